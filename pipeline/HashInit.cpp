@@ -1,0 +1,165 @@
+#include "pipeline/HashInit.h"
+
+#include "pipeline/NodeMark.h"
+#include "pipeline/RunView.h"
+
+namespace pembrask {
+
+int32_t GeneHash(const std::string& name) {
+    int32_t h = 0;
+    for (unsigned char byte : name) h = (h * 16 + byte) % kBucketCount;
+    return h;
+}
+
+GeneTable::~GeneTable() { Clear(); }
+
+void GeneTable::Clear() {
+    for (GeneEntry*& head : buckets_) {
+        while (GeneEntry* gene = head) {
+            head = gene->next;
+            FreeProbes(gene);
+            delete gene;
+        }
+    }
+    while (QueueEntry* entry = queueHead_) {
+        queueHead_ = entry->next;
+        delete entry;
+    }
+    queueCount_ = 0;
+    genesCreated_ = 0;
+}
+
+void GeneTable::InsertProbe(const std::string& name, const std::string& sequence,
+                            int32_t lineOffset, int32_t lineLength, ResultTree& tree) {
+    GeneEntry*& bucket = buckets_[GeneHash(name)];
+    for (GeneEntry* gene = bucket; gene; gene = gene->next) {
+        if (gene->name != name) continue;
+        for (ProbeEntry* probe = gene->probes; probe; probe = probe->next) {
+            if (probe->sequence == sequence) return;  // the same probe twice: keep the first
+        }
+        AddProbe(gene, sequence, lineOffset, lineLength);
+        return;
+    }
+    GeneEntry* gene = NewGene(bucket, name, sequence, lineOffset, lineLength);
+    gene->treeNode = tree.AddFirstRoot(name);
+    gene->mark = new NodeMark;
+    tree.AttachMark(gene->treeNode, gene->mark);
+    ++genesCreated_;
+}
+
+void GeneTable::AddProbe(GeneEntry* gene, const std::string& sequence, int32_t lineOffset,
+                         int32_t lineLength) {
+    auto* probe = new ProbeEntry;
+    probe->next = gene->probes;
+    ++gene->probeCount;
+    probe->sequence = sequence;
+    probe->lineOffset = lineOffset;
+    probe->lineLength = lineLength;
+    gene->probes = probe;
+}
+
+GeneEntry* GeneTable::NewGene(GeneEntry*& bucket, const std::string& name,
+                              const std::string& sequence, int32_t lineOffset,
+                              int32_t lineLength) {
+    auto* gene = new GeneEntry;
+    gene->next = bucket;
+    gene->name = name;
+    AddProbe(gene, sequence, lineOffset, lineLength);
+    bucket = gene;
+    return gene;
+}
+
+void GeneTable::BuildTree(ResultTree& tree, RunView& view) {
+    view.SetLabel(ViewLabel::Detail, "[TREEING]");
+    view.SetProgressMaximum(genesCreated_);
+    view.SetProgressPosition(0);
+
+    tree.SortRoots();
+
+    // Whatever an earlier run left queued was freed by Clear() before this table was filled.
+    queueHead_ = nullptr;
+    queueCount_ = 0;
+
+    for (GeneEntry* head : buckets_) {
+        for (GeneEntry* gene = head; gene; gene = gene->next) {
+            ProbeEntry* first = gene->probes;
+            tree.SetText(gene->treeNode, gene->name + " (" + std::to_string(gene->probeCount) + ")");
+            EnqueueGene(gene, first);
+            for (ProbeEntry* probe = first; probe; probe = probe->next) {
+                probe->treeNode = tree.AddFirstChild(gene->treeNode, probe->sequence);
+                probe->mark = new NodeMark;
+                tree.AttachMark(probe->treeNode, probe->mark);
+            }
+            view.StepProgress(1);
+            view.ProcessEvents();
+        }
+    }
+
+    tree.EndUpdate();
+    view.ShowProgress(false);
+    view.SetLabel(ViewLabel::Detail, "[DONE]");
+    view.ShowLabel(ViewLabel::Phase, false);
+    view.ShowLabel(ViewLabel::Detail, false);
+}
+
+QueueEntry* GeneTable::EnqueueGene(GeneEntry* gene, ProbeEntry* probe) {
+    auto* entry = new QueueEntry;
+    entry->currentProbe = probe;
+    entry->gene = gene;
+    entry->next = queueHead_;
+    if (queueHead_) queueHead_->prev = entry;
+    queueHead_ = entry;
+    ++queueCount_;
+    gene->queueEntry = entry;
+    return entry;
+}
+
+void GeneTable::PopProbe(GeneEntry*& gene) {
+    ProbeEntry* taken = gene->probes;
+    gene->probes = taken->next;
+    --gene->probeCount;
+    if (!gene->probes) RemoveGene(gene);
+    delete taken;
+}
+
+void GeneTable::AdvanceGene(GeneEntry*& gene) {
+    PopProbe(gene);
+    if (gene) gene->queueEntry->currentProbe = gene->probes;
+}
+
+void GeneTable::RemoveGene(GeneEntry*& gene) {
+    FreeProbes(gene);
+    GeneEntry*& head = buckets_[GeneHash(gene->name)];
+    if (head == gene) {
+        head = gene->next;
+    } else {
+        GeneEntry* before = head;
+        while (before->next != gene) before = before->next;
+        before->next = gene->next;
+    }
+    UnlinkQueueEntry(gene->queueEntry);
+    delete gene;
+    gene = nullptr;
+}
+
+void GeneTable::FreeProbes(GeneEntry* gene) {
+    while (ProbeEntry* probe = gene->probes) {
+        gene->probes = probe->next;
+        delete probe;
+    }
+    gene->probeCount = 0;
+}
+
+void GeneTable::UnlinkQueueEntry(QueueEntry*& entry) {
+    if (!entry) return;
+    if (entry->prev) {
+        entry->prev->next = entry->next;
+    } else {
+        queueHead_ = entry->next;
+    }
+    if (entry->next) entry->next->prev = entry->prev;
+    --queueCount_;
+    delete entry;
+}
+
+}  // namespace pembrask

@@ -1,0 +1,112 @@
+#pragma once
+
+// The gene table and the work queue.
+//
+// Every candidate probe of a run, grouped by gene: a fixed hash table of 700 buckets keyed by
+// the gene name, each bucket heading a chain of genes, each gene heading a list of its probes
+// (the probe read last first). Beside it the work queue: one entry per gene still to be
+// checked, naming the probe to try next. A finished gene leaves table and queue at once, so
+// both are empty when a run completes.
+//
+// Locking: preparation fills the table on the controlling thread before any job exists.
+// During a run, jobs call AdvanceGene and RemoveGene from worker threads while the controller
+// walks the queue; those calls, the counters and the passed flags are serialised by
+// TableLock(), which the callers hold. The table's own operations take no lock.
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "pipeline/ResultTree.h"
+
+namespace pembrask {
+
+class RunView;
+struct NodeMark;
+struct QueueEntry;
+
+struct ProbeEntry {
+    TreeNode treeNode = nullptr;  // set by BuildTree
+    NodeMark* mark = nullptr;     // the mark of treeNode; the tree owns it
+    std::string sequence;
+    int32_t lineOffset = 0;  // where the probe's line starts in the input copy
+    int32_t lineLength = 0;  // its length without CR LF
+    ProbeEntry* next = nullptr;
+    int32_t status = 0;
+};
+
+struct GeneEntry {
+    uint8_t passed = 0;  // some probe of the gene has passed in this run
+    QueueEntry* queueEntry = nullptr;
+    TreeNode treeNode = nullptr;
+    NodeMark* mark = nullptr;
+    std::string name;
+    ProbeEntry* probes = nullptr;  // the probe added last first
+    int32_t probeCount = 0;
+    GeneEntry* next = nullptr;  // next gene of the same bucket
+};
+
+struct QueueEntry {
+    QueueEntry* prev = nullptr;
+    ProbeEntry* currentProbe = nullptr;  // always the head of the gene's probe list
+    GeneEntry* gene = nullptr;
+    QueueEntry* next = nullptr;
+};
+
+constexpr int kBucketCount = 700;
+
+// The bucket of a gene name: h = (h * 16 + byte) mod 700 over its bytes.
+int32_t GeneHash(const std::string& name);
+
+class GeneTable {
+public:
+    GeneTable() = default;
+    GeneTable(const GeneTable&) = delete;
+    GeneTable& operator=(const GeneTable&) = delete;
+    ~GeneTable();
+
+    // Frees every gene, probe and queue entry: what a stopped run left behind.
+    void Clear();
+
+    // Adds a probe line; a sequence the gene already holds is dropped silently. A new gene
+    // gets a root node and a mark in tree.
+    void InsertProbe(const std::string& name, const std::string& sequence, int32_t lineOffset,
+                     int32_t lineLength, ResultTree& tree);
+    void AddProbe(GeneEntry* gene, const std::string& sequence, int32_t lineOffset,
+                  int32_t lineLength);
+    GeneEntry* NewGene(GeneEntry*& bucket, const std::string& name, const std::string& sequence,
+                       int32_t lineOffset, int32_t lineLength);
+
+    // Sorts and captions the gene nodes, adds the probe nodes and queues every gene; closes
+    // the tree's update bracket that preparation opened.
+    void BuildTree(ResultTree& tree, RunView& view);
+
+    QueueEntry* EnqueueGene(GeneEntry* gene, ProbeEntry* probe);
+    // The gene's head probe is dropped; the gene goes when it was its last.
+    void PopProbe(GeneEntry*& gene);
+    // PopProbe, and the gene's queue entry moves on to its next probe.
+    void AdvanceGene(GeneEntry*& gene);
+    // The gene leaves table and queue with all its probes; gene becomes null.
+    void RemoveGene(GeneEntry*& gene);
+    void FreeProbes(GeneEntry* gene);
+    void UnlinkQueueEntry(QueueEntry*& entry);
+
+    GeneEntry* Bucket(int index) const { return buckets_[index]; }
+    int32_t GenesCreated() const { return genesCreated_; }
+    void ResetGenesCreated() { genesCreated_ = 0; }
+    QueueEntry* QueueHead() const { return queueHead_; }
+    int32_t QueueCount() const { return queueCount_; }
+
+    // Held by whoever changes the table, the queue, the gene counters or a passed flag while
+    // a run is in progress, and by the controller while it reads them.
+    std::mutex& TableLock() { return tableLock_; }
+
+private:
+    GeneEntry* buckets_[kBucketCount] = {};
+    int32_t genesCreated_ = 0;
+    QueueEntry* queueHead_ = nullptr;
+    int32_t queueCount_ = 0;
+    std::mutex tableLock_;
+};
+
+}  // namespace pembrask

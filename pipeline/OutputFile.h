@@ -1,0 +1,32 @@
+#pragma once
+
+// An output file written line by line, straight to the file (no buffer to lose), which tells
+// when a write fails instead of dropping the line.
+
+#include <string>
+
+namespace pembrask {
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile();
+
+    // Creates the file, or empties an existing one. Throws "Cannot create file ...".
+    void Create(const std::string& path);
+    // Writes all bytes. Throws an Error naming the file and the system's reason.
+    void Write(const char* data, size_t size);
+    void Write(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
+    // Closes the file; throws when the system reports that data could not be written.
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    const std::string& Path() const { return path_; }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+}  // namespace pembrask

@@ -1,0 +1,156 @@
+#include "pipeline/ProbeTable.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "pipeline/Errors.h"
+#include "pipeline/HashInit.h"
+#include "pipeline/ResultTree.h"
+#include "pipeline/RunView.h"
+#include "settings/TypesProj.h"
+
+namespace pembrask {
+
+size_t MemoryStream::Read(char* buffer, size_t count) {
+    if (position_ < 0 || position_ >= Size()) return 0;
+    const size_t available = static_cast<size_t>(Size() - position_);
+    const size_t n = count < available ? count : available;
+    std::memcpy(buffer, data_.data() + position_, n);
+    position_ += static_cast<int64_t>(n);
+    return n;
+}
+
+void ReadLine(MemoryStream& stream, std::string& result) {
+    result.clear();
+    size_t crlf = std::string::npos;
+    while (crlf == std::string::npos && stream.Position() < stream.Size()) {
+        char chunk[255];
+        const size_t before = result.size();
+        result.append(chunk, stream.Read(chunk, sizeof chunk));
+        // A CR at the end of the previous chunk pairs with an LF at the start of this one;
+        // nothing earlier can hold a CR LF, or the search would have found it already.
+        crlf = result.find("\r\n", before > 0 ? before - 1 : 0);
+    }
+    if (crlf == std::string::npos) return;
+    // Step back over what was read beyond the line's CR LF.
+    stream.Seek(stream.Position() - static_cast<int64_t>(result.size() - crlf - 2));
+    result.resize(crlf);
+}
+
+namespace {
+
+std::string TrimUpper(const std::string& field) {
+    size_t begin = 0, end = field.size();
+    while (begin < end && static_cast<unsigned char>(field[begin]) < 33) ++begin;
+    while (end > begin && static_cast<unsigned char>(field[end - 1]) < 33) --end;
+    std::string out = field.substr(begin, end - begin);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+void ReadWholeFile(const std::string& path, std::string& into) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw CannotOpenFile(path, errno);
+    into.clear();
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            throw CannotOpenFile(path, error);
+        }
+        into.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+bool TakeProbeFields(const std::string& line, std::string& gene, std::string& sequence) {
+    const size_t n = line.size();
+    int fieldEnds = 0;
+    size_t fieldStart = 0;
+    std::string rawGene;
+    for (size_t i = 0; i < n; ++i) {
+        const bool tab = line[i] == '\t';
+        const bool last = i + 1 == n;
+        if (!tab && !last) continue;
+        ++fieldEnds;
+        // The field runs up to this byte: without it when it is a tab, with it when it is
+        // the line's last byte and not a tab.
+        const size_t fieldEnd = tab ? i : i + 1;
+        if (fieldEnds == 2) rawGene = line.substr(fieldStart, fieldEnd - fieldStart);
+        if (fieldEnds == 4) {
+            gene = TrimUpper(rawGene);
+            sequence = TrimUpper(line.substr(fieldStart, fieldEnd - fieldStart));
+            return true;
+        }
+        fieldStart = i + 1;
+    }
+    return false;
+}
+
+void PrepareRun(const RunSettings& settings, GeneTable& table, ResultTree& tree, RunView& view,
+                PreparedRun& run) {
+    table.Clear();
+    tree.Clear();
+    view.SetOptionsEnabled(false);
+    try {
+        view.ShowLabel(ViewLabel::Phase, true);
+        view.ShowLabel(ViewLabel::Detail, true);
+        view.SetLabel(ViewLabel::Phase, "Preparing Data");
+        view.SetLabel(ViewLabel::Detail, "[WAIT]");
+
+        run.PassedFile.Close();
+        run.FailedFile.Close();
+        ReadWholeFile(settings.InputFilename, run.InputCopy.Data());
+
+        run.InputCopy.Seek(0);
+        std::string line;
+        ReadLine(run.InputCopy, line);
+        run.HeaderLine = line + "\r\n";
+
+        run.PassedFile.Create(settings.OutputFilename);
+        run.PassedFile.Write(run.HeaderLine);
+        run.FailedFile.Create(settings.FailedFilename);
+
+        view.SetProgressPosition(0);
+        view.SetProgressMaximum(static_cast<int32_t>(run.InputCopy.Size()));
+        view.SetLabel(ViewLabel::Detail, "[HASHING]");
+        view.ShowProgress(true);
+
+        table.ResetGenesCreated();
+        tree.BeginUpdate();
+        std::string gene, sequence;
+        while (run.InputCopy.Position() < run.InputCopy.Size()) {
+            const auto offset = static_cast<int32_t>(run.InputCopy.Position());
+            ReadLine(run.InputCopy, line);
+            const auto length = static_cast<int32_t>(line.size());
+            // A line with fewer than four fields holds no probe; it must not borrow the gene
+            // or sequence of the line before it.
+            if (TakeProbeFields(line, gene, sequence) &&
+                sequence.find("***") == std::string::npos) {
+                table.InsertProbe(gene, sequence, offset, length, tree);
+            }
+            view.StepProgress(length);
+            view.ProcessEvents();
+        }
+    } catch (...) {
+        view.ShowProgress(false);
+        view.ShowLabel(ViewLabel::Phase, false);
+        view.ShowLabel(ViewLabel::Detail, false);
+        view.SetOptionsEnabled(true);
+        throw;
+    }
+    table.BuildTree(tree, view);
+}
+
+}  // namespace pembrask

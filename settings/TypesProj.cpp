@@ -1,0 +1,267 @@
+#include "settings/TypesProj.h"
+
+#include <QSettings>
+#include <QStringList>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "pipeline/Errors.h"
+
+namespace pembrask {
+
+namespace {
+
+constexpr const char* kMain = "Software/Pembrask";
+constexpr const char* kSpecificity = "Software/Pembrask/Specificity";
+constexpr const char* kEfficiency = "Software/Pembrask/Efficiency";
+constexpr const char* kBlast = "Software/Pembrask/BLAST";
+
+SettingInfo Text(const char* group, const char* name, std::string RunSettings::*field,
+                 const char* def) {
+    return {group, name, SettingKind::Text, field, nullptr, nullptr, def, 0, false};
+}
+
+SettingInfo Integer(const char* group, const char* name, int32_t RunSettings::*field,
+                    int32_t def) {
+    return {group, name, SettingKind::Integer, nullptr, field, nullptr, "", def, false};
+}
+
+SettingInfo Switch(const char* group, const char* name, bool RunSettings::*field, bool def) {
+    return {group, name, SettingKind::Switch, nullptr, nullptr, field, "", 0, def};
+}
+
+QString Q(const char* text) { return QString::fromLatin1(text); }
+
+// QSettings turns an unquoted comma-separated INI value into a list; a path typed by hand
+// with a comma in it is still one path.
+std::string StoredText(const QVariant& value) {
+    if (value.typeId() == QMetaType::QStringList) {
+        return value.toStringList().join(QStringLiteral(", ")).toStdString();
+    }
+    return value.toString().toLatin1().toStdString();
+}
+
+bool IsDecimal(const std::string& text) {
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i == text.size()) return false;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+    }
+    return true;
+}
+
+bool EqualsDefault(const RunSettings& settings, const SettingInfo& info) {
+    switch (info.kind) {
+        case SettingKind::Text:
+            return settings.*info.text == info.textDefault;
+        case SettingKind::Integer:
+            return settings.*info.integer == info.integerDefault;
+        case SettingKind::Switch:
+            return settings.*info.flag == info.switchDefault;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseInt32(const std::string& text, int32_t& value) {
+    if (!IsDecimal(text)) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long parsed = std::strtoll(text.c_str(), &end, 10);
+    if (errno == ERANGE || parsed < INT32_MIN || parsed > INT32_MAX) return false;
+    value = static_cast<int32_t>(parsed);
+    return true;
+}
+
+bool RunSettings::operator==(const RunSettings& other) const {
+    for (const SettingInfo& info : SettingsTable()) {
+        switch (info.kind) {
+            case SettingKind::Text:
+                if (this->*info.text != other.*info.text) return false;
+                break;
+            case SettingKind::Integer:
+                if (this->*info.integer != other.*info.integer) return false;
+                break;
+            case SettingKind::Switch:
+                if (this->*info.flag != other.*info.flag) return false;
+                break;
+        }
+    }
+    return true;
+}
+
+const std::vector<SettingInfo>& SettingsTable() {
+    static const std::vector<SettingInfo> table = {
+        Text(kMain, "Input Filename", &RunSettings::InputFilename, "Example/N315_Example.txt"),
+        Text(kMain, "Output Filename", &RunSettings::OutputFilename, "Outputs/OutputPassed.txt"),
+        Text(kMain, "Failed Filename", &RunSettings::FailedFilename, "Outputs/OutputFailed.txt"),
+        Switch(kMain, "Summary", &RunSettings::Summary, false),
+        Integer(kSpecificity, "5' End Matches", &RunSettings::FiveEndMatches, 79),
+        Integer(kSpecificity, "Probe Pos", &RunSettings::SpecProbePos, 33),
+        Integer(kSpecificity, "3' End Matches", &RunSettings::ThreeEndMatches, 53),
+        Integer(kSpecificity, "Longest Contig Match", &RunSettings::LongestContigMatch, 30),
+        Integer(kSpecificity, "Strand", &RunSettings::SpecStrand, 1),
+        Integer(kEfficiency, "Total Mismatches", &RunSettings::TotalMismatches, 67),
+        Integer(kEfficiency, "Probe Pos", &RunSettings::EffProbePos, 50),
+        Integer(kEfficiency, "Probe Pos Mismatches", &RunSettings::ProbePosMismatches, 0),
+        Integer(kEfficiency, "Strand", &RunSettings::EffStrand, 1),
+        Text(kBlast, "BLAST Location", &RunSettings::BlastLocation, "BLAST/blastall"),
+        Text(kBlast, "BLAST Data Lib", &RunSettings::BlastDataLib, "db/N315"),
+        Switch(kBlast, "Get All Probes", &RunSettings::GetAllProbes, true),
+        Switch(kBlast, "Dual Processor", &RunSettings::DualProcessor, false),
+    };
+    return table;
+}
+
+const std::vector<const char*>& SettingsGroups() {
+    static const std::vector<const char*> groups = {kMain, kSpecificity, kEfficiency, kBlast};
+    return groups;
+}
+
+RunSettings DefaultSettings() {
+    RunSettings settings;
+    for (const SettingInfo& info : SettingsTable()) {
+        switch (info.kind) {
+            case SettingKind::Text:
+                settings.*info.text = info.textDefault;
+                break;
+            case SettingKind::Integer:
+                settings.*info.integer = info.integerDefault;
+                break;
+            case SettingKind::Switch:
+                settings.*info.flag = info.switchDefault;
+                break;
+        }
+    }
+    return settings;
+}
+
+std::unique_ptr<QSettings> OpenUserSettingsStore() {
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("Pembrask"), QStringLiteral("Pembrask"));
+}
+
+std::unique_ptr<QSettings> OpenSettingsFile(const std::string& path) {
+    return std::make_unique<QSettings>(QString::fromLocal8Bit(path.c_str()), QSettings::IniFormat);
+}
+
+std::vector<std::string> LoadSettings(RunSettings& settings, QSettings& store) {
+    std::vector<std::string> errors;
+    for (const char* group : SettingsGroups()) {
+        store.beginGroup(Q(group));
+        for (const SettingInfo& info : SettingsTable()) {
+            if (std::string(info.group) != group) continue;
+            const QString name = Q(info.name);
+            if (!store.contains(name)) {
+                switch (info.kind) {
+                    case SettingKind::Text:
+                        settings.*info.text = info.textDefault;
+                        break;
+                    case SettingKind::Integer:
+                        settings.*info.integer = info.integerDefault;
+                        break;
+                    case SettingKind::Switch:
+                        settings.*info.flag = info.switchDefault;
+                        break;
+                }
+                continue;
+            }
+            const std::string stored = StoredText(store.value(name));
+            if (info.kind == SettingKind::Text) {
+                settings.*info.text = stored;
+                continue;
+            }
+            int32_t number = 0;
+            if (!ParseInt32(stored, number)) {
+                // A damaged value must not silently turn into 0 or false: it keeps its
+                // default, the user is told, and the values after it still load.
+                errors.push_back(std::string(IsDecimal(stored) ? "Failed to get data for '"
+                                                               : "Invalid data type for '") +
+                                 info.name + "'");
+                if (info.kind == SettingKind::Integer) {
+                    settings.*info.integer = info.integerDefault;
+                } else {
+                    settings.*info.flag = info.switchDefault;
+                }
+                continue;
+            }
+            if (info.kind == SettingKind::Integer) {
+                settings.*info.integer = number;
+            } else {
+                settings.*info.flag = number != 0;
+            }
+        }
+        store.endGroup();
+    }
+    return errors;
+}
+
+void SaveSettings(const RunSettings& settings, QSettings& store) {
+    for (const char* group : SettingsGroups()) {
+        store.beginGroup(Q(group));
+        for (const SettingInfo& info : SettingsTable()) {
+            if (std::string(info.group) != group) continue;
+            const QString name = Q(info.name);
+            if (EqualsDefault(settings, info)) {
+                store.remove(name);
+                continue;
+            }
+            switch (info.kind) {
+                case SettingKind::Text:
+                    store.setValue(name, QString::fromLatin1(settings.*info.text));
+                    break;
+                case SettingKind::Integer:
+                    store.setValue(name, QString::number(settings.*info.integer));
+                    break;
+                case SettingKind::Switch:
+                    store.setValue(name, QString::number(settings.*info.flag ? 1 : 0));
+                    break;
+            }
+        }
+        store.endGroup();
+    }
+    store.sync();
+    if (store.status() != QSettings::NoError) {
+        throw Error("Failed to set data for '" + store.fileName().toStdString() + "'");
+    }
+}
+
+std::string SettingKey(const SettingInfo& info) {
+    std::string group = info.group;
+    if (group == kMain) return info.name;
+    return group.substr(group.rfind('/') + 1) + "/" + info.name;
+}
+
+std::string ApplySettingOverride(RunSettings& settings, const std::string& assignment) {
+    const size_t equals = assignment.find('=');
+    if (equals == std::string::npos) return "expected KEY=VALUE, got '" + assignment + "'";
+    const std::string key = assignment.substr(0, equals);
+    const std::string value = assignment.substr(equals + 1);
+    for (const SettingInfo& info : SettingsTable()) {
+        if (SettingKey(info) != key) continue;
+        if (info.kind == SettingKind::Text) {
+            settings.*info.text = value;
+            return "";
+        }
+        int32_t number = 0;
+        if (!ParseInt32(value, number)) {
+            return "'" + value + "' is not a valid integer value for '" + key + "'";
+        }
+        if (info.kind == SettingKind::Integer) {
+            settings.*info.integer = number;
+        } else {
+            settings.*info.flag = number != 0;
+        }
+        return "";
+    }
+    std::string known;
+    for (const SettingInfo& info : SettingsTable()) {
+        known += (known.empty() ? "" : ", ") + SettingKey(info);
+    }
+    return "unknown setting '" + key + "' (known: " + known + ")";
+}
+
+}  // namespace pembrask

@@ -1,0 +1,104 @@
+#pragma once
+
+// The run parameters, their defaults and their store.
+//
+// Every run reads one RunSettings. The store keeps only the values that differ from their
+// defaults, in an INI file of the user's configuration folder, grouped as
+//   [Software/Pembrask]              files and the hit-summary switch
+//   [Software/Pembrask/Specificity]  the specificity rule
+//   [Software/Pembrask/Efficiency]   the efficiency (sensitivity) rule
+//   [Software/Pembrask/BLAST]        the search program and database
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QSettings;
+
+namespace pembrask {
+
+struct RunSettings {
+    // Software/Pembrask
+    std::string InputFilename;   // "Input Filename": the probe table
+    std::string OutputFilename;  // "Output Filename": accepted probes
+    std::string FailedFilename;  // "Failed Filename": genes without an accepted probe
+    bool Summary = false;        // "Summary": append the first hit's name to passed lines
+
+    // Software/Pembrask/Specificity
+    int32_t FiveEndMatches = 0;      // "5' End Matches"
+    int32_t SpecProbePos = 0;        // "Probe Pos"
+    int32_t ThreeEndMatches = 0;     // "3' End Matches"
+    int32_t LongestContigMatch = 0;  // "Longest Contig Match"
+    int32_t SpecStrand = 0;          // "Strand": 0 All, 1 Plus / Plus, 2 Minus / Minus
+
+    // Software/Pembrask/Efficiency
+    int32_t TotalMismatches = 0;     // "Total Mismatches"
+    int32_t EffProbePos = 0;         // "Probe Pos"
+    int32_t ProbePosMismatches = 0;  // "Probe Pos Mismatches"
+    int32_t EffStrand = 0;           // "Strand"
+
+    // Software/Pembrask/BLAST
+    std::string BlastLocation;  // "BLAST Location": path of blastall
+    std::string BlastDataLib;   // "BLAST Data Lib": path of the database
+    bool GetAllProbes = false;  // "Get All Probes": keep trying a gene after a pass
+    bool DualProcessor = false; // "Dual Processor": ask blastall for two threads
+
+    bool operator==(const RunSettings& other) const;
+    bool operator!=(const RunSettings& other) const { return !(*this == other); }
+};
+
+enum class SettingKind { Text, Integer, Switch };
+
+// One row of the settings table: where a setting is stored, its kind and its default.
+struct SettingInfo {
+    const char* group;  // "Software/Pembrask/Specificity"
+    const char* name;   // "Probe Pos"
+    SettingKind kind;
+    std::string RunSettings::*text;
+    int32_t RunSettings::*integer;
+    bool RunSettings::*flag;
+    const char* textDefault;
+    int32_t integerDefault;
+    bool switchDefault;
+};
+
+// The seventeen settings in load order.
+const std::vector<SettingInfo>& SettingsTable();
+
+// The groups in the order they are loaded and stored.
+const std::vector<const char*>& SettingsGroups();
+
+RunSettings DefaultSettings();
+
+// The user's own store: QSettings in INI format in the configuration folder
+// (honours XDG_CONFIG_HOME).
+std::unique_ptr<QSettings> OpenUserSettingsStore();
+
+// An INI file in the store's format, for tests and `--config FILE`.
+std::unique_ptr<QSettings> OpenSettingsFile(const std::string& path);
+
+// Loads every setting: a stored value replaces the default, an absent one gives the default.
+// A stored integer or switch that is not a decimal integer is reported as
+// "Invalid data type for '<name>'" (one out of 32-bit range as "Failed to get data for
+// '<name>'"); that setting keeps its default and the load goes on. Returns those messages.
+std::vector<std::string> LoadSettings(RunSettings& settings, QSettings& store);
+
+// Stores every setting that differs from its default and deletes every one that does not.
+// "Summary" is stored only while it is on. Throws Error("Failed to set data for '...'") when
+// the store cannot be written.
+void SaveSettings(const RunSettings& settings, QSettings& store);
+
+// Sets one setting from "KEY=VALUE", KEY being the value name for the first group and
+// "Group/Value name" for the others ("Specificity/Probe Pos=40", "Summary=1").
+// Returns an empty string on success, else the reason.
+std::string ApplySettingOverride(RunSettings& settings, const std::string& assignment);
+
+// The key by which ApplySettingOverride and messages name a setting.
+std::string SettingKey(const SettingInfo& info);
+
+// Reads a whole signed 32-bit decimal integer, optional sign, nothing else.
+// Returns false when the text is not one.
+bool ParseInt32(const std::string& text, int32_t& value);
+
+}  // namespace pembrask

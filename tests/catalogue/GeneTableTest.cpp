@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "pipeline/HashInit.h"
+#include "pipeline/MemoryTree.h"
+#include "pipeline/RunView.h"
+
+using namespace pembrask;
+
+namespace {
+
+struct Line {
+    const char* gene;
+    const char* sequence;
+};
+
+class GeneTableTest : public ::testing::Test {
+protected:
+    // Inserts the lines as preparation would, offsets standing for input order, and builds.
+    void Build(const std::vector<Line>& lines) {
+        tree.BeginUpdate();
+        int32_t offset = 0;
+        for (const Line& line : lines) {
+            table.InsertProbe(line.gene, line.sequence, offset, 10, tree);
+            offset += 12;
+        }
+        table.BuildTree(tree, view);
+    }
+
+    GeneEntry* Find(const std::string& name) {
+        for (GeneEntry* g = table.Bucket(GeneHash(name)); g; g = g->next) {
+            if (g->name == name) return g;
+        }
+        return nullptr;
+    }
+
+    std::vector<std::string> QueueOrder() {
+        std::vector<std::string> names;
+        for (QueueEntry* e = table.QueueHead(); e; e = e->next) names.push_back(e->gene->name);
+        return names;
+    }
+
+    std::vector<std::string> RootTexts() {
+        std::vector<std::string> texts;
+        for (auto* node : tree.Roots()) texts.push_back(node->text);
+        return texts;
+    }
+
+    std::vector<std::string> ChainOf(const std::string& name) {
+        std::vector<std::string> names;
+        for (GeneEntry* g = table.Bucket(GeneHash(name)); g; g = g->next) names.push_back(g->name);
+        return names;
+    }
+
+    MemoryTree tree;
+    RunView view;
+    GeneTable table;
+};
+
+TEST(GeneHash, KnownBuckets) {
+    EXPECT_EQ(GeneHash("ABC"), 263);
+    EXPECT_EQ(GeneHash("DNAA"), 1);
+    EXPECT_EQ(GeneHash("A"), 65);
+    EXPECT_EQ(GeneHash("X9"), 65);
+    EXPECT_EQ(GeneHash(""), 0);
+    EXPECT_EQ(GeneHash("\xff\xff\xff"), ((255 * 16 + 255) % 700 * 16 + 255) % 700);
+}
+
+TEST_F(GeneTableTest, ProbesRunInReverseInputOrderAndShowInInputOrder) {
+    Build({{"G", "P1"}, {"G", "P2"}, {"G", "P3"}});
+    GeneEntry* g = Find("G");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->probeCount, 3);
+    EXPECT_EQ(g->probes->sequence, "P3");
+    EXPECT_EQ(g->probes->next->sequence, "P2");
+    EXPECT_EQ(g->probes->next->next->sequence, "P1");
+    EXPECT_EQ(g->probes->next->next->lineOffset, 0);
+
+    ASSERT_EQ(tree.Roots().size(), 1u);
+    auto* node = tree.Roots()[0];
+    EXPECT_EQ(node->text, "G (3)");
+    ASSERT_EQ(node->children.size(), 3u);
+    EXPECT_EQ(node->children[0]->text, "P1");
+    EXPECT_EQ(node->children[2]->text, "P3");
+    for (auto* child : node->children) {
+        ASSERT_NE(child->mark, nullptr);
+        EXPECT_EQ(child->mark->displayState, DisplayState::NotRun);
+        EXPECT_EQ(child->mark->verdict, Verdict::None);
+        EXPECT_EQ(child->mark->reason, Reason::None);
+    }
+    EXPECT_EQ(g->mark, node->mark.get());
+    EXPECT_EQ(tree.UpdateDepth(), 0);
+
+    // Each advance moves the queue on to the probe of the line before.
+    EXPECT_EQ(g->queueEntry->currentProbe->sequence, "P3");
+    table.AdvanceGene(g);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->queueEntry->currentProbe->sequence, "P2");
+    table.AdvanceGene(g);
+    EXPECT_EQ(g->queueEntry->currentProbe->sequence, "P1");
+    EXPECT_EQ(g->probeCount, 1);
+    table.AdvanceGene(g);
+    EXPECT_EQ(g, nullptr);
+    EXPECT_EQ(table.QueueCount(), 0);
+    EXPECT_EQ(table.QueueHead(), nullptr);
+    EXPECT_EQ(Find("G"), nullptr);
+    // The nodes stay to show the outcome.
+    EXPECT_EQ(tree.Roots()[0]->children.size(), 3u);
+}
+
+TEST_F(GeneTableTest, DuplicatesAreDroppedWithinAGeneOnly) {
+    Build({{"G", "ACGT"}, {"G", "ACGT"}, {"H", "ACGT"}, {"abc", "T"}, {"ABC", "T"}});
+    GeneEntry* g = Find("G");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->probeCount, 1);
+    EXPECT_EQ(g->probes->lineOffset, 0);  // the first line's position remains
+    ASSERT_NE(Find("H"), nullptr);
+    EXPECT_EQ(Find("H")->probes->sequence, "ACGT");
+    EXPECT_NE(Find("abc"), nullptr);  // names are compared byte for byte
+    EXPECT_NE(Find("ABC"), nullptr);
+    EXPECT_EQ(table.GenesCreated(), 4);
+    EXPECT_EQ(table.QueueCount(), 4);
+}
+
+TEST_F(GeneTableTest, QueueStartsAtTheLastBucketAndRootsAreSorted) {
+    Build({{"B", "x"}, {"A", "y"}, {"ABC", "z"}});
+    EXPECT_EQ(QueueOrder(), (std::vector<std::string>{"ABC", "B", "A"}));
+    EXPECT_EQ(RootTexts(), (std::vector<std::string>{"A (1)", "ABC (1)", "B (1)"}));
+}
+
+TEST_F(GeneTableTest, WithinABucketTheGeneCreatedFirstIsQueuedFirst) {
+    Build({{"A", "x"}, {"X9", "y"}});
+    EXPECT_EQ(ChainOf("A"), (std::vector<std::string>{"X9", "A"}));
+    EXPECT_EQ(QueueOrder(), (std::vector<std::string>{"A", "X9"}));
+}
+
+TEST_F(GeneTableTest, RemovingAnyGeneOfAChainKeepsTheOthersReachable) {
+    // A, X9 and every other name that hashes to 65 share one chain.
+    std::vector<std::string> names = {"A"};
+    for (char c1 = 'A'; c1 <= 'Z' && names.size() < 4; ++c1) {
+        for (char c2 = '0'; c2 <= 'Z'; ++c2) {
+            if (GeneHash(std::string{c1, c2}) == 65) names.push_back(std::string{c1, c2});
+        }
+    }
+    ASSERT_GE(names.size(), 4u);
+    for (size_t victim = 0; victim < 3; ++victim) {
+        GeneTable fresh;
+        MemoryTree freshTree;
+        freshTree.BeginUpdate();
+        for (const auto& n : names) fresh.InsertProbe(n, "S", 0, 1, freshTree);
+        fresh.BuildTree(freshTree, view);
+        // Chain order is the reverse of creation: pick first, middle and last of the chain.
+        GeneEntry* gene = fresh.Bucket(65);
+        for (size_t i = 0; i < victim; ++i) gene = gene->next;
+        const std::string removed = gene->name;
+        fresh.RemoveGene(gene);
+        EXPECT_EQ(gene, nullptr);
+        std::vector<std::string> left;
+        for (GeneEntry* g = fresh.Bucket(65); g; g = g->next) left.push_back(g->name);
+        EXPECT_EQ(left.size(), names.size() - 1);
+        EXPECT_EQ(std::count(left.begin(), left.end(), removed), 0);
+        EXPECT_EQ(fresh.QueueCount(), static_cast<int32_t>(names.size() - 1));
+    }
+}
+
+TEST_F(GeneTableTest, RemovingTheHeadEntryMovesTheQueueHead) {
+    Build({{"B", "x"}, {"A", "y"}, {"ABC", "z"}});
+    GeneEntry* head = table.QueueHead()->gene;
+    QueueEntry* second = table.QueueHead()->next;
+    table.RemoveGene(head);
+    EXPECT_EQ(table.QueueHead(), second);
+    EXPECT_EQ(second->prev, nullptr);
+    EXPECT_EQ(table.QueueCount(), 2);
+
+    GeneEntry* a = Find("A");
+    GeneEntry* b = Find("B");
+    table.RemoveGene(a);
+    table.RemoveGene(b);
+    EXPECT_EQ(table.QueueHead(), nullptr);
+    EXPECT_EQ(table.QueueCount(), 0);
+}
+
+TEST_F(GeneTableTest, ANewPreparationStartsFromAnEmptyTable) {
+    Build({{"G", "P1"}, {"G", "P2"}, {"H", "P1"}});
+    // A stopped run leaves genes and queue entries behind; the next preparation clears both
+    // the table and the tree before reading again.
+    table.Clear();
+    tree.Clear();
+    Build({{"K", "P9"}});
+    EXPECT_EQ(Find("G"), nullptr);
+    EXPECT_EQ(Find("H"), nullptr);
+    EXPECT_EQ(table.QueueCount(), 1);
+    EXPECT_EQ(table.GenesCreated(), 1);
+    EXPECT_EQ(RootTexts(), (std::vector<std::string>{"K (1)"}));
+}
+
+}  // namespace

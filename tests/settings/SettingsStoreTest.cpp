@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "pipeline/Errors.h"
+#include "settings/TypesProj.h"
+
+using namespace pembrask;
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    std::string Path() const { return (dir_.path() + QStringLiteral("/pembrask.ini")).toStdString(); }
+
+    RunSettings Load(std::vector<std::string>* errors = nullptr) {
+        RunSettings settings;  // zeroed, as at program start
+        auto store = OpenSettingsFile(Path());
+        auto messages = LoadSettings(settings, *store);
+        if (errors) *errors = messages;
+        return settings;
+    }
+
+    void Save(const RunSettings& settings) {
+        auto store = OpenSettingsFile(Path());
+        SaveSettings(settings, *store);
+    }
+
+    QStringList StoredKeys() {
+        QSettings store(QString::fromStdString(Path()), QSettings::IniFormat);
+        return store.allKeys();
+    }
+
+    QString Stored(const char* key) {
+        QSettings store(QString::fromStdString(Path()), QSettings::IniFormat);
+        return store.value(QString::fromLatin1(key)).toString();
+    }
+
+    void WriteIni(const std::string& text) { std::ofstream(Path()) << text; }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(SettingsStoreTest, EmptyStoreGivesTheDefaults) {
+    std::vector<std::string> errors;
+    RunSettings s = Load(&errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(s.InputFilename, "Example/N315_Example.txt");
+    EXPECT_EQ(s.OutputFilename, "Outputs/OutputPassed.txt");
+    EXPECT_EQ(s.FailedFilename, "Outputs/OutputFailed.txt");
+    EXPECT_FALSE(s.Summary);
+    EXPECT_EQ(s.FiveEndMatches, 79);
+    EXPECT_EQ(s.SpecProbePos, 33);
+    EXPECT_EQ(s.ThreeEndMatches, 53);
+    EXPECT_EQ(s.LongestContigMatch, 30);
+    EXPECT_EQ(s.SpecStrand, 1);
+    EXPECT_EQ(s.TotalMismatches, 67);
+    EXPECT_EQ(s.EffProbePos, 50);
+    EXPECT_EQ(s.ProbePosMismatches, 0);
+    EXPECT_EQ(s.EffStrand, 1);
+    EXPECT_EQ(s.BlastLocation, "BLAST/blastall");
+    EXPECT_EQ(s.BlastDataLib, "db/N315");
+    EXPECT_TRUE(s.GetAllProbes);
+    EXPECT_FALSE(s.DualProcessor);
+    EXPECT_EQ(s, DefaultSettings());
+}
+
+TEST_F(SettingsStoreTest, EverySettingSurvivesARoundTrip) {
+    RunSettings s = DefaultSettings();
+    s.InputFilename = "my probes/table, v2.txt";
+    s.OutputFilename = "out/passed.txt";
+    s.FailedFilename = "";
+    s.Summary = true;
+    s.FiveEndMatches = -5;
+    s.SpecProbePos = 40;
+    s.ThreeEndMatches = 2147483647;
+    s.LongestContigMatch = -2147483647 - 1;
+    s.SpecStrand = 0;
+    s.TotalMismatches = 70;
+    s.EffProbePos = 45;
+    s.ProbePosMismatches = 3;
+    s.EffStrand = 2;
+    s.BlastLocation = "/opt/blast dir/blastall";
+    s.BlastDataLib = "db/COL";
+    s.GetAllProbes = false;
+    s.DualProcessor = true;
+    Save(s);
+    std::vector<std::string> errors;
+    EXPECT_EQ(Load(&errors), s);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SettingsStoreTest, OnlyValuesThatDifferFromTheirDefaultAreStored) {
+    RunSettings s = DefaultSettings();
+    Save(s);
+    EXPECT_TRUE(StoredKeys().isEmpty()) << StoredKeys().join(QStringLiteral(",")).toStdString();
+
+    s.TotalMismatches = 70;
+    Save(s);
+    EXPECT_EQ(StoredKeys(), QStringList{QStringLiteral("Software/Pembrask/Efficiency/Total Mismatches")});
+    EXPECT_EQ(Stored("Software/Pembrask/Efficiency/Total Mismatches"), QStringLiteral("70"));
+
+    s.TotalMismatches = 67;  // back to the default: the value goes
+    Save(s);
+    EXPECT_TRUE(StoredKeys().isEmpty());
+}
+
+TEST_F(SettingsStoreTest, SwitchesAndCaseOfPaths) {
+    RunSettings s = DefaultSettings();
+    s.OutputFilename = "outputs/outputpassed.txt";  // differs only in case: still stored
+    s.GetAllProbes = false;
+    s.DualProcessor = true;
+    s.Summary = true;
+    Save(s);
+    EXPECT_EQ(Stored("Software/Pembrask/Output Filename"), QStringLiteral("outputs/outputpassed.txt"));
+    EXPECT_EQ(Stored("Software/Pembrask/BLAST/Get All Probes"), QStringLiteral("0"));
+    EXPECT_EQ(Stored("Software/Pembrask/BLAST/Dual Processor"), QStringLiteral("1"));
+    EXPECT_EQ(Stored("Software/Pembrask/Summary"), QStringLiteral("1"));
+
+    s = DefaultSettings();
+    Save(s);
+    EXPECT_TRUE(StoredKeys().isEmpty());
+}
+
+TEST_F(SettingsStoreTest, StoredValuesAreTakenAsTheyAre) {
+    WriteIni(
+        "[Software]\n"
+        "Pembrask\\BLAST\\BLAST%20Data%20Lib=\n"
+        "Pembrask\\Specificity\\Strand=5\n"
+        "Pembrask\\Efficiency\\Probe%20Pos=40\n"
+        "Pembrask\\Summary=7\n");
+    std::vector<std::string> errors;
+    RunSettings s = Load(&errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(s.BlastDataLib, "");  // a stored empty path is not the default
+    EXPECT_EQ(s.SpecStrand, 5);     // no range check
+    EXPECT_EQ(s.EffProbePos, 40);
+    EXPECT_EQ(s.SpecProbePos, 33);  // the other "Probe Pos" is independent
+    EXPECT_TRUE(s.Summary);         // any nonzero number is on
+}
+
+TEST_F(SettingsStoreTest, ADamagedValueKeepsItsDefaultAndTheLoadGoesOn) {
+    WriteIni(
+        "[Software]\n"
+        "Pembrask\\Input%20Filename=probes.txt\n"
+        "Pembrask\\Specificity\\5'%20End%20Matches=7x\n"
+        "Pembrask\\Specificity\\3'%20End%20Matches=60\n"
+        "Pembrask\\Efficiency\\Total%20Mismatches=99999999999\n"
+        "Pembrask\\BLAST\\Dual%20Processor=yes\n"
+        "Pembrask\\BLAST\\BLAST%20Location=/usr/bin/blastall\n");
+    std::vector<std::string> errors;
+    RunSettings s = Load(&errors);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0], "Invalid data type for '5' End Matches'");
+    EXPECT_EQ(errors[1], "Failed to get data for 'Total Mismatches'");
+    EXPECT_EQ(errors[2], "Invalid data type for 'Dual Processor'");
+    EXPECT_EQ(s.InputFilename, "probes.txt");
+    EXPECT_EQ(s.FiveEndMatches, 79);
+    EXPECT_EQ(s.ThreeEndMatches, 60);
+    EXPECT_EQ(s.TotalMismatches, 67);
+    EXPECT_FALSE(s.DualProcessor);
+    EXPECT_EQ(s.BlastLocation, "/usr/bin/blastall");
+    EXPECT_EQ(s.BlastDataLib, "db/N315");
+}
+
+TEST_F(SettingsStoreTest, AnUnwritableStoreIsAnError) {
+    const std::string blocker = (dir_.path() + QStringLiteral("/file")).toStdString();
+    std::ofstream(blocker) << "x";
+    RunSettings s = DefaultSettings();
+    s.Summary = true;
+    auto store = OpenSettingsFile(blocker + "/inside/pembrask.ini");
+    EXPECT_THROW(SaveSettings(s, *store), Error);
+}
+
+TEST(SettingOverrides, KeysNameTheValueAndItsGroup) {
+    RunSettings s = DefaultSettings();
+    EXPECT_EQ(ApplySettingOverride(s, "Specificity/Probe Pos=40"), "");
+    EXPECT_EQ(ApplySettingOverride(s, "Efficiency/Strand=0"), "");
+    EXPECT_EQ(ApplySettingOverride(s, "BLAST/BLAST Data Lib=db/COL"), "");
+    EXPECT_EQ(ApplySettingOverride(s, "Summary=1"), "");
+    EXPECT_EQ(ApplySettingOverride(s, "Input Filename=a=b.txt"), "");
+    EXPECT_EQ(s.SpecProbePos, 40);
+    EXPECT_EQ(s.EffProbePos, 50);
+    EXPECT_EQ(s.EffStrand, 0);
+    EXPECT_EQ(s.SpecStrand, 1);
+    EXPECT_EQ(s.BlastDataLib, "db/COL");
+    EXPECT_TRUE(s.Summary);
+    EXPECT_EQ(s.InputFilename, "a=b.txt");
+
+    const RunSettings before = s;
+    EXPECT_NE(ApplySettingOverride(s, "Probe Pos=40"), "");  // ambiguous without its group
+    EXPECT_NE(ApplySettingOverride(s, "Specificity/Probe Pos=forty"), "");
+    EXPECT_NE(ApplySettingOverride(s, "Summary=on"), "");
+    EXPECT_NE(ApplySettingOverride(s, "Summary"), "");
+    EXPECT_EQ(s, before);
+}
+
+TEST(Messages, AFullStopFollowsALastCharacterAfterTheDot) {
+    EXPECT_EQ(DisplayMessage("Invalid data type for 'Summary'"), "Invalid data type for 'Summary'");
+    EXPECT_EQ(DisplayMessage("No such file or directory"), "No such file or directory.");
+    EXPECT_EQ(DisplayMessage("Done."), "Done.");
+    EXPECT_EQ(DisplayMessage("ends in a digit 7"), "ends in a digit 7.");
+    EXPECT_EQ(DisplayMessage(""), "");
+}
+
+}  // namespace
