@@ -32,8 +32,25 @@ public:
     // The "&Options" menu: disabled from the start of a preparation to the end of the run.
     virtual void SetOptionsEnabled(bool /*enabled*/) {}
 
+    // Status bar panel 0: "Passed: %d Failed: %d".
+    virtual void SetCounts(const std::string& /*text*/) {}
+
+    // The run's buttons. While a run is dispatching, "Start" serves as the speed switch
+    // (caption "Slower" or "Faster") and "Stop" is enabled; afterwards "Start" is back,
+    // enabled, and "Stop" is disabled.
+    virtual void SetRunButtons(bool /*running*/) {}
+    virtual void SetSpeedCaption(const std::string& /*caption*/) {}
+    // "Run" is disabled from the start of a preparation to the end of the run, so that no
+    // second preparation rebuilds the table under the jobs alive.
+    virtual void SetRunEnabled(bool /*enabled*/) {}
+
     // Lets the user act between two steps of long work, without waiting.
     virtual void ProcessEvents() {}
+    // Sleeps until Wake() is called or the user acts, handling what arrives. Used while the
+    // maximum number of jobs is alive, so that the controlling thread does not spin.
+    virtual void WaitForEvents() {}
+    // Ends a WaitForEvents in progress, or the next one. Safe from any thread.
+    virtual void Wake() {}
 };
 
 }  // namespace pembrask
