@@ -20,7 +20,7 @@ TreeNode MemoryTree::AddFirstChild(TreeNode parent, const std::string& text) {
     Node& node = nodes_.emplace_back();
     node.text = text;
     node.parent = AsNode(parent);
-    node.parent->children.push_front(&node);
+    node.parent->children.insert(node.parent->children.begin(), &node);
     return &node;
 }
 

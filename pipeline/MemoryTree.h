@@ -18,7 +18,7 @@ public:
     struct Node {
         std::string text;
         Node* parent = nullptr;
-        std::deque<Node*> children;
+        std::vector<Node*> children;  // a gene has a few probes: inserting in front is cheap
         std::unique_ptr<NodeMark> mark;
     };
 
