@@ -1,0 +1,16 @@
+#pragma once
+
+#include "SearchResults.h"
+
+#include <string>
+
+namespace blastall {
+
+// Turns the JSON document of blastn -outfmt 15 into SearchResults. The database summary is
+// filled from the search statistics only (counts); its title and date come from elsewhere.
+class BlastJsonReader {
+public:
+    static SearchResults read(const std::string &json);
+};
+
+} // namespace blastall

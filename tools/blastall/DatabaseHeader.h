@@ -1,0 +1,22 @@
+#pragma once
+
+#include "SearchResults.h"
+
+#include <string>
+
+namespace blastall {
+
+// Reads the title and date of a nucleotide database from its index file (.nin, format 4 or 5)
+// or its alias file (.nal) directly: asking blastdbcmd would start a second program per call.
+class DatabaseHeader {
+public:
+    // Fills title and date of `summary` when the database named as blastn was given it
+    // (relative to the working directory, else under $BLASTDB) can be read; otherwise the
+    // title stays the name as given and the date stays empty. Counts are left alone.
+    static void describe(const std::string &database, DatabaseSummary &summary);
+
+    // Parses the bytes of an index file; false when they are not one.
+    static bool parseIndex(const std::string &bytes, DatabaseSummary &summary);
+};
+
+} // namespace blastall

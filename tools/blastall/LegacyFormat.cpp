@@ -1,0 +1,246 @@
+#include "LegacyFormat.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace blastall::legacy {
+
+namespace {
+
+constexpr int64_t kBlockColumns = 60;
+
+std::string format(const char *fmt, double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, fmt, v);
+    return buf;
+}
+
+std::string format(const char *fmt, long long v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, fmt, v);
+    return buf;
+}
+
+int digits(int64_t n)
+{
+    int d = 1;
+    for (n = n < 0 ? -n : n; n >= 10; n /= 10)
+        ++d;
+    return d;
+}
+
+std::string padRight(std::string s, size_t width)
+{
+    if (s.size() < width)
+        s.append(width - s.size(), ' ');
+    return s;
+}
+
+char lower(char c)
+{
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+} // namespace
+
+std::string withCommas(int64_t n)
+{
+    std::string s = std::to_string(n);
+    if (n <= 10000)
+        return s;
+    for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3)
+        s.insert(static_cast<size_t>(i), ",");
+    return s;
+}
+
+std::vector<std::string> wrap(const std::string &text, const std::string &firstPrefix, size_t firstWidth,
+                              const std::string &indent, size_t width)
+{
+    std::vector<std::string> lines;
+    std::istringstream words(text);
+    std::string word, line;
+    bool first = true;
+    size_t room = firstWidth;
+    bool empty = true;
+    while (words >> word) {
+        if (!empty && line.size() + 1 + word.size() > room) {
+            lines.push_back((first ? firstPrefix : indent) + line);
+            first = false;
+            room = width > indent.size() ? width - indent.size() : 1;
+            line.clear();
+            empty = true;
+        }
+        line += (empty ? "" : " ") + word;
+        empty = false;
+    }
+    lines.push_back((first ? firstPrefix : indent) + line);
+    return lines;
+}
+
+std::string evalue(double e)
+{
+    if (e < 1.0e-180)
+        return "0.0";
+    if (e < 1.0e-99)
+        return format("%2.0e", e).substr(1); // "1e-146" is printed "e-146"
+    if (e < 0.0009)
+        return format("%3.0e", e);
+    if (e < 0.1)
+        return format("%4.3f", e);
+    if (e < 1.0)
+        return format("%3.2f", e);
+    if (e < 10.0)
+        return format("%2.1f", e);
+    return format("%5.0f", e);
+}
+
+std::string scoreLine(const Hsp &h)
+{
+    std::string bits;
+    if (h.bitScore <= 99.9)
+        bits = format("%4.1f", h.bitScore);
+    else if (h.bitScore <= 9999)
+        bits = format("%4lld", static_cast<long long>(h.bitScore));
+    else
+        bits = format("%4.3e", h.bitScore);
+    return " Score = " + bits + " bits (" + std::to_string(h.score) + "), Expect = " + evalue(h.evalue);
+}
+
+std::string identitiesLine(const Hsp &h)
+{
+    // Legacy truncates the percentages: 18/19 is 94%, not 95%.
+    const int64_t len = h.alignLength > 0 ? h.alignLength : 1;
+    std::string s = " Identities = " + std::to_string(h.identities) + "/" + std::to_string(h.alignLength) +
+                    " (" + std::to_string(100 * h.identities / len) + "%)";
+    if (h.gaps > 0)
+        s += ", Gaps = " + std::to_string(h.gaps) + "/" + std::to_string(h.alignLength) + " (" +
+             std::to_string(100 * h.gaps / len) + "%)";
+    return s;
+}
+
+std::string strandLine(const Hsp &h)
+{
+    // The query is always shown on its plus strand.
+    return h.minusStrand ? " Strand = Plus / Minus" : " Strand = Plus / Plus";
+}
+
+int numberWidth(const Hsp &h)
+{
+    return digits(std::max({h.queryFrom, h.queryTo, h.hitFrom, h.hitTo}));
+}
+
+std::string hitName(const Definition &d)
+{
+    if (d.id.empty() || d.id.compare(0, 14, "gnl|BL_ORD_ID|") == 0)
+        return d.title;
+    std::string id = d.id;
+    if (id.compare(0, 4, "lcl|") == 0)
+        id.erase(0, 4);
+    if (id.compare(0, 3, "gi|") == 0) {
+        const auto bar = id.find('|', 3);
+        if (bar != std::string::npos && bar + 1 < id.size())
+            id.erase(0, bar + 1);
+    }
+    return d.title.empty() ? id + " " : id + " " + d.title;
+}
+
+std::vector<std::string> definitionLines(const Hit &hit, int width)
+{
+    // The sequence column E = W + 8; text wraps to 2E + 45 with continuation lines
+    // indented E. With parsed ids only the title counts on the first line.
+    const size_t column = static_cast<size_t>(width) + 8;
+    const size_t limit = 2 * column + 45;
+    const std::string indent(column, ' ');
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < hit.definitions.size(); ++i) {
+        const Definition &d = hit.definitions[i];
+        const std::string name = hitName(d);
+        std::string prefix = i == 0 ? ">" : " ";
+        std::string text = name;
+        if (name != d.title) {
+            const std::string id = name.substr(0, name.size() - d.title.size());
+            prefix += id;
+            text = d.title;
+        }
+        const auto part = wrap(text, prefix, limit, indent, limit);
+        lines.insert(lines.end(), part.begin(), part.end());
+    }
+    return lines;
+}
+
+std::string summaryLine(const Hit &hit)
+{
+    std::string name = hit.definitions.empty() ? std::string() : hitName(hit.definitions.front());
+    if (name.size() > 67)
+        name = name.substr(0, 64) + "...";
+    const Hsp &best = hit.hsps.front();
+    // Rounded up to 99.9 bits and truncated above, as legacy does.
+    const long long bits = best.bitScore <= 99.9 ? std::llround(best.bitScore) : static_cast<long long>(best.bitScore);
+    return padRight(name, 67) + "  " + format("%4lld", bits) + "   " + padRight(evalue(best.evalue), 5);
+}
+
+void maskQuery(Hsp &h, const std::vector<std::pair<int64_t, int64_t>> &masked)
+{
+    bool touched = false;
+    int64_t pos = h.queryFrom - 1; // 0-based position of the next query residue
+    for (char &c : h.querySeq) {
+        if (c == '-')
+            continue;
+        for (const auto &r : masked) {
+            if (pos >= r.first && pos <= r.second) {
+                c = 'n';
+                touched = true;
+            }
+        }
+        ++pos;
+    }
+    if (!touched)
+        return;
+    h.identities = 0;
+    for (size_t i = 0; i < h.querySeq.size(); ++i)
+        if (h.querySeq[i] != '-' && lower(h.querySeq[i]) == lower(h.hitSeq[i]))
+            ++h.identities;
+}
+
+std::string alignmentBlocks(const Hsp &h)
+{
+    const int width = numberWidth(h);
+    const size_t column = static_cast<size_t>(width) + 8;
+    auto number = [width](int64_t n) { return padRight(std::to_string(n), static_cast<size_t>(width)); };
+
+    const int64_t step = h.minusStrand ? -1 : 1;
+    int64_t q = h.queryFrom, s = h.hitFrom;
+    const int64_t total = static_cast<int64_t>(h.querySeq.size());
+    std::string out;
+    for (int64_t at = 0; at < total; at += kBlockColumns) {
+        const int64_t cols = std::min(kBlockColumns, total - at);
+        std::string qText, sText, match;
+        int64_t qResidues = 0, sResidues = 0;
+        for (int64_t c = at; c < at + cols; ++c) {
+            const char qc = lower(h.querySeq[static_cast<size_t>(c)]);
+            const char sc = lower(h.hitSeq[static_cast<size_t>(c)]);
+            qResidues += qc != '-';
+            sResidues += sc != '-';
+            qText += qc;
+            sText += sc;
+            match += (qc != '-' && qc == sc) ? '|' : ' ';
+        }
+        const int64_t qEnd = q + qResidues - 1;
+        const int64_t sEnd = s + step * (sResidues - 1);
+        out += std::string(column + static_cast<size_t>(cols), ' ') + "\n";
+        out += "Query: " + number(q) + " " + qText + " " + std::to_string(qEnd) + "\n";
+        out += std::string(column, ' ') + match + "\n";
+        out += "Sbjct: " + number(s) + " " + sText + " " + std::to_string(sEnd) + "\n";
+        out += "\n";
+        q = qEnd + 1;
+        s = sEnd + step;
+    }
+    return out;
+}
+
+} // namespace blastall::legacy
