@@ -1,0 +1,240 @@
+// The report writer held against real legacy reports: every line kind of an alignment
+// section is rebuilt from the numbers and letters the fixture shows and must come out
+// byte for byte as the fixture prints it.
+#include "LegacyFixture.h"
+
+#include "LegacyFormat.h"
+#include "LegacyReportWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace blastall;
+
+namespace {
+
+std::string joined(const std::vector<std::string> &lines)
+{
+    std::string out;
+    for (const std::string &l : lines)
+        out += l + "\n";
+    return out;
+}
+
+Hsp hspOf(const FixtureAlignment &a)
+{
+    Hsp h;
+    h.queryFrom = a.queryStart;
+    h.queryTo = a.queryEnd;
+    h.hitFrom = a.subjectStart;
+    h.hitTo = a.subjectEnd;
+    h.minusStrand = a.minus;
+    h.querySeq = a.querySeq;
+    h.hitSeq = a.subjectSeq;
+    return h;
+}
+
+// " Score =  517 bits (261), Expect = e-146" -> bits, raw score, E-value.
+void parseScore(const std::string &line, Hsp &h)
+{
+    std::string bits = line.substr(line.find('=') + 1);
+    h.bitScore = std::stod(bits);
+    h.score = std::stoll(line.substr(line.find('(') + 1));
+    std::string e = line.substr(line.rfind("= ") + 2);
+    h.evalue = std::stod(e[0] == 'e' ? "1" + e : e); // legacy drops the leading digit below 1e-99
+}
+
+// " Identities = 101/119 (84%), Gaps = 1/119 (0%)"
+void parseIdentities(const std::string &line, Hsp &h)
+{
+    std::istringstream in(line.substr(line.find('=') + 1));
+    char slash = 0;
+    in >> h.identities >> slash >> h.alignLength;
+    const auto gaps = line.find("Gaps = ");
+    h.gaps = gaps == std::string::npos ? 0 : std::stoll(line.substr(gaps + 7));
+}
+
+bool parsedIds(const std::string &file)
+{
+    return file == "blastn-2.1.2-multi-hsp.txt"; // made by formatdb -o T
+}
+
+class AlignmentSectionTest : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(AlignmentSectionTest, AlignmentBlocksMatchTheFixture)
+{
+    const LegacyFixture f = LegacyFixture::load(GetParam());
+    ASSERT_FALSE(f.hits.empty());
+    int checked = 0;
+    for (const FixtureHit &hit : f.hits) {
+        for (const FixtureAlignment &a : hit.alignments) {
+            ASSERT_FALSE(a.blockLines.empty()) << a.scoreLine;
+            EXPECT_EQ(legacy::alignmentBlocks(hspOf(a)), joined(a.blockLines) + "\n") << a.scoreLine;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST_P(AlignmentSectionTest, ScoreIdentitiesAndStrandLinesMatchTheFixture)
+{
+    const LegacyFixture f = LegacyFixture::load(GetParam());
+    for (const FixtureHit &hit : f.hits) {
+        for (const FixtureAlignment &a : hit.alignments) {
+            Hsp h = hspOf(a);
+            parseScore(a.scoreLine, h);
+            parseIdentities(a.identitiesLine, h);
+            // 2.2.4 printed its one score above 99.9 with a decimal ("648.7"), against its own rule.
+            if (a.scoreLine.find("648.7") == std::string::npos) {
+                EXPECT_EQ(legacy::scoreLine(h), a.scoreLine);
+            }
+            EXPECT_EQ(legacy::identitiesLine(h), a.identitiesLine);
+            EXPECT_EQ(legacy::strandLine(h), a.strandLine);
+        }
+    }
+}
+
+TEST_P(AlignmentSectionTest, DefinitionLinesWrapAsInTheFixture)
+{
+    const std::string file = GetParam();
+    const LegacyFixture f = LegacyFixture::load(file);
+    for (const FixtureHit &hit : f.hits) {
+        // The text as the database holds it: the printed words, one space apart.
+        std::istringstream words(joined(hit.definitionLines).substr(1));
+        std::string word, text;
+        while (words >> word)
+            text += (text.empty() ? "" : " ") + word;
+        Hit h;
+        if (parsedIds(file)) {
+            const auto space = text.find(' ');
+            h.definitions.push_back({text.substr(0, space), text.substr(space + 1)});
+        } else {
+            h.definitions.push_back({"gnl|BL_ORD_ID|0", text});
+        }
+        const int width = legacy::numberWidth(hspOf(hit.alignments.front()));
+        EXPECT_EQ(legacy::definitionLines(h, width), hit.definitionLines);
+        // Eras after 2.0.x: a fixed indent of ten, whatever the number width.
+        if (file.rfind("blastn-2.0.", 0) != 0) {
+            EXPECT_EQ(hit.lengthLine.rfind("          Length = ", 0), 0u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LegacyReports, AlignmentSectionTest,
+                         ::testing::Values("blastn-2.0.10-hits-strands-wrap.txt", "blastn-2.1.2-multi-hsp.txt",
+                                           "blastn-2.2.4-gapped-multi-hsp.txt", "blastn-2.2.16-truncated.txt"));
+
+// Lines `expected` must appear in `text` one after another, starting at some line.
+void expectConsecutiveLines(const std::string &text, const std::vector<std::string> &expected)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string l;
+    while (std::getline(in, l))
+        lines.push_back(l);
+    for (size_t start = 0; start + expected.size() <= lines.size(); ++start) {
+        if (lines[start] != expected.front())
+            continue;
+        if (std::equal(expected.begin(), expected.end(), lines.begin() + static_cast<long>(start)))
+            return;
+    }
+    ADD_FAILURE() << "not found in the report:\n" << joined(expected) << "report:\n" << text;
+}
+
+std::vector<std::string> slice(const LegacyFixture &f, const std::string &first, size_t count)
+{
+    const int at = f.find(first);
+    EXPECT_GE(at, 0) << first;
+    if (at < 0)
+        return {first};
+    return {f.lines.begin() + at, f.lines.begin() + at + static_cast<long>(count)};
+}
+
+// The values the 2.2.4 report was made with, fed through the writer.
+SearchResults yeastSearch(const std::string &queryTitle, int64_t queryLength)
+{
+    SearchResults r;
+    r.database = {"/data/blast/yeast.nt", "Aug 12, 2003 12:35 PM", 17, 12155026};
+    QueryResult q;
+    q.title = queryTitle;
+    q.length = queryLength;
+    q.lambda = 1.374;
+    q.kappa = 0.711;
+    q.entropy = 1.31;
+    r.queries.push_back(q);
+    return r;
+}
+
+TEST(LegacyReportTest, HeaderAndFooterLinesMatchTheFixture)
+{
+    const LegacyFixture f = LegacyFixture::load("blastn-2.2.4-gapped-multi-hsp.txt");
+    const std::string report = LegacyReportWriter(500, 250).write(yeastSearch("contig_200", 5116));
+    expectConsecutiveLines(report, {f.lines.begin() + 3, f.lines.begin() + 14}); // Reference .. database counts
+    expectConsecutiveLines(report, slice(f, "  Database: /data/blast/yeast.nt", 14));
+}
+
+TEST(LegacyReportTest, LongQueryTitleWrapsAndLargeLengthGetsCommas)
+{
+    const LegacyFixture f = LegacyFixture::load("blastn-2.1.2-multi-hsp.txt");
+    const std::string title =
+        "AE003528 Drosophila melanogaster genomic scaffold 142000013386050 section 40 of 54, complete sequence.";
+    expectConsecutiveLines(LegacyReportWriter(500, 250).write(yeastSearch(title, 283821)),
+                           slice(f, "Query= AE003528 Drosophila melanogaster genomic scaffold", 3));
+}
+
+TEST(LegacyReportTest, NoHitsSectionMatchesTheFixture)
+{
+    // The multi-query fixture (era of 2.2.15 on): search line, the message, two empty lines.
+    const LegacyFixture f = LegacyFixture::load("blastx-2.2.20-multi-query.txt");
+    const std::string report = LegacyReportWriter(500, 250).write(yeastSearch("", 50));
+    expectConsecutiveLines(report, slice(f, "Searching..................................................done", 5));
+    expectConsecutiveLines(report, {"Query= ", "         (50 letters)", ""});
+}
+
+TEST(LegacyReportTest, SummaryLineMatchesTheFixture)
+{
+    const LegacyFixture f = LegacyFixture::load("blastn-2.2.16-truncated.txt");
+    Hit hit;
+    hit.definitions.push_back({"gnl|BL_ORD_ID|0", "chr1"});
+    Hsp h;
+    h.bitScore = 3971.4;
+    h.evalue = 0;
+    hit.hsps.push_back(h);
+    EXPECT_GE(f.find(legacy::summaryLine(hit)), 0) << legacy::summaryLine(hit);
+    EXPECT_GE(f.find(std::string(65, ' ') + "Score    E"), 0);
+}
+
+TEST(LegacyFormatTest, NumbersFollowTheLegacyRules)
+{
+    const std::vector<std::pair<double, std::string>> evalues = {
+        {1e-200, "0.0"}, {5e-146, "e-146"}, {3.2e-18, "3e-18"}, {0.004, "0.004"},
+        {0.04, "0.040"}, {0.65, "0.65"},    {1.6, "1.6"},       {10.0, "   10"}};
+    for (const auto &[value, text] : evalues)
+        EXPECT_EQ(legacy::evalue(value), text) << value;
+    const std::vector<std::pair<int64_t, std::string>> counts = {
+        {17, "17"}, {5116, "5116"}, {10000, "10000"}, {38526, "38,526"}, {12155026, "12,155,026"}};
+    for (const auto &[value, text] : counts)
+        EXPECT_EQ(legacy::withCommas(value), text) << value;
+}
+
+TEST(LegacyFormatTest, FilteredQueryLettersShowAsNWithoutMatchMarks)
+{
+    Hsp h;
+    h.queryFrom = 11;
+    h.queryTo = 20;
+    h.hitFrom = 101;
+    h.hitTo = 110;
+    h.querySeq = "ACGTaaaaCG";
+    h.hitSeq = "ACGTAAAACG";
+    h.identities = 10;
+    h.alignLength = 10;
+    legacy::maskQuery(h, {{14, 17}}); // 0-based: query positions 15 to 18
+    EXPECT_EQ(h.identities, 6);
+    EXPECT_EQ(legacy::alignmentBlocks(h), std::string(21, ' ') + "\n"
+                                          "Query: 11  acgtnnnncg 20\n"
+                                          "           ||||    ||\n"
+                                          "Sbjct: 101 acgtaaaacg 110\n\n");
+}
+
+} // namespace

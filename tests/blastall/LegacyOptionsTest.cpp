@@ -1,0 +1,76 @@
+// The legacy command line and the blastn call made from it.
+#include "LegacyOptions.h"
+#include "QueryTitles.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace blastall;
+
+namespace {
+
+// The value that follows `option` in a blastn argument list, or "(absent)".
+std::string valueOf(const std::vector<std::string> &args, const std::string &option)
+{
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == option)
+            return args[i + 1];
+    return "(absent)";
+}
+
+TEST(LegacyOptionsTest, EveryLegacyDefaultIsPassedExplicitly)
+{
+    const auto args = LegacyOptions::parse({"-p", "blastn", "-d", "../db/N315", "-i", "7.in", "-o", "7.out"})
+                          .blastnArguments();
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"-task", "blastn"},       {"-db", "../db/N315"},   {"-query", "7.in"},      {"-reward", "1"},
+        {"-penalty", "-3"},        {"-gapopen", "5"},       {"-gapextend", "2"},     {"-word_size", "11"},
+        {"-evalue", "10"},         {"-dust", "20 64 1"},    {"-soft_masking", "false"}, {"-strand", "both"},
+        {"-max_target_seqs", "500"}, {"-num_threads", "1"}, {"-outfmt", "15"}};
+    for (const auto &[option, value] : expected)
+        EXPECT_EQ(valueOf(args, option), value) << option;
+    EXPECT_EQ(valueOf(args, "-out"), "(absent)"); // the JSON comes back on a pipe
+}
+
+TEST(LegacyOptionsTest, LegacyOptionsMapOntoBlastPlus)
+{
+    const auto args = LegacyOptions::parse({"-pblastn", "-d", "db", "-i", "q", "-a", "2", "-e", "0.001", "-W", "15",
+                                            "-F", "F", "-r", "2", "-q", "-3", "-G", "6", "-E", "3", "-S", "2",
+                                            "-v", "5", "-b", "800"})
+                          .blastnArguments();
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"-num_threads", "2"}, {"-evalue", "0.001"}, {"-word_size", "15"}, {"-dust", "no"},
+        {"-reward", "2"},      {"-penalty", "-3"},   {"-gapopen", "6"},    {"-gapextend", "3"},
+        {"-strand", "minus"},  {"-max_target_seqs", "800"}};
+    for (const auto &[option, value] : expected)
+        EXPECT_EQ(valueOf(args, option), value) << option;
+    // Seeds-only masking keeps the filtered letters for the extension.
+    EXPECT_EQ(valueOf(LegacyOptions::parse({"-p", "blastn", "-F", "m D"}).blastnArguments(), "-soft_masking"), "true");
+}
+
+TEST(LegacyOptionsTest, BadCommandLinesAreRefused)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {"-d", "db"},                          // no program
+        {"-p", "blastx", "-d", "db"},          // not a nucleotide search
+        {"-p", "blastn", "-Z", "3"},           // unknown option
+        {"-p", "blastn", "-d"},                // missing value
+        {"-p", "blastn", "-a", "two"},         // not a number
+        {"-p", "blastn", "-m", "8"},           // only the pairwise report is written
+        {"-p", "blastn", "-F", "S"},           // a filter blastn does not have
+        {"-p", "blastn", "stray"},
+    };
+    for (const auto &args : bad)
+        EXPECT_THROW(LegacyOptions::parse(args), std::invalid_argument) << args.back();
+}
+
+TEST(QueryTitlesTest, TitlesAreTheWholeLinesAsTyped)
+{
+    EXPECT_EQ(QueryTitles::fromText("ACGTACGT"), std::vector<std::string>{""});
+    EXPECT_EQ(QueryTitles::fromText(">p1 first probe\r\nACGT\r\n>p2\nAC\nGT\n>  p3 padded \nA"),
+              (std::vector<std::string>{"p1 first probe", "p2", "p3 padded"}));
+    EXPECT_TRUE(QueryTitles::fromText("").empty());
+}
+
+} // namespace
