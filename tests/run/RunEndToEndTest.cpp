@@ -1,0 +1,135 @@
+// Whole runs with the real blastall layer and BLAST+ against the N315 gene database of the
+// test workspace, on a few genes of the example table.
+
+#include <map>
+#include <set>
+
+#include "pipeline/Errors.h"
+#include "tests/run/RunFixture.h"
+
+using namespace pembrask;
+using namespace pembrask::testing;
+
+namespace {
+
+// N315_0042: every probe fails. N315_0151: its first tried probe (the last line) fails, the
+// next three pass, the first line fails. N315_0098: its first tried probe passes. The table's
+// last line has no CR LF.
+const std::vector<std::string> kProbeLines = {
+    "N315_0042_p1\tN315_0042\t31\tTTTTCACAAGCATCTTATTTAATTGGATGTCAACGTACAGGAGAAGCAAT",
+    "N315_0042_p2\tN315_0042\t131\tAAGAAGGATTCACAATTACTAAAGCTGCAGAAACACATATTCATGCTGAT",
+    "N315_0042_p3\tN315_0042\t142\tACAATTACTAAAGCTGCAGAAACACATATTCATGCTGATTTTGCTTCAGG",
+    "N315_0151_p1\tN315_0151\t31\tCAGTATTTTTATCCGGAATATGTATCTTCTGCGACGTTACCAACTCAATT",
+    "N315_0151_p2\tN315_0151\t91\tTTAATTGCGAATCACATTAATGTCGATGTCATGTGTGGATGGCCATATGA",
+    "N315_0151_p3\tN315_0151\t151\tCATAAACAGGTTTCTAAAACCGAGATGCATCGTGGAATTCGCATTCGACG",
+    "N315_0151_p4\tN315_0151\t311\tAGATTCTTGTTTACTCTAATCCACCAATCTTGCCATTAATACCAGACGTT",
+    "N315_0151_p5\tN315_0151\t917\tTGATTAAAGAAGGCGTCGGTTTAGGCGTGCCGAGCAAGAATTATGGCTAT",
+    "N315_0098_p4\tN315_0098\t211\tCCTTTAAAAGGCTATGTTGTCCGCGGTGGTCGTGAAATGGAGAACCACTT",
+    "N315_0098_p5\tN315_0098\t271\tTGGGACTTATTCAGATCTATCCCTTCATTAGAAATCGATAACGCGTCTGT",
+};
+const char* kHeader = "Probe ID\tGene\tPosition\tSequence";
+
+std::string Line(const std::string& id) {
+    for (const std::string& line : kProbeLines) {
+        if (line.compare(0, id.size() + 1, id + "\t") == 0) return line;
+    }
+    return "no such probe " + id;
+}
+
+class RunEndToEndTest : public RunFixture {
+protected:
+    void SetUp() override {
+        RunFixture::SetUp();
+        const std::string workspace = std::string(PEMBRASK_BINARY_DIR) + "/test-workspace";
+        settings.BlastLocation = workspace + "/BLAST/blastall";
+        settings.BlastDataLib = workspace + "/db/N315";
+        std::string table = std::string(kHeader) + "\r\n";
+        for (size_t i = 0; i < kProbeLines.size(); ++i) {
+            table += kProbeLines[i];
+            if (i + 1 < kProbeLines.size()) table += "\r\n";
+        }
+        WriteTable(table);
+    }
+
+    std::vector<std::string> Sorted(std::vector<std::string> lines) {
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+};
+
+TEST_F(RunEndToEndTest, OutputFilesForEachSummaryAndGetAllProbesSetting) {
+    struct Case {
+        bool summary;
+        bool getAll;
+        std::vector<std::string> passed;  // after the header, in any order
+        std::vector<std::string> failed;
+        const char* counts;
+        int passes;
+    } cases[] = {
+        {false, true,
+         {Line("N315_0151_p2"), Line("N315_0151_p3"), Line("N315_0151_p4"), Line("N315_0098_p4"),
+          Line("N315_0098_p5")},
+         {"N315_0042"},
+         "Passed: 2 Failed: 1",
+         5},
+        {false, false, {Line("N315_0151_p4"), Line("N315_0098_p5")}, {"N315_0042"},
+         "Passed: 2 Failed: 1", 3},
+        {true, true,
+         {Line("N315_0151_p2") + "\tN315_0151", Line("N315_0151_p3") + "\tN315_0151",
+          Line("N315_0151_p4") + "\tN315_0151", Line("N315_0098_p4") + "\tN315_0098",
+          Line("N315_0098_p5") + "\tN315_0098", Line("N315_0042_p1") + "\t"},
+         {},
+         "Passed: 2 Failed: 1",
+         5},
+        {true, false,
+         {Line("N315_0151_p4") + "\tN315_0151", Line("N315_0098_p5") + "\tN315_0098",
+          Line("N315_0042_p1") + "\t"},
+         {},
+         "Passed: 2 Failed: 1",
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("Summary ") + (c.summary ? "on" : "off") + ", Get All Probes " +
+                     (c.getAll ? "on" : "off"));
+        settings.Summary = c.summary;
+        settings.GetAllProbes = c.getAll;
+        controller.reset();
+        ASSERT_NO_THROW(Controller().Run());
+
+        const std::string passed = ReadAll(settings.OutputFilename);
+        EXPECT_EQ(passed.compare(0, std::strlen(kHeader) + 2, std::string(kHeader) + "\r\n"), 0);
+        EXPECT_EQ(passed.substr(passed.size() - 2), "\r\n");  // also after the table's last line
+        EXPECT_EQ(LinesAfterHeader(passed, true), Sorted(c.passed));
+        EXPECT_EQ(LinesAfterHeader(ReadAll(settings.FailedFilename), false), c.failed);
+        EXPECT_EQ(view.counts, c.counts);
+        EXPECT_EQ(Controller().PassesDone(), c.passes);
+        EXPECT_EQ(table.QueueCount(), 0);
+    }
+}
+
+TEST_F(RunEndToEndTest, TreeStatesAfterARun) {
+    settings.GetAllProbes = false;
+    ASSERT_NO_THROW(Controller().Run());
+    std::map<std::string, int32_t> genes;
+    for (auto* gene : tree.Roots()) genes[gene->text] = gene->mark->displayState;
+    EXPECT_EQ(genes, (std::map<std::string, int32_t>{{"N315_0042 (3)", DisplayState::Failed},
+                                                      {"N315_0098 (2)", DisplayState::Passed},
+                                                      {"N315_0151 (5)", DisplayState::Passed}}));
+    // N315_0151: the probe tried first failed on its own gene, the next one passed, and the
+    // rest were never tried because the gene was done.
+    NodeMark* first = ProbeMark("TGATTAAAGAAGGCGTCGGTTTAGGCGTGCCGAGCAAGAATTATGGCTAT");
+    EXPECT_EQ(first->displayState, DisplayState::Failed);
+    EXPECT_EQ(NodeStatusText(first->verdict, first->reason), "Failed Sensitivity: Condition");
+    EXPECT_EQ(ProbeMark("AGATTCTTGTTTACTCTAATCCACCAATCTTGCCATTAATACCAGACGTT")->displayState,
+              DisplayState::Passed);
+    EXPECT_EQ(ProbeMark("CAGTATTTTTATCCGGAATATGTATCTTCTGCGACGTTACCAACTCAATT")->displayState,
+              DisplayState::NotRun);
+    const auto& outcome = Controller().State().outcomes.at(first);
+    EXPECT_EQ(outcome.hitSummary, "N315_0151");
+    EXPECT_EQ(outcome.loop, 1);
+    // N315_0042: every probe failed the specificity rule on a second alignment.
+    NodeMark* repeat = ProbeMark("ACAATTACTAAAGCTGCAGAAACACATATTCATGCTGATTTTGCTTCAGG");
+    EXPECT_EQ(NodeStatusText(repeat->verdict, repeat->reason), "Failed Specificity: Condition");
+}
+
+}  // namespace

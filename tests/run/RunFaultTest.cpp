@@ -1,0 +1,232 @@
+// A run whose blastall misbehaves: it writes no report, dies, does not exist, writes what
+// cannot be read, or is slow; and a run stopped by the user or by a full disk.
+
+#include <cstdlib>
+#include <map>
+#include <thread>
+
+#include "pipeline/ChildProcess.h"
+#include "pipeline/Errors.h"
+#include "pipeline/Socket2FileThread.h"
+#include "tests/run/RunFixture.h"
+
+using namespace pembrask;
+using namespace pembrask::testing;
+
+namespace {
+
+// Six genes, GENEB with two probes: a run of failing probes takes two passes.
+const char* kTable =
+    "Id\tGene\tPos\tSequence\r\n"
+    "1\tgeneA\t1\tAAAAACCCCC\r\n"
+    "2\tgeneB\t1\tCCCCCGGGGG\r\n"
+    "3\tgeneB\t2\tGGGGGTTTTT\r\n"
+    "4\tgeneC\t1\tTTTTTAAAAA\r\n"
+    "5\tgeneD\t1\tACACACACAC\r\n"
+    "6\tgeneE\t1\tGTGTGTGTGT\r\n"
+    "7\tgeneF\t1\tCACACACACA";
+
+class RunFaultTest : public RunFixture {
+protected:
+    void SetUp() override {
+        RunFixture::SetUp();
+        WriteTable(kTable);
+    }
+
+    // Runs and returns the error text, or "" when the run ended without one.
+    std::string RunForError() {
+        try {
+            Controller().Run();
+        } catch (const Error& e) {
+            return e.what();
+        }
+        return "";
+    }
+};
+
+TEST_F(RunFaultTest, AProgramThatNeverWritesAReportStopsTheRunAfterOnePass) {
+    struct Case {
+        const char* fake;  // nullptr: no program at all
+        const char* reason;
+    } cases[] = {
+        {"no-report", "it wrote no report (exit status 1)"},
+        {"crash", "it wrote no report (killed by signal 11 (Segmentation fault))"},
+        {nullptr, "could not be started: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fake ? c.fake : "missing program");
+        std::filesystem::remove(settings.BlastLocation);
+        if (c.fake) UseFake(c.fake);
+        controller.reset();
+        const std::string error = RunForError();
+        EXPECT_EQ(error, "No probe of loop 1 got a report from \"" + settings.BlastLocation +
+                             "\": " + c.reason);
+        EXPECT_EQ(Controller().PassesDone(), 1);
+        // Nothing was judged: every gene is still queued, its nodes still show the job.
+        EXPECT_EQ(table.QueueCount(), 6);
+        EXPECT_EQ(ProbeMark("GGGGGTTTTT")->displayState, DisplayState::Running);
+        EXPECT_EQ(ReadAll(settings.OutputFilename), "Id\tGene\tPos\tSequence\r\n");
+        EXPECT_EQ(ReadAll(settings.FailedFilename), "");
+        EXPECT_FALSE(Controller().Prepared().PassedFile.IsOpen());
+        EXPECT_FALSE(view.runButtons);
+        EXPECT_TRUE(view.optionsEnabled);
+    }
+}
+
+TEST_F(RunFaultTest, AnUnreadableReportFailsItsProbeInsteadOfLoopingForever) {
+    UseFake("unreadable");
+    EXPECT_EQ(RunForError(), "");
+    EXPECT_EQ(Controller().PassesDone(), 2);  // GENEB's second probe needs a second pass
+    EXPECT_EQ(table.QueueCount(), 0);
+    EXPECT_EQ(LinesAfterHeader(ReadAll(settings.FailedFilename), false),
+              (std::vector<std::string>{"GENEA", "GENEB", "GENEC", "GENED", "GENEE", "GENEF"}));
+    EXPECT_EQ(view.counts, "Passed: 0 Failed: 6");
+    NodeMark* mark = ProbeMark("AAAAACCCCC");
+    EXPECT_EQ(mark->displayState, DisplayState::Failed);
+    EXPECT_EQ(mark->verdict, Verdict::Failed);
+    const auto& outcome = Controller().State().outcomes.at(mark);
+    EXPECT_NE(outcome.unreadable.find("x1"), std::string::npos) << outcome.unreadable;
+}
+
+TEST_F(RunFaultTest, NeverMoreThanThreeChildrenAtOnce) {
+    UseFake("no-hits");
+    const std::string log = root + "/children.log";
+    setenv("FAKE_LOG", log.c_str(), 1);
+    setenv("FAKE_SLEEP", "0.3", 1);
+    settings.Summary = true;
+    const std::string error = RunForError();
+    unsetenv("FAKE_LOG");
+    unsetenv("FAKE_SLEEP");
+    EXPECT_EQ(error, "");
+
+    std::istringstream lines(ReadAll(log));
+    std::string word, pid, rest;
+    int alive = 0, most = 0, started = 0;
+    while (lines >> word >> pid) {
+        if (word == "start") {
+            std::getline(lines, rest);
+            ++started;
+            most = std::max(most, ++alive);
+        } else {
+            --alive;
+        }
+    }
+    EXPECT_EQ(started, 7);
+    EXPECT_EQ(most, 3);
+    EXPECT_EQ(Controller().State().ActiveWorkers, 0);
+
+    // With the hit summary on, failed genes go to the passed file with an empty summary
+    // column, and nothing to the failed file; GENEB's last probe is the one of line 2.
+    EXPECT_EQ(LinesAfterHeader(ReadAll(settings.OutputFilename), true),
+              (std::vector<std::string>{"1\tgeneA\t1\tAAAAACCCCC\t", "2\tgeneB\t1\tCCCCCGGGGG\t",
+                                        "4\tgeneC\t1\tTTTTTAAAAA\t", "5\tgeneD\t1\tACACACACAC\t",
+                                        "6\tgeneE\t1\tGTGTGTGTGT\t",
+                                        "7\tgeneF\t1\tCACACACACA\t"}));
+    EXPECT_EQ(ReadAll(settings.FailedFilename), "");
+    EXPECT_EQ(view.counts, "Passed: 0 Failed: 6");
+}
+
+TEST_F(RunFaultTest, SlowerLowersThePriorityOfTheChildrenStartedAfterIt) {
+    UseFake("no-hits");
+    const std::string log = root + "/children.log";
+    setenv("FAKE_LOG", log.c_str(), 1);
+    setenv("FAKE_SLEEP", "0.1", 1);
+    view.onDispatch = [&](int n) {
+        if (n != 3) return;
+        // "Slower" pressed once the first child runs: a job reads the priority only when it
+        // starts its child.
+        for (int i = 0; i < 200 && ReadAll(log).find("start") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        Controller().ToggleSpeed();
+    };
+    EXPECT_EQ(RunForError(), "");
+    unsetenv("FAKE_LOG");
+    unsetenv("FAKE_SLEEP");
+    EXPECT_EQ(view.speedCaption, "Faster");
+
+    std::istringstream lines(ReadAll(log));
+    std::string word, pid;
+    std::vector<int> nice;
+    while (lines >> word >> pid) {
+        if (word == "start") {
+            int n;
+            lines >> n;
+            nice.push_back(n);
+        }
+    }
+    ASSERT_EQ(nice.size(), 7u);
+    std::sort(nice.begin(), nice.end());
+    EXPECT_EQ(nice.back() - nice.front(), 10) << ReadAll(log);
+    EXPECT_EQ(std::count(nice.begin(), nice.end(), nice.front()), 1);
+}
+
+TEST_F(RunFaultTest, StopLetsTheJobsAliveFinishAndKeepsTheRestQueued) {
+    UseFake("no-hits");
+    setenv("FAKE_SLEEP", "0.2", 1);
+    view.onDispatch = [this](int n) {
+        if (n == 3) Controller().Stop();  // after the second job started
+    };
+    EXPECT_EQ(RunForError(), "");
+    unsetenv("FAKE_SLEEP");
+    EXPECT_EQ(view.labels[1], "Loop 2");
+    EXPECT_EQ(Controller().PassesDone(), 1);
+    // Two single-probe genes failed and were written; four genes wait for a later run.
+    EXPECT_EQ(LinesAfterHeader(ReadAll(settings.FailedFilename), false).size(), 2u);
+    EXPECT_EQ(table.QueueCount(), 4);
+    EXPECT_EQ(view.counts, "Passed: 0 Failed: 2");
+    EXPECT_FALSE(view.runButtons);
+}
+
+TEST_F(RunFaultTest, AFullDiskStopsTheRunWithAnError) {
+    UseFake("no-hits");
+    settings.FailedFilename = "/dev/full";
+    EXPECT_EQ(RunForError(), "Cannot write to \"/dev/full\". No space left on device");
+    EXPECT_EQ(Controller().PassesDone(), 1);
+    EXPECT_EQ(Controller().State().ActiveWorkers, 0);
+}
+
+TEST(BlastCall, DirectoryDatabaseArgumentAndArguments) {
+    struct Case {
+        const char* location;
+        const char* database;
+        const char* directory;
+        const char* argument;
+    } cases[] = {
+        {"BLAST/blastall", "db/N315", "BLAST/", "../db/N315"},
+        {"/tools/BLAST/blastall", "/data/db/N315", "/tools/BLAST/", "../../data/db/N315"},
+        {"blastall", "db/N315", "", "db/N315"},
+        {"/BLAST/", "/db/N315", "/", "db/N315"},  // a final "/" is never looked at
+        {"BLAST/blastall", "BLAST/db/x", "BLAST/", "db/x"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BlastDirectory(c.location), c.directory) << c.location;
+        EXPECT_EQ(DatabaseArgument(c.directory, c.database), c.argument) << c.location;
+    }
+    BlastCall call{"BLAST/", "../db/N315"};
+    EXPECT_EQ(call.Arguments("1234", false),
+              (std::vector<std::string>{"-p", "blastn", "-d", "../db/N315", "-i", "1234.in", "-o",
+                                        "1234.out"}));
+    EXPECT_EQ(call.Arguments("1234", true),
+              (std::vector<std::string>{"-p", "blastn", "-a", "2", "-d", "../db/N315", "-i",
+                                        "1234.in", "-o", "1234.out"}));
+}
+
+TEST(BlastCall, APathWithSpacesStaysOneArgument) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/my tools";
+    std::filesystem::create_directories(folder);
+    const std::string script = folder + "/echo args";
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > \"$0.out\"\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const ChildResult result = RunChild(script, {"-d", "../my db/N315", "-i", "1.in"}, folder, 0);
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(ReadAll(script + ".out"), "[-d]\n[../my db/N315]\n[-i]\n[1.in]\n");
+}
+
+TEST(RateText, FiveJobsOverTheTimeSinceTheLastRate) {
+    EXPECT_EQ(RunController::RateText(1999, 5), "2.50 blast/s");
+    EXPECT_EQ(RunController::RateText(0, 5), "5000.00 blast/s");
+}
+
+}  // namespace
