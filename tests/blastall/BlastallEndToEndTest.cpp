@@ -1,0 +1,326 @@
+// The blastall layer run for real: BLAST+ blastn on the N315 example database that
+// scripts/make-workspace builds, checked against blastn's own tabular numbers.
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using blastall::ChildProcess;
+
+namespace {
+
+// What a report or the tabular output says about one alignment.
+struct Alignment {
+    std::string title;
+    std::string strands; // "Plus / Plus" or "Plus / Minus"
+    long long qstart = 0, qend = 0, sstart = 0, send = 0;
+    long long unmatched = 0; // columns without '|': mismatches and gaps
+    bool operator==(const Alignment &o) const
+    {
+        return title == o.title && strands == o.strands && qstart == o.qstart && qend == o.qend &&
+               sstart == o.sstart && send == o.send && unmatched == o.unmatched;
+    }
+};
+
+std::ostream &operator<<(std::ostream &os, const Alignment &a)
+{
+    return os << "[" << a.title << " | " << a.strands << " | q " << a.qstart << "-" << a.qend << " s " << a.sstart
+              << "-" << a.send << " | unmatched " << a.unmatched << "]";
+}
+
+std::string readFile(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path &p, const std::string &text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::vector<std::string> lines(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string l;
+    while (std::getline(in, l))
+        out.push_back(l);
+    return out;
+}
+
+// Reads the alignments of a legacy report the way a reader of that text would.
+std::vector<Alignment> alignmentsOf(const std::string &report)
+{
+    std::vector<Alignment> out;
+    std::string title;
+    const auto ls = lines(report);
+    for (size_t i = 0; i < ls.size(); ++i) {
+        const std::string &l = ls[i];
+        if (l.rfind(">", 0) == 0) {
+            title = l.substr(1);
+            for (size_t k = i + 1; k < ls.size() && ls[k].find("Length = ") == std::string::npos; ++k)
+                title += " " + ls[k].substr(ls[k].find_first_not_of(' '));
+        } else if (l.rfind(" Strand = ", 0) == 0) {
+            Alignment a;
+            a.title = title;
+            a.strands = l.substr(10);
+            out.push_back(a);
+        } else if (l.rfind("Query: ", 0) == 0 && !out.empty()) {
+            std::istringstream row(l.substr(7));
+            long long start = 0, end = 0;
+            std::string seq;
+            row >> start >> seq >> end;
+            Alignment &a = out.back();
+            if (a.qstart == 0)
+                a.qstart = start;
+            a.qend = end;
+            const std::string marks = ls.at(i + 1).substr(l.size() - seq.size() - std::to_string(end).size() - 1);
+            a.unmatched += static_cast<long long>(seq.size()) - std::count(marks.begin(), marks.end(), '|');
+            std::istringstream sbjct(ls.at(i + 2).substr(7));
+            sbjct >> start >> seq >> end;
+            if (a.sstart == 0)
+                a.sstart = start;
+            a.send = end;
+        }
+    }
+    return out;
+}
+
+class BlastallEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        workspace_ = new fs::path(fs::temp_directory_path() / ("pembrask-blastall-e2e-" + std::to_string(getpid())));
+        fs::remove_all(*workspace_);
+        const auto made = ChildProcess::run(std::string(PEMBRASK_SOURCE_DIR) + "/scripts/make-workspace",
+                                            {workspace_->string(), PEMBRASK_BINARY_DIR});
+        ASSERT_EQ(made.exitStatus, 0) << made.err;
+    }
+
+    static void TearDownTestSuite()
+    {
+        fs::remove_all(*workspace_);
+        delete workspace_;
+    }
+
+    fs::path blastDir() const { return *workspace_ / "BLAST"; }
+
+    // Probes of the example table by the design note in its last field.
+    static std::vector<std::pair<std::string, std::string>> probes(const std::string &note)
+    {
+        std::vector<std::pair<std::string, std::string>> out; // gene, sequence
+        const auto ls = lines(readFile(*workspace_ / "Example" / "N315_Example.txt"));
+        for (size_t i = 1; i < ls.size(); ++i) {
+            std::vector<std::string> f;
+            std::istringstream row(ls[i]);
+            std::string field;
+            while (std::getline(row, field, '\t'))
+                f.push_back(field);
+            if (f.size() >= 7 && f[6].rfind(note, 0) == 0)
+                out.emplace_back(f[1], f[3]);
+        }
+        return out;
+    }
+
+    // Runs the workspace's blastall in the BLAST folder the way a job does.
+    ChildProcess::Result blastall(const std::string &query, std::vector<std::string> extra = {}) const
+    {
+        writeFile(blastDir() / "1.in", query);
+        fs::remove(blastDir() / "1.out");
+        std::vector<std::string> args = {"-p", "blastn", "-d", "../db/N315", "-i", "1.in", "-o", "1.out"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        fs::current_path(blastDir());
+        return ChildProcess::run((blastDir() / "blastall").string(), args);
+    }
+
+    std::string report() const { return readFile(blastDir() / "1.out"); }
+
+    // The same search by BLAST+ alone, with the legacy defaults spelled out, as a table.
+    std::vector<Alignment> tabular(const std::string &query) const
+    {
+        writeFile(blastDir() / "t.in", query);
+        const auto r = ChildProcess::run(
+            ChildProcess::locate("blastn"),
+            {"-task", "blastn", "-db", (*workspace_ / "db" / "N315").string(), "-query", (blastDir() / "t.in").string(),
+             "-reward", "1", "-penalty", "-3", "-gapopen", "5", "-gapextend", "2", "-word_size", "11", "-evalue", "10",
+             "-dust", "20 64 1", "-soft_masking", "false", "-strand", "both", "-max_target_seqs", "500", "-outfmt",
+             "6 stitle sstrand qstart qend sstart send mismatch gaps"});
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        std::vector<Alignment> out;
+        for (const std::string &l : lines(r.out)) {
+            std::vector<std::string> f;
+            std::istringstream row(l);
+            std::string field;
+            while (std::getline(row, field, '\t'))
+                f.push_back(field);
+            Alignment a;
+            a.title = f.at(0);
+            a.strands = f.at(1) == "minus" ? "Plus / Minus" : "Plus / Plus";
+            a.qstart = std::stoll(f.at(2));
+            a.qend = std::stoll(f.at(3));
+            a.sstart = std::stoll(f.at(4));
+            a.send = std::stoll(f.at(5));
+            a.unmatched = std::stoll(f.at(6)) + std::stoll(f.at(7));
+            out.push_back(a);
+        }
+        return out;
+    }
+
+    static fs::path *workspace_;
+};
+
+fs::path *BlastallEndToEnd::workspace_ = nullptr;
+
+std::string reverseComplement(const std::string &s)
+{
+    static const std::map<char, char> pair = {{'A', 'T'}, {'C', 'G'}, {'G', 'C'}, {'T', 'A'}};
+    std::string out(s.rbegin(), s.rend());
+    for (char &c : out)
+        c = pair.at(c);
+    return out;
+}
+
+// The gene that the N315 hit-name rule reads: the second word of the first hit line.
+std::string firstHitGene(const std::string &report)
+{
+    const auto at = report.find("\n>");
+    if (at == std::string::npos)
+        return {};
+    std::istringstream line(report.substr(at + 2, report.find('\n', at + 2) - at - 2));
+    std::string locus, gene;
+    line >> locus >> gene;
+    return gene;
+}
+
+TEST_F(BlastallEndToEnd, ReportsAgreeWithBlastPlusTabularNumbers)
+{
+    struct Case {
+        std::string what, gene, query;
+    };
+    const auto candidate = probes("candidate").at(0);
+    const auto other = probes("candidate").at(9);
+    std::vector<Case> cases = {
+        {"candidate", candidate.first, candidate.second},
+        {"minus strand", other.first, reverseComplement(other.second)},
+        {"strain mismatch", probes("mismatch").at(0).first, probes("mismatch").at(0).second},
+        {"paralog", probes("paralog").at(0).first, probes("paralog").at(0).second},
+        {"repeat", probes("repeat").at(0).first, probes("repeat").at(0).second},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = blastall(c.query);
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        const auto ours = alignmentsOf(report());
+        ASSERT_FALSE(ours.empty());
+        EXPECT_EQ(ours, tabular(c.query));
+        if (c.what != "repeat") { // identical copies tie; any of them may come first
+            EXPECT_EQ(firstHitGene(report()), c.gene);
+        }
+        EXPECT_EQ(ours.front().strands, c.what == "minus strand" ? "Plus / Minus" : "Plus / Plus");
+    }
+}
+
+TEST_F(BlastallEndToEnd, ProbesThatShouldFailShowWhy)
+{
+    // A probe of a repeated element aligns in full to every copy; a strain-mismatch probe
+    // loses at least two of its 50 letters in its best alignment (a mismatch near an end
+    // trims the alignment instead); a paralog probe aligns to the paralog too.
+    const auto repeat = alignmentsOf((blastall(probes("repeat").at(0).second), report()));
+    ASSERT_GE(repeat.size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(repeat[i].qend - repeat[i].qstart + 1 - repeat[i].unmatched, 50) << repeat[i];
+
+    const auto mismatch = alignmentsOf((blastall(probes("mismatch").at(0).second), report()));
+    ASSERT_FALSE(mismatch.empty());
+    const Alignment &best = mismatch.front();
+    EXPECT_LE(best.qend - best.qstart + 1 - best.unmatched, 48) << best;
+
+    const auto paralog = alignmentsOf((blastall(probes("paralog").at(0).second), report()));
+    ASSERT_GE(paralog.size(), 2u);
+    EXPECT_EQ(paralog.front().unmatched, 0);
+    EXPECT_GE(paralog[1].qend - paralog[1].qstart + 1, 40) << paralog[1];
+}
+
+TEST_F(BlastallEndToEnd, BareSequenceAndManyRecords)
+{
+    const auto p = probes("candidate");
+    ASSERT_EQ(blastall(p.at(0).second).exitStatus, 0);
+    EXPECT_NE(report().find("\nQuery= \n         (50 letters)\n\nDatabase: N315 \n           2563 sequences; "),
+              std::string::npos);
+
+    const std::string query = ">first " + p.at(0).first + "\n" + p.at(0).second + "\n>second probe, " + p.at(20).first +
+                              "\r\n" + p.at(20).second.substr(0, 25) + "\n" + p.at(20).second.substr(25) + "\n>third\n" +
+                              p.at(40).second + "\n";
+    const auto run = blastall(query);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::string text = report();
+    std::vector<std::string> programLines, queryLines;
+    int footers = 0;
+    for (const std::string &l : lines(text)) {
+        if (l.rfind("BLASTN ", 0) == 0)
+            programLines.push_back(l);
+        if (l.rfind("Query= ", 0) == 0)
+            queryLines.push_back(l);
+        footers += l.rfind("  Database: ", 0) == 0;
+    }
+    EXPECT_EQ(programLines.size(), 3u);
+    EXPECT_EQ(queryLines, (std::vector<std::string>{"Query= first " + p.at(0).first, "Query= second probe, " + p.at(20).first,
+                                                    "Query= third"}));
+    EXPECT_EQ(footers, 1); // the database report comes once, after the last query
+    // Each section opens on its own probe's gene.
+    const auto second = text.find("Query= second");
+    const auto third = text.find("Query= third");
+    EXPECT_EQ(firstHitGene(text.substr(0, second)), p.at(0).first);
+    EXPECT_EQ(firstHitGene(text.substr(second, third - second)), p.at(20).first);
+    EXPECT_EQ(firstHitGene(text.substr(third)), p.at(40).first);
+}
+
+TEST_F(BlastallEndToEnd, NoHits)
+{
+    // GC-rich beyond anything in this AT-rich genome: no word of it occurs.
+    ASSERT_EQ(blastall("CCGGGCGCCCGGGGCGCGCCCGGCGCGGGCCCGCGCCGGGCCGCGCGGGC").exitStatus, 0);
+    const std::string text = report();
+    EXPECT_NE(text.find("done\n\n ***** No hits found ******\n\n\n  Database: N315\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\n>"), std::string::npos);
+}
+
+TEST_F(BlastallEndToEnd, ErrorsGiveOneLineAndNoReport)
+{
+    const std::string probe = probes("candidate").at(0).second;
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"-Z", "3"}, "unknown option -Z"},
+        {{"-p", "blastx"}, "blastx"},
+        {{"-d", "../db/NOPE"}, "NOPE"},
+        {{"-i", "missing.in"}, "missing.in"},
+    };
+    for (const auto &[extra, mentions] : cases) {
+        const auto run = blastall(probe, extra);
+        EXPECT_NE(run.exitStatus, 0) << mentions;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(mentions), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(blastDir() / "1.out")) << mentions;
+    }
+}
+
+TEST_F(BlastallEndToEnd, WorkspaceIsLeftAloneWhenUpToDate)
+{
+    const fs::path index = *workspace_ / "db" / "N315.nin";
+    const auto before = fs::last_write_time(index);
+    const auto again = ChildProcess::run(std::string(PEMBRASK_SOURCE_DIR) + "/scripts/make-workspace",
+                                         {workspace_->string(), PEMBRASK_BINARY_DIR});
+    ASSERT_EQ(again.exitStatus, 0) << again.err;
+    EXPECT_EQ(fs::last_write_time(index), before);
+    for (const char *p : {"BLAST/blastall", "Example/N315_Example.txt", "Outputs"})
+        EXPECT_TRUE(fs::exists(*workspace_ / p)) << p;
+}
+
+} // namespace
