@@ -1,0 +1,217 @@
+#include "cli/Cli.h"
+
+#include <QSettings>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+
+#include "pipeline/Errors.h"
+
+namespace pembrask::cli {
+
+// The commands. Adding one: define `const Command kNameCommand` in cli/NameCommand.cpp,
+// declare it here and list it below.
+extern const Command kExplainCommand;
+
+const std::vector<const Command*>& Commands() {
+    static const std::vector<const Command*> commands = {
+        &kExplainCommand,
+    };
+    return commands;
+}
+
+namespace {
+
+constexpr const char* kCommonHelp =
+    "Options of every command:\n"
+    "  --config FILE      read the settings from FILE (an INI file in the format of the\n"
+    "                     settings store) instead of the user's settings store\n"
+    "  --set KEY=VALUE    change one setting for this command only; may be repeated.\n"
+    "                     KEY is the value name for the first group and Group/Name for the\n"
+    "                     others: --set 'Specificity/Probe Pos=40', --set 'Efficiency/Strand=0',\n"
+    "                     --set 'BLAST/BLAST Data Lib=db/COL', --set 'Summary=1'\n"
+    "  -h, --help         show the help of the command\n";
+
+void PrintOverview(std::ostream& out) {
+    out << "Usage: pembrask-cli COMMAND [ARGUMENTS] [--config FILE] [--set KEY=VALUE]...\n\n"
+           "Checks candidate microarray probes with BLAST, without a window.\n\n"
+           "Commands:\n";
+    for (const Command* command : Commands()) {
+        std::string name = command->name;
+        name.resize(std::max<size_t>(name.size() + 2, 12), ' ');
+        out << "  " << name << command->summary << "\n";
+    }
+    out << "\n" << kCommonHelp << "\nRun 'pembrask-cli COMMAND --help' for a command's own help.\n";
+}
+
+const Command* FindCommand(const std::string& name) {
+    for (const Command* command : Commands()) {
+        if (name == command->name) return command;
+    }
+    return nullptr;
+}
+
+// Takes the value of an option given as "--name VALUE" or "--name=VALUE". Returns false
+// when the argument is not that option.
+bool TakeOption(const std::vector<std::string>& args, size_t& i, const std::string& name,
+                std::string& value, bool& missing) {
+    const std::string& arg = args[i];
+    if (arg == name) {
+        if (i + 1 >= args.size()) {
+            missing = true;
+            return true;
+        }
+        value = args[++i];
+        return true;
+    }
+    if (arg.compare(0, name.size() + 1, name + "=") == 0) {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void PrintError(std::ostream& err, const std::string& message) {
+    err << "pembrask-cli: " << message << "\n";
+}
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        PrintOverview(err);
+        return kExitUsage;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        PrintOverview(out);
+        return kExitOk;
+    }
+    const Command* command = FindCommand(args[0]);
+    if (!command) {
+        PrintError(err, "unknown command '" + args[0] + "' (see 'pembrask-cli --help')");
+        return kExitUsage;
+    }
+
+    CommonOptions options;
+    std::vector<std::string> rest;
+    bool help = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--") {
+            // Everything after "--" is the command's, unread here.
+            rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+            break;
+        }
+        std::string value;
+        bool missing = false;
+        if (TakeOption(args, i, "--config", value, missing)) {
+            options.configFile = value;
+        } else if (TakeOption(args, i, "--set", value, missing)) {
+            options.overrides.push_back(value);
+        } else if (args[i] == "--help" || args[i] == "-h") {
+            help = true;
+        } else {
+            rest.push_back(args[i]);
+        }
+        if (missing) {
+            PrintError(err, args[i] + " needs a value (see 'pembrask-cli " +
+                                std::string(command->name) + " --help')");
+            return kExitUsage;
+        }
+    }
+    if (help) {
+        out << command->help << "\n" << kCommonHelp;
+        return kExitOk;
+    }
+    return command->run(options, rest, out, err);
+}
+
+int LoadCommandSettings(const CommonOptions& options, RunSettings& settings, std::ostream& err) {
+    std::unique_ptr<QSettings> store;
+    if (options.configFile.empty()) {
+        store = OpenUserSettingsStore();
+    } else {
+        // A missing file would read as an empty store, that is as the defaults, and the
+        // user would never learn that the file was not used.
+        std::string text;
+        std::string error;
+        if (!ReadWholeFile(options.configFile, text, error)) {
+            PrintError(err, error);
+            return kExitFailure;
+        }
+        store = OpenSettingsFile(options.configFile);
+    }
+    for (const std::string& message : LoadSettings(settings, *store)) {
+        PrintError(err, "warning: " + message + " in " + store->fileName().toStdString() +
+                            "; its default is used");
+    }
+    if (store->status() == QSettings::FormatError) {
+        PrintError(err, "warning: " + store->fileName().toStdString() +
+                            " is not a valid INI file; the defaults are used");
+    }
+    for (const std::string& assignment : options.overrides) {
+        const std::string problem = ApplySettingOverride(settings, assignment);
+        if (!problem.empty()) {
+            PrintError(err, "--set: " + problem);
+            return kExitUsage;
+        }
+    }
+    return kExitOk;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = DisplayMessage(CannotOpenFile(path, errno).what());
+        return false;
+    }
+    text.clear();
+    char buffer[1 << 16];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
+    // A directory opens but cannot be read.
+    const int readError = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    if (readError != 0) {
+        error = DisplayMessage(CannotOpenFile(path, readError).what());
+        return false;
+    }
+    return true;
+}
+
+std::string JsonString(const std::string& text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string json = "\"";
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"':
+                json += "\\\"";
+                break;
+            case '\\':
+                json += "\\\\";
+                break;
+            case '\n':
+                json += "\\n";
+                break;
+            case '\r':
+                json += "\\r";
+                break;
+            case '\t':
+                json += "\\t";
+                break;
+            default:
+                if (c < 0x20 || c >= 0x7f) {
+                    json += "\\u00";
+                    json += kHex[c >> 4];
+                    json += kHex[c & 15];
+                } else {
+                    json += static_cast<char>(c);
+                }
+        }
+    }
+    return json + "\"";
+}
+
+}  // namespace pembrask::cli

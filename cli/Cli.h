@@ -1,0 +1,62 @@
+#pragma once
+
+// pembrask-cli: the checking pipeline without a window.
+//
+// Each command lives in a file of its own (cli/<Name>Command.cpp) and is one function that
+// takes the options every command shares, its own remaining arguments and the two output
+// streams, and returns the exit status; the table in Cli.cpp lists them. Output goes only to
+// the streams handed in, so tests capture it.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "settings/TypesProj.h"
+
+namespace pembrask::cli {
+
+// Exit statuses shared by every command.
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;  // a file could not be read or written, a run failed
+constexpr int kExitUsage = 2;    // the command line was wrong
+
+// The options every command takes, parsed before the command runs.
+struct CommonOptions {
+    std::string configFile;              // --config FILE; empty: the user's settings store
+    std::vector<std::string> overrides;  // --set KEY=VALUE, in the order given
+};
+
+using CommandFunction = int (*)(const CommonOptions& options,
+                                const std::vector<std::string>& args, std::ostream& out,
+                                std::ostream& err);
+
+struct Command {
+    const char* name;
+    const char* summary;  // one line for `pembrask-cli --help`
+    const char* help;     // `pembrask-cli NAME --help`; the common options are added after it
+    CommandFunction run;
+};
+
+// Every command, in the order `pembrask-cli --help` lists them.
+const std::vector<const Command*>& Commands();
+
+// Runs pembrask-cli on its arguments (without the program's name).
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The settings a command works with: the user's store, or the INI file of --config, then
+// every --set in order. Messages about damaged stored values go to err and the command goes
+// on with their defaults. Returns kExitOk, or the exit status to end the command with after
+// a one-line message on err.
+int LoadCommandSettings(const CommonOptions& options, RunSettings& settings, std::ostream& err);
+
+// The one-line error format of every command: "pembrask-cli: <message>".
+void PrintError(std::ostream& err, const std::string& message);
+
+// Reads a whole file; on failure returns false with the user's message in error.
+bool ReadWholeFile(const std::string& path, std::string& text, std::string& error);
+
+// A JSON string for single-byte text: control characters escaped, bytes above 127 taken as
+// Latin-1, so the output is valid UTF-8 whatever the report held.
+std::string JsonString(const std::string& text);
+
+}  // namespace pembrask::cli
