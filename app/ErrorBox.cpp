@@ -1,0 +1,11 @@
+#include "app/ErrorBox.h"
+
+#include <QMessageBox>
+
+#include "pipeline/Errors.h"
+
+void ShowErrorBox(QWidget* parent, const std::string& message) {
+    QMessageBox::critical(parent, QStringLiteral("Pembrask"),
+                          QString::fromLatin1(pembrask::DisplayMessage(message)),
+                          QMessageBox::Ok);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// What the window tests share: widgets found by name with a failure that names the missing
+// one, a settings file of their own, and a watcher that answers modal windows.
+
+#include <QMessageBox>
+#include <QObject>
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "settings/TypesProj.h"
+
+// FIND(var, Type, root, "Name"): var is the child of root called Name, or the test fails
+// saying which one is missing.
+#define FIND(var, Type, root, name)                                                        \
+    auto* var = (root)->findChild<Type*>(QStringLiteral(name));                            \
+    QVERIFY2(var != nullptr, "no " #Type " named " name " in the window")
+
+// A settings store in a temporary INI file, with the settings it loads into.
+class TempStore {
+public:
+    TempStore();
+    QSettings& Store() { return *store_; }
+    QString Path() const { return dir_.filePath(QStringLiteral("Pembrask.ini")); }
+    QString Dir() const { return dir_.path(); }
+    // Writes one stored value, "Group/Name" under "Software/Pembrask".
+    void Put(const QString& key, const QString& value);
+    // Every stored key with its value, read fresh from the file.
+    QMap<QString, QString> Stored() const;
+
+    pembrask::RunSettings settings;
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<QSettings> store_;
+};
+
+// One message box as the user would have seen it.
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Polls for modal windows while a test runs: message boxes are recorded and answered with
+// OK; any other modal window is handed to the next queued action.
+class ModalWatcher : public QObject {
+public:
+    using Action = std::function<void(QWidget* modal)>;
+
+    ModalWatcher();
+    void Then(Action action) { actions_.push_back(std::move(action)); }
+    const QList<SeenBox>& Boxes() const { return boxes_; }
+    void ClearBoxes() { boxes_.clear(); }
+    int PendingActions() const { return static_cast<int>(actions_.size()); }
+
+private:
+    void Poll();
+
+    QTimer timer_;
+    QList<SeenBox> boxes_;
+    std::deque<Action> actions_;
+    int idleTicks_ = 0;
+};

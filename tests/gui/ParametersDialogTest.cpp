@@ -1,0 +1,393 @@
+// The parameters dialog: what it shows, what "Ok" and "Cancel" keep, the refused numbers,
+// the browse buttons and the keyboard.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "GuiTestSupport.h"
+#include "app/ProgramStart.h"
+#include "settings/Parameter.h"
+#include "settings/ParameterRadioGroup.h"
+
+namespace {
+
+// The checked item's caption, or "" when none is checked.
+QString Checked(QWidget* group) {
+    for (QRadioButton* button : group->findChildren<QRadioButton*>()) {
+        if (button->isChecked()) return button->text();
+    }
+    return QString();
+}
+
+QRadioButton* Item(QWidget* group, const QString& caption) {
+    for (QRadioButton* button : group->findChildren<QRadioButton*>()) {
+        if (button->text() == caption) return button;
+    }
+    return nullptr;
+}
+
+// The names of the widgets that Tab visits on one sheet, from its first field on.
+QStringList FocusWalk(QWidget* first, QWidget* page) {
+    QStringList names;
+    QWidget* widget = first;
+    do {
+        if (page->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus)) {
+            QString name = widget->objectName();
+            if (name.isEmpty()) name = widget->parentWidget()->objectName();  // a radio item
+            if (names.isEmpty() || names.last() != name) names.append(name);
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != first);
+    return names;
+}
+
+}  // namespace
+
+class ParametersDialogTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstStartShowsTheDefaults();
+    void sheetsHaveTheirCaptionsAndHints();
+    void okStoresExactlyWhatChanged();
+    void cancelKeepsTheTypedTextForTheNextOpening();
+    void strandOutOfRangeIsClamped();
+    void badNumberIsRefusedWithNothingAssigned_data();
+    void badNumberIsRefusedWithNothingAssigned();
+    void numbersMayHaveLeadingBlanks();
+    void escapeCancelsAndEnterDoesNotConfirm();
+    void browseFillsTheFieldOnlyWhenConfirmed_data();
+    void browseFillsTheFieldOnlyWhenConfirmed();
+    void tabWalksEachSheetInOrder();
+};
+
+void ParametersDialogTest::firstStartShowsTheDefaults() {
+    TempStore temp;
+    auto form1 = CreateForms(temp.settings, temp.Store());
+    TForm2* dialog = form1->ParametersDialog();
+    const QList<QPair<const char*, const char*>> texts = {
+        {"Edit1", "Outputs/OutputPassed.txt"}, {"Edit2", "Example/N315_Example.txt"},
+        {"Edit14", "Outputs/OutputFailed.txt"}, {"Edit3", "79"}, {"Edit4", "33"},
+        {"Edit5", "53"}, {"Edit6", "30"}, {"Edit7", "67"}, {"Edit8", "50"}, {"Edit9", "0"},
+        {"Edit10", "BLAST/blastall"}, {"Edit12", "db/N315"}};
+    for (const auto& [name, text] : texts) {
+        auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
+        QVERIFY2(edit, name);
+        QCOMPARE(edit->text(), QString::fromLatin1(text));
+    }
+    FIND(specificityStrand, RadioGroup, dialog, "RadioGroup2");
+    FIND(efficiencyStrand, RadioGroup, dialog, "RadioGroup1");
+    QCOMPARE(specificityStrand->title(), QStringLiteral("Strand Value"));
+    QCOMPARE(Checked(specificityStrand), QStringLiteral("Plus / Plus (Only)"));
+    QCOMPARE(Checked(efficiencyStrand), QStringLiteral("Plus / Plus (Only)"));
+    FIND(getAll, QCheckBox, dialog, "CheckBox1");
+    FIND(summary, QCheckBox, dialog, "CheckBox2");
+    FIND(dual, QCheckBox, dialog, "CheckBox3");
+    QCOMPARE(getAll->text(), QStringLiteral("Find All Possible Probes"));
+    QCOMPARE(summary->text(), QStringLiteral("Add Hit Summary to Output"));
+    QCOMPARE(dual->text(), QStringLiteral("Dual Processor"));
+    QVERIFY(getAll->isChecked());
+    QVERIFY(!summary->isChecked());
+    QVERIFY(!dual->isChecked());
+    FIND(ok, QPushButton, dialog, "Button1");
+    FIND(cancel, QPushButton, dialog, "Button2");
+    QCOMPARE(ok->text(), QStringLiteral("Ok"));
+    QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+    for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4"}) {
+        auto* browse = dialog->findChild<QToolButton*>(QString::fromLatin1(name));
+        QVERIFY2(browse, name);
+        QCOMPARE(browse->text(), QStringLiteral("..."));
+    }
+    const QList<QPair<const char*, const char*>> labels = {
+        {"OutputFileLabel", "Passed Probe Output File"},
+        {"Label1", "Array Designer Output File"},
+        {"Label13", "Failed Gene Output File"},
+        {"Label2", "Percent Matches Allowed (5'-end)"},
+        {"Label5", "Percent Position on Probe of Region Separation (defined from 3'-end)"},
+        {"Label8", "Percent Matches Allowed 3' Region"},
+        {"Label9", "Percent Longest Contiguous Match"},
+        {"Label3", "Percent Total Mismatches Allowed"},
+        {"Label4", "Percent Position on Probe of the Last Allowed Mismatch (3' end)"},
+        {"Label6", "Percent Mismatches Allowed in this Region"},
+        {"Label7", "Blast Location"},
+        {"Label11", "Blast Database"}};
+    for (const auto& [name, caption] : labels) {
+        auto* label = dialog->findChild<QLabel*>(QString::fromLatin1(name));
+        QVERIFY2(label, name);
+        QCOMPARE(label->text(), QString::fromLatin1(caption));
+    }
+}
+
+void ParametersDialogTest::sheetsHaveTheirCaptionsAndHints() {
+    TempStore temp;
+    auto form1 = CreateForms(temp.settings, temp.Store());
+    TForm2* dialog = form1->ParametersDialog();
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Parameters"));
+    FIND(pages, QTabWidget, dialog, "PageControl1");
+    QCOMPARE(pages->tabPosition(), QTabWidget::West);
+    QCOMPARE(pages->currentIndex(), 0);
+    const QStringList captions = {QStringLiteral("General"), QStringLiteral("Specificity"),
+                                  QStringLiteral("Efficiency"), QStringLiteral("BLAST")};
+    const QStringList hints = {QStringLiteral("General"), QStringLiteral("Accuracy"),
+                               QStringLiteral("Consistency"), QStringLiteral("Network")};
+    QCOMPARE(pages->count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(pages->tabText(i), captions[i]);
+        QCOMPARE(pages->tabToolTip(i), hints[i]);
+        QCOMPARE(pages->widget(i)->toolTip(), hints[i]);
+    }
+    // The controls carry no hint of their own, so the sheet's shows over them.
+    FIND(edit4, QLineEdit, dialog, "Edit4");
+    QVERIFY(edit4->toolTip().isEmpty());
+    QCOMPARE(pages->indexOf(edit4->parentWidget()), 1);
+}
+
+void ParametersDialogTest::okStoresExactlyWhatChanged() {
+    TempStore temp;
+    auto form1 = CreateForms(temp.settings, temp.Store());
+    TForm2* dialog = form1->ParametersDialog();
+    dialog->show();
+    FIND(edit5, QLineEdit, dialog, "Edit5");
+    FIND(edit12, QLineEdit, dialog, "Edit12");
+    FIND(summary, QCheckBox, dialog, "CheckBox2");
+    FIND(strand, RadioGroup, dialog, "RadioGroup2");
+    edit5->setText(QStringLiteral("60"));
+    edit12->setText(QStringLiteral("db/COL"));
+    summary->setChecked(true);
+    Item(strand, QStringLiteral("All"))->click();
+    FIND(ok, QPushButton, dialog, "Button1");
+    QTest::mouseClick(ok, Qt::LeftButton);
+
+    QVERIFY(dialog->isHidden());
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    const QMap<QString, QString> expected = {
+        {QStringLiteral("Software/Pembrask/Summary"), QStringLiteral("1")},
+        {QStringLiteral("Software/Pembrask/Specificity/3' End Matches"), QStringLiteral("60")},
+        {QStringLiteral("Software/Pembrask/Specificity/Strand"), QStringLiteral("0")},
+        {QStringLiteral("Software/Pembrask/BLAST/BLAST Data Lib"), QStringLiteral("db/COL")}};
+    QCOMPARE(temp.Stored(), expected);
+    pembrask::RunSettings wanted = pembrask::DefaultSettings();
+    wanted.ThreeEndMatches = 60;
+    wanted.BlastDataLib = "db/COL";
+    wanted.Summary = true;
+    wanted.SpecStrand = 0;
+    QVERIFY(temp.settings == wanted);
+}
+
+void ParametersDialogTest::cancelKeepsTheTypedTextForTheNextOpening() {
+    TempStore temp;
+    ModalWatcher watcher;
+    auto form1 = CreateForms(temp.settings, temp.Store());
+    watcher.Then([](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("mine.txt"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("Edit7"))->setText(QStringLiteral("oops"));
+        dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    });
+    form1->Parameters1Click();
+    QCOMPARE(temp.settings.OutputFilename, std::string("Outputs/OutputPassed.txt"));
+    QVERIFY(temp.Stored().isEmpty());
+
+    QString shown1, shown7;
+    watcher.Then([&](QWidget* dialog) {
+        shown1 = dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text();
+        shown7 = dialog->findChild<QLineEdit*>(QStringLiteral("Edit7"))->text();
+        dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    });
+    form1->Parameters1Click();
+    QCOMPARE(shown1, QStringLiteral("mine.txt"));
+    QCOMPARE(shown7, QStringLiteral("oops"));
+    QCOMPARE(watcher.PendingActions(), 0);
+    QVERIFY(watcher.Boxes().isEmpty());
+}
+
+void ParametersDialogTest::strandOutOfRangeIsClamped() {
+    TempStore temp;
+    temp.Put(QStringLiteral("Specificity/Strand"), QStringLiteral("7"));
+    temp.Put(QStringLiteral("Efficiency/Strand"), QStringLiteral("-3"));
+    auto form1 = CreateForms(temp.settings, temp.Store());
+    TForm2* dialog = form1->ParametersDialog();
+    FIND(specificity, RadioGroup, dialog, "RadioGroup2");
+    FIND(efficiency, RadioGroup, dialog, "RadioGroup1");
+    QCOMPARE(Checked(specificity), QStringLiteral("Minus / Minus (Only)"));
+    QCOMPARE(Checked(efficiency), QString());
+
+    dialog->show();
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    QCOMPARE(temp.settings.SpecStrand, 2);
+    QCOMPARE(temp.settings.EffStrand, -1);
+    QCOMPARE(temp.Stored().value(QStringLiteral("Software/Pembrask/Specificity/Strand")),
+             QStringLiteral("2"));
+    QCOMPARE(temp.Stored().value(QStringLiteral("Software/Pembrask/Efficiency/Strand")),
+             QStringLiteral("-1"));
+}
+
+void ParametersDialogTest::badNumberIsRefusedWithNothingAssigned_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    const QString notInteger = QStringLiteral("'%1' is not a valid integer value.");
+    QTest::addRow("letter after digits") << QStringLiteral("Edit5") << QStringLiteral("53a")
+                                         << notInteger.arg(QStringLiteral("53a"));
+    QTest::addRow("empty") << QStringLiteral("Edit9") << QString() << notInteger.arg(QString());
+    QTest::addRow("beyond 32 bits") << QStringLiteral("Edit6") << QStringLiteral("2147483648")
+                                    << notInteger.arg(QStringLiteral("2147483648"));
+    QTest::addRow("blank after digits") << QStringLiteral("Edit8") << QStringLiteral("40 ")
+                                        << notInteger.arg(QStringLiteral("40 "));
+    QTest::addRow("specificity probe pos 100")
+        << QStringLiteral("Edit4") << QStringLiteral("100")
+        << QStringLiteral("'100' is not a valid \"Probe Pos\" on the Specificity tab: it must "
+                          "be less than 100.");
+    QTest::addRow("efficiency probe pos 250")
+        << QStringLiteral("Edit8") << QStringLiteral("250")
+        << QStringLiteral("'250' is not a valid \"Probe Pos\" on the Efficiency tab: it must "
+                          "be less than 100.");
+}
+
+void ParametersDialogTest::badNumberIsRefusedWithNothingAssigned() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    TempStore temp;
+    ModalWatcher watcher;
+    auto form1 = CreateForms(temp.settings, temp.Store());
+    TForm2* dialog = form1->ParametersDialog();
+    dialog->show();
+    // Good new values before and after the bad one: none of them may reach the settings.
+    dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("new.txt"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("70"));
+    dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->setChecked(true);
+    auto* bad = dialog->findChild<QLineEdit*>(field);
+    QVERIFY(bad);
+    bad->setText(typed);
+    const pembrask::RunSettings before = temp.settings;
+
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+
+    QCOMPARE(watcher.Boxes().size(), 1);
+    QCOMPARE(watcher.Boxes().first().title, QStringLiteral("Pembrask"));
+    QCOMPARE(watcher.Boxes().first().text, message);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->focusWidget(), static_cast<QWidget*>(bad));
+    auto* pages = dialog->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    QCOMPARE(pages->currentWidget(), bad->parentWidget());
+    QVERIFY(temp.settings == before);
+    QVERIFY(temp.Stored().isEmpty());
+}
+
+void ParametersDialogTest::numbersMayHaveLeadingBlanks() {
+    TempStore temp;
+    auto form1 = CreateForms(temp.settings, temp.Store());
+    TForm2* dialog = form1->ParametersDialog();
+    dialog->show();
+    dialog->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("  -5"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(QStringLiteral("99"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    QVERIFY(dialog->isHidden());
+    QCOMPARE(temp.settings.FiveEndMatches, -5);
+    QCOMPARE(temp.settings.SpecProbePos, 99);
+}
+
+void ParametersDialogTest::escapeCancelsAndEnterDoesNotConfirm() {
+    TempStore temp;
+    auto form1 = CreateForms(temp.settings, temp.Store());
+    TForm2* dialog = form1->ParametersDialog();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    FIND(edit3, QLineEdit, dialog, "Edit3");
+    edit3->setText(QStringLiteral("12"));
+    for (const char* name : {"Edit3", "Button1", "Button2"}) {
+        QWidget* target = dialog->findChild<QWidget*>(QString::fromLatin1(name));
+        QTest::keyClick(target, Qt::Key_Return);
+        QTest::keyClick(target, Qt::Key_Enter);
+        QVERIFY2(dialog->isVisible(), name);
+    }
+    QCOMPARE(temp.settings.FiveEndMatches, 79);
+    QTest::keyClick(edit3, Qt::Key_Escape);
+    QVERIFY(dialog->isHidden());
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    QCOMPARE(temp.settings.FiveEndMatches, 79);
+    QVERIFY(temp.Stored().isEmpty());
+}
+
+void ParametersDialogTest::browseFillsTheFieldOnlyWhenConfirmed_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("mode");
+    QTest::addRow("passed file") << QStringLiteral("SpeedButton1") << QStringLiteral("Edit1")
+                                 << int(QFileDialog::AcceptSave);
+    QTest::addRow("probe table") << QStringLiteral("SpeedButton2") << QStringLiteral("Edit2")
+                                 << int(QFileDialog::AcceptOpen);
+    QTest::addRow("failed file") << QStringLiteral("SpeedButton3") << QStringLiteral("Edit14")
+                                 << int(QFileDialog::AcceptSave);
+    QTest::addRow("blastall") << QStringLiteral("SpeedButton4") << QStringLiteral("Edit10")
+                              << int(QFileDialog::AcceptOpen);
+}
+
+void ParametersDialogTest::browseFillsTheFieldOnlyWhenConfirmed() {
+    QFETCH(QString, button);
+    QFETCH(QString, field);
+    QFETCH(int, mode);
+    TempStore temp;
+    auto form1 = CreateForms(temp.settings, temp.Store());
+    TForm2* dialog = form1->ParametersDialog();
+    dialog->show();
+    auto* edit = dialog->findChild<QLineEdit*>(field);
+    auto* browse = dialog->findChild<QToolButton*>(button);
+    QVERIFY(edit && browse);
+    const QString before = edit->text();
+
+    int shown = 0;
+    dialog->SetFileDialogRunner([&](QFileDialog& fileDialog) {
+        ++shown;
+        [&] {
+            QCOMPARE(int(fileDialog.acceptMode()), mode);
+            QCOMPARE(fileDialog.directory().absolutePath(), QDir::current().absolutePath());
+            QVERIFY(fileDialog.testOption(QFileDialog::DontConfirmOverwrite));
+            QCOMPARE(fileDialog.fileMode(), QFileDialog::AnyFile);
+        }();
+        return false;
+    });
+    browse->click();
+    QCOMPARE(shown, 1);
+    QCOMPARE(edit->text(), before);
+
+    const QString chosen = QDir(temp.Dir()).absoluteFilePath(QStringLiteral("chosen file.txt"));
+    dialog->SetFileDialogRunner([&](QFileDialog& fileDialog) {
+        fileDialog.selectFile(chosen);
+        return true;
+    });
+    browse->click();
+    QCOMPARE(edit->text(), chosen);
+    // Browsing fills the field only; the setting changes with "Ok".
+    QVERIFY(temp.settings == pembrask::DefaultSettings());
+}
+
+void ParametersDialogTest::tabWalksEachSheetInOrder() {
+    TempStore temp;
+    auto form1 = CreateForms(temp.settings, temp.Store());
+    TForm2* dialog = form1->ParametersDialog();
+    auto* pages = dialog->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    const auto walk = [&](const char* first, int page) {
+        return FocusWalk(dialog->findChild<QWidget*>(QString::fromLatin1(first)),
+                         pages->widget(page));
+    };
+    QCOMPARE(walk("Edit1", 0), QStringList({QStringLiteral("Edit1"), QStringLiteral("Edit2"),
+                                            QStringLiteral("Edit14"), QStringLiteral("CheckBox2")}));
+    QCOMPARE(walk("Edit3", 1),
+             QStringList({QStringLiteral("Edit3"), QStringLiteral("Edit4"), QStringLiteral("Edit5"),
+                          QStringLiteral("Edit6"), QStringLiteral("RadioGroup2")}));
+    QCOMPARE(walk("Edit7", 2), QStringList({QStringLiteral("Edit7"), QStringLiteral("Edit8"),
+                                            QStringLiteral("Edit9"), QStringLiteral("RadioGroup1")}));
+    QCOMPARE(walk("Edit12", 3),
+             QStringList({QStringLiteral("Edit12"), QStringLiteral("CheckBox1"),
+                          QStringLiteral("CheckBox3"), QStringLiteral("Edit10")}));
+}
+
+QTEST_MAIN(ParametersDialogTest)
+#include "ParametersDialogTest.moc"
