@@ -26,9 +26,8 @@ struct CommonOptions {
     std::vector<std::string> overrides;  // --set KEY=VALUE, in the order given
 };
 
-using CommandFunction = int (*)(const CommonOptions& options,
-                                const std::vector<std::string>& args, std::ostream& out,
-                                std::ostream& err);
+using CommandFunction = int (*)(const CommonOptions& options, const std::vector<std::string>& args,
+                                std::ostream& out, std::ostream& err);
 
 struct Command {
     const char* name;

@@ -73,7 +73,9 @@ std::string ParseArgs(const std::vector<std::string>& args, ExplainArgs& parsed)
     return "";
 }
 
-const char* YesNo(bool value) { return value ? "true" : "false"; }
+const char* YesNo(bool value) {
+    return value ? "true" : "false";
+}
 
 // Which test of the rule decided, in words.
 std::string Decision(const JudgedAlignment& judged) {
@@ -111,18 +113,17 @@ void PrintText(std::ostream& out, const ExplainArgs& args, const RunSettings& se
         const RuleTrace& t = judged.trace;
         out << "\nAlignment " << ++number << ", hit " << JsonString(r.hitName) << ", judged by the "
             << (judged.efficiencyRule ? "efficiency" : "specificity") << " rule\n"
-            << "  measured: L " << r.probeLength << ", qs " << r.queryStart << ", qe "
-            << r.queryEnd << ", mismatch position sum " << r.mismatchPositionSum
-            << ", longest match run " << r.longestMatchRun << ", mismatch count "
-            << r.mismatchCount << ", 3' mismatch count " << r.threePrimeMismatchCount << "\n"
+            << "  measured: L " << r.probeLength << ", qs " << r.queryStart << ", qe " << r.queryEnd
+            << ", mismatch position sum " << r.mismatchPositionSum << ", longest match run "
+            << r.longestMatchRun << ", mismatch count " << r.mismatchCount << ", 3' mismatch count "
+            << r.threePrimeMismatchCount << "\n"
             << "  numbers:  a " << t.a << ", b " << OptionalNumber(t.b, "undefined") << ", c "
             << t.c;
         if (judged.efficiencyRule) {
             out << ", d " << t.d << ", tail condition " << YesNo(t.tailCondition) << "\n";
         } else {
-            out << ", g " << t.g << ", 3' condition " << YesNo(t.threePrimeCondition)
-                << ", span " << t.span << ", span limit " << t.spanLimit << ", u " << t.u
-                << "\n";
+            out << ", g " << t.g << ", 3' condition " << YesNo(t.threePrimeCondition) << ", span "
+                << t.span << ", span limit " << t.spanLimit << ", u " << t.u << "\n";
         }
         out << "  " << Decision(judged) << "\n";
     }
@@ -141,15 +142,14 @@ void PrintJson(std::ostream& out, const ScanOutcome& outcome) {
             << ",\"mismatch_position_sum\":" << r.mismatchPositionSum
             << ",\"longest_match_run\":" << r.longestMatchRun
             << ",\"mismatch_count\":" << r.mismatchCount
-            << ",\"three_prime_mismatch_count\":" << r.threePrimeMismatchCount
-            << ",\"rule\":\"" << (judged.efficiencyRule ? "efficiency" : "specificity") << "\""
+            << ",\"three_prime_mismatch_count\":" << r.threePrimeMismatchCount << ",\"rule\":\""
+            << (judged.efficiencyRule ? "efficiency" : "specificity") << "\""
             << ",\"a\":" << t.a << ",\"b\":" << OptionalNumber(t.b, "null") << ",\"c\":" << t.c;
         if (judged.efficiencyRule) {
             out << ",\"d\":" << t.d << ",\"tail_condition\":" << YesNo(t.tailCondition);
         } else {
-            out << ",\"g\":" << t.g << ",\"three_prime_condition\":"
-                << YesNo(t.threePrimeCondition) << ",\"span\":" << t.span
-                << ",\"span_limit\":" << t.spanLimit << ",\"u\":" << t.u;
+            out << ",\"g\":" << t.g << ",\"three_prime_condition\":" << YesNo(t.threePrimeCondition)
+                << ",\"span\":" << t.span << ",\"span_limit\":" << t.spanLimit << ",\"u\":" << t.u;
         }
         out << ",\"accepted\":" << YesNo(t.accepted) << ",\"reason\":" << int{t.reason} << "}\n";
     }

@@ -9,7 +9,9 @@ namespace pembrask {
 namespace {
 
 // (value * percent) / 100, multiplied first.
-int32_t Percent(int32_t value, int32_t percent) { return DivI32(MulI32(value, percent), 100); }
+int32_t Percent(int32_t value, int32_t percent) {
+    return DivI32(MulI32(value, percent), 100);
+}
 
 // 1 + 2 + ... + n, 0 for n <= 0; wrapped to 32 bits like a running 32-bit sum would be.
 int32_t Tri(int32_t n) {

@@ -25,7 +25,7 @@ constexpr size_t kHitNameCapacity = 40;
 
 // The measurements of one alignment of a report.
 struct HitRecord {
-    std::string hitName;  // at most kHitNameCapacity characters; no rule reads it
+    std::string hitName;                  // at most kHitNameCapacity characters; no rule reads it
     int32_t probeLength = 0;              // L
     int32_t queryStart = 0;               // qs: first probe position of the alignment
     int32_t queryEnd = 0;                 // qe: last probe position on its first query line

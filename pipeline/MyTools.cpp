@@ -2,9 +2,13 @@
 
 namespace pembrask {
 
-bool IsLetter(std::string_view text) { return !text.empty() && IsLetter(text.front()); }
+bool IsLetter(std::string_view text) {
+    return !text.empty() && IsLetter(text.front());
+}
 
-bool IsDigit(std::string_view text) { return !text.empty() && IsDigit(text.front()); }
+bool IsDigit(std::string_view text) {
+    return !text.empty() && IsDigit(text.front());
+}
 
 bool IsLetterOrDigit(std::string_view text) {
     return !text.empty() && IsLetterOrDigit(text.front());

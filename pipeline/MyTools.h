@@ -10,9 +10,15 @@
 
 namespace pembrask {
 
-constexpr bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool IsLetterOrDigit(char c) { return IsLetter(c) || IsDigit(c); }
+constexpr bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+constexpr bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+constexpr bool IsLetterOrDigit(char c) {
+    return IsLetter(c) || IsDigit(c);
+}
 
 // The text forms test the first character. Callers hand a non-empty text; an empty one is
 // answered with false rather than read past its end.
@@ -25,9 +31,17 @@ bool IsLetterOrDigit(std::string_view text);
 constexpr int32_t WrapI32(int64_t value) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }
-constexpr int32_t AddI32(int32_t a, int32_t b) { return WrapI32(int64_t{a} + b); }
-constexpr int32_t SubI32(int32_t a, int32_t b) { return WrapI32(int64_t{a} - b); }
-constexpr int32_t MulI32(int32_t a, int32_t b) { return WrapI32(int64_t{a} * b); }
-constexpr int32_t DivI32(int32_t a, int32_t b) { return WrapI32(int64_t{a} / b); }
+constexpr int32_t AddI32(int32_t a, int32_t b) {
+    return WrapI32(int64_t{a} + b);
+}
+constexpr int32_t SubI32(int32_t a, int32_t b) {
+    return WrapI32(int64_t{a} - b);
+}
+constexpr int32_t MulI32(int32_t a, int32_t b) {
+    return WrapI32(int64_t{a} * b);
+}
+constexpr int32_t DivI32(int32_t a, int32_t b) {
+    return WrapI32(int64_t{a} / b);
+}
 
 }  // namespace pembrask

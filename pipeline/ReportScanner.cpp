@@ -45,7 +45,9 @@ constexpr std::string_view kSlashKeyword = " / ";
 constexpr std::string_view kQueryKeyword = "Query: ";
 
 // Spaces and control characters, which trimming removes.
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
 
 void Trim(std::string& text) {
     size_t end = text.size();
@@ -298,12 +300,11 @@ bool Scanner::Convert(int32_t& value, const char* what, size_t position) {
         number_.clear();
         return true;
     }
-    const size_t line = 1 + static_cast<size_t>(std::count(text_.begin(),
-                                                           text_.begin() + position, '\n'));
+    const size_t line =
+        1 + static_cast<size_t>(std::count(text_.begin(), text_.begin() + position, '\n'));
     outcome_.result = ScanResult::Unreadable;
     outcome_.unreadableReason = "the " + std::string(what) + " \"" + Shown(number_) +
-                                "\" on line " + std::to_string(line) +
-                                " is not a decimal integer";
+                                "\" on line " + std::to_string(line) + " is not a decimal integer";
     return false;
 }
 

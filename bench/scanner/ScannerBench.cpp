@@ -36,12 +36,11 @@ void AppendAlignment(std::string& report, std::mt19937& random, int queryStart, 
     const size_t width = std::max(query.size(), sbjct.size()) + 1;
     query.resize(width, ' ');
     sbjct.resize(width, ' ');
-    report += " Score = 32.2 bits (16), Expect = 1.6\r\n Identities = " +
-              std::to_string(columns) + "/" + std::to_string(columns) +
-              " (100%)\r\n Strand = " + strand + "\r\n\r\n" + std::string(width + columns, ' ') +
-              "\r\n" + query + RandomBases(random, columns) + " " + std::to_string(queryEnd) +
-              "\r\n" + std::string(width, ' ') + match + "\r\n" + sbjct +
-              RandomBases(random, columns) + " " +
+    report += " Score = 32.2 bits (16), Expect = 1.6\r\n Identities = " + std::to_string(columns) +
+              "/" + std::to_string(columns) + " (100%)\r\n Strand = " + strand + "\r\n\r\n" +
+              std::string(width + columns, ' ') + "\r\n" + query + RandomBases(random, columns) +
+              " " + std::to_string(queryEnd) + "\r\n" + std::string(width, ' ') + match + "\r\n" +
+              sbjct + RandomBases(random, columns) + " " +
               std::to_string(subject + static_cast<int>(columns) - 1) + "\r\n\r\n\r\n";
 }
 
@@ -59,8 +58,8 @@ std::string LargeReport() {
     while (report.size() < kReportBytes) {
         ++hit;
         report += ">SA" + std::to_string(hit) + " hypothetical protein, locus " +
-                  std::to_string(hit * 7) + "\r\n          Length = " +
-                  std::to_string(500 + random() % 3000) + "\r\n\r\n";
+                  std::to_string(hit * 7) +
+                  "\r\n          Length = " + std::to_string(500 + random() % 3000) + "\r\n\r\n";
         if (hit == 1) {
             AppendAlignment(report, random, 1, kProbeLength, "Plus / Plus", false);
             continue;
@@ -70,8 +69,7 @@ std::string LargeReport() {
             const int start = 20 + static_cast<int>(random() % 6);
             const int end = start + 11 + static_cast<int>(random() % 6);
             AppendAlignment(report, random, start, end,
-                            random() % 4 == 0 ? "Plus / Minus" : "Plus / Plus",
-                            random() % 2 == 0);
+                            random() % 4 == 0 ? "Plus / Minus" : "Plus / Plus", random() % 2 == 0);
         }
     }
     report += "  Database: db/N315\r\n    Posted date:  Jan 1, 2002  1:00 PM\r\n";
@@ -98,8 +96,12 @@ void Scan(benchmark::State& state, int32_t strand) {
     state.counters["report_MB"] = static_cast<double>(report.size()) / 1e6;
 }
 
-void BM_ScanPlusPlus(benchmark::State& state) { Scan(state, 1); }
-void BM_ScanAllStrands(benchmark::State& state) { Scan(state, 0); }
+void BM_ScanPlusPlus(benchmark::State& state) {
+    Scan(state, 1);
+}
+void BM_ScanAllStrands(benchmark::State& state) {
+    Scan(state, 0);
+}
 
 BENCHMARK(BM_ScanPlusPlus)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanAllStrands)->Unit(benchmark::kMillisecond);

@@ -31,9 +31,13 @@ struct RuleCase {
     std::function<void(RunSettings&)> adjust = nullptr;
 };
 
-void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-std::string CaseName(const ::testing::TestParamInfo<RuleCase>& info) { return info.param.name; }
+std::string CaseName(const ::testing::TestParamInfo<RuleCase>& info) {
+    return info.param.name;
+}
 
 class RuleTable : public ::testing::TestWithParam<RuleCase> {};
 

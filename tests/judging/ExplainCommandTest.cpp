@@ -11,8 +11,8 @@ using namespace pembrask;
 
 namespace {
 
-const std::string kReport = std::string(PEMBRASK_TEST_DATA) +
-                            "/legacy-blast/blastn-2.0.10-hits-strands-wrap.txt";
+const std::string kReport =
+    std::string(PEMBRASK_TEST_DATA) + "/legacy-blast/blastn-2.0.10-hits-strands-wrap.txt";
 
 class ExplainCommandTest : public ::testing::Test {
 protected:
@@ -122,8 +122,9 @@ TEST_F(ExplainCommandTest, SettingsComeFromTheConfigFileAndSet) {
 
 TEST_F(ExplainCommandTest, UnreadableReportIsExplained) {
     const std::string report = Path("bad.txt");
-    Write(report, "BLASTN\r\n\r\n>SA0001 dnaA\r\n Strand = Plus / Plus\r\n\r\n"
-                  "Query: 1 acgt 4x\r\n         ||||\r\n");
+    Write(report,
+          "BLASTN\r\n\r\n>SA0001 dnaA\r\n Strand = Plus / Plus\r\n\r\n"
+          "Query: 1 acgt 4x\r\n         ||||\r\n");
     ASSERT_EQ(Run({"explain", report, "--length", "4"}), 0) << err_.str();
     EXPECT_NE(out_.str().find("Outcome: failed (unreadable report: the query end \"4x\" on line "
                               "6 is not a decimal integer; a run records the probe as failed)"),
@@ -149,10 +150,11 @@ struct ErrorCase {
     const char* message;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-class ExplainErrors : public ExplainCommandTest,
-                      public ::testing::WithParamInterface<ErrorCase> {};
+class ExplainErrors : public ExplainCommandTest, public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(ExplainErrors, OneLineOnStderrAndAFailingStatus) {
     const ErrorCase& c = GetParam();
@@ -167,31 +169,48 @@ TEST_P(ExplainErrors, OneLineOnStderrAndAFailingStatus) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExplainErrors,
     ::testing::Values(
-        ErrorCase{"MissingFile", {"explain", "no-such-report.txt", "--length", "50"}, 1,
+        ErrorCase{"MissingFile",
+                  {"explain", "no-such-report.txt", "--length", "50"},
+                  1,
                   "Cannot open file \""},
         ErrorCase{"Directory", {"explain", ".", "--length", "50"}, 1, "Is a directory"},
-        ErrorCase{"LengthZero", {"explain", "REPORT", "--length", "0"}, 2,
+        ErrorCase{"LengthZero",
+                  {"explain", "REPORT", "--length", "0"},
+                  2,
                   "'0' is not a positive integer"},
-        ErrorCase{"LengthNegative", {"explain", "REPORT", "--length", "-5"}, 2,
+        ErrorCase{
+            "LengthNegative", {"explain", "REPORT", "--length", "-5"}, 2, "not a positive integer"},
+        ErrorCase{"LengthNotANumber",
+                  {"explain", "REPORT", "--length", "12x"},
+                  2,
                   "not a positive integer"},
-        ErrorCase{"LengthNotANumber", {"explain", "REPORT", "--length", "12x"}, 2,
-                  "not a positive integer"},
-        ErrorCase{"LengthTooLarge", {"explain", "REPORT", "--length", "2147483648"}, 2,
+        ErrorCase{"LengthTooLarge",
+                  {"explain", "REPORT", "--length", "2147483648"},
+                  2,
                   "not a positive integer"},
         ErrorCase{"LengthMissing", {"explain", "REPORT"}, 2, "missing --length"},
-        ErrorCase{"LengthWithoutValue", {"explain", "REPORT", "--length"}, 2,
-                  "--length needs a value"},
+        ErrorCase{
+            "LengthWithoutValue", {"explain", "REPORT", "--length"}, 2, "--length needs a value"},
         ErrorCase{"ReportMissing", {"explain", "--length", "50"}, 2, "missing REPORT"},
-        ErrorCase{"TwoReports", {"explain", "REPORT", "other", "--length", "50"}, 2,
+        ErrorCase{"TwoReports",
+                  {"explain", "REPORT", "other", "--length", "50"},
+                  2,
                   "more than one REPORT"},
-        ErrorCase{"UnknownOption", {"explain", "REPORT", "--length", "50", "--jsn"}, 2,
+        ErrorCase{"UnknownOption",
+                  {"explain", "REPORT", "--length", "50", "--jsn"},
+                  2,
                   "unknown option '--jsn'"},
-        ErrorCase{"UnknownSetKey", {"explain", "REPORT", "--length", "50", "--set", "Strand=1"},
-                  2, "unknown setting 'Strand'"},
+        ErrorCase{"UnknownSetKey",
+                  {"explain", "REPORT", "--length", "50", "--set", "Strand=1"},
+                  2,
+                  "unknown setting 'Strand'"},
         ErrorCase{"SetWrongKind",
-                  {"explain", "REPORT", "--length", "50", "--set", "Specificity/Probe Pos=x"}, 2,
+                  {"explain", "REPORT", "--length", "50", "--set", "Specificity/Probe Pos=x"},
+                  2,
                   "'x' is not a valid integer value for 'Specificity/Probe Pos'"},
-        ErrorCase{"SetWithoutValue", {"explain", "REPORT", "--length", "50", "--set"}, 2,
+        ErrorCase{"SetWithoutValue",
+                  {"explain", "REPORT", "--length", "50", "--set"},
+                  2,
                   "--set needs a value"},
         ErrorCase{"UnknownCommand", {"explian", "REPORT"}, 2, "unknown command 'explian'"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -178,8 +178,8 @@ TEST(LegacyReportTest, TruncatedReportWithFourMismatches) {
     RunSettings settings = DefaultSettings();
     settings.BlastDataLib = "db/blast1";
     NodeMark mark;
-    ScanOutcome outcome = ScanReport(ReadReport("blastn-2.2.16-truncated.txt"), 38526, settings,
-                                     mark, true);
+    ScanOutcome outcome =
+        ScanReport(ReadReport("blastn-2.2.16-truncated.txt"), 38526, settings, mark, true);
     // Mismatches at columns 4, 20, 24 and 54; the runs a mismatch ended are 4, 15, 3 and 29.
     // t = 38526 - 12713 + 1 = 25814, so all four lie in the 3' region.
     EXPECT_EQ(MeasuredAlignments(outcome),

@@ -7,7 +7,9 @@
 
 namespace pembrask::testing {
 
-inline std::string Bars(size_t count) { return std::string(count, '|'); }
+inline std::string Bars(size_t count) {
+    return std::string(count, '|');
+}
 
 inline std::string ReportHeader() {
     return "BLASTN 2.2.4 [Aug-26-2002]\r\n\r\n\r\n"
@@ -31,9 +33,9 @@ inline std::string Alignment(const std::string& strand, int queryStart, const st
     const std::string query = "Query: " + std::to_string(queryStart) + " ";
     return " Score = 32.2 bits (16), Expect = 1.6\r\n"
            " Identities = 16/16 (100%)\r\n"
-           " Strand = " + strand + "\r\n\r\n\r\n" +
-           query + std::string(match.size(), 'a') + " " + std::to_string(queryEnd) + "\r\n" +
-           std::string(query.size(), ' ') + match + "\r\n" +
+           " Strand = " +
+           strand + "\r\n\r\n\r\n" + query + std::string(match.size(), 'a') + " " +
+           std::to_string(queryEnd) + "\r\n" + std::string(query.size(), ' ') + match + "\r\n" +
            "Sbjct: 100 " + std::string(match.size(), 'a') + " 200\r\n\r\n\r\n";
 }
 

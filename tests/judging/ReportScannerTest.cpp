@@ -38,14 +38,16 @@ struct MatchCase {
     int32_t sum, run, mismatches, threePrime;
 };
 
-void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MatchLineTable : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(MatchLineTable, Measures) {
     const MatchCase& c = GetParam();
-    ScanOutcome outcome = Scan(OneHit("SA0001 dnaA", c.queryStart, c.match, c.queryEnd),
-                               c.probeLength);
+    ScanOutcome outcome =
+        Scan(OneHit("SA0001 dnaA", c.queryStart, c.match, c.queryEnd), c.probeLength);
     ASSERT_EQ(outcome.judged.size(), 1u);
     const HitRecord& r = outcome.judged[0].record;
     EXPECT_TRUE(outcome.judged[0].efficiencyRule);
@@ -87,7 +89,9 @@ struct NameCase {
     std::string expected;
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HitNameTable : public ::testing::TestWithParam<NameCase> {};
 
@@ -150,7 +154,9 @@ struct StrandCase {
     std::vector<int32_t> judgedStarts;
 };
 
-void PrintTo(const StrandCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StrandCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StrandTable : public ::testing::TestWithParam<StrandCase> {};
 
@@ -158,13 +164,12 @@ TEST_P(StrandTable, JudgesTheQualifyingAlignments) {
     const StrandCase& c = GetParam();
     // Three hits: two Plus / Plus alignments, one Minus / Minus, one Plus / Minus. Every
     // alignment passes either rule with these settings, so only the strands decide.
-    const std::string report = ReportHeader() + DefinitionLine("SA0001 first") +
-                               Alignment("Plus / Plus", 20, Bars(31), 50) +
-                               Alignment("Plus / Plus", 21, Bars(30), 50) +
-                               DefinitionLine("SA0002 second") +
-                               Alignment("Minus / Minus", 22, Bars(29), 50) +
-                               DefinitionLine("SA0003 third") +
-                               Alignment("Plus / Minus", 23, Bars(28), 50) + ReportFooter();
+    const std::string report =
+        ReportHeader() + DefinitionLine("SA0001 first") +
+        Alignment("Plus / Plus", 20, Bars(31), 50) + Alignment("Plus / Plus", 21, Bars(30), 50) +
+        DefinitionLine("SA0002 second") + Alignment("Minus / Minus", 22, Bars(29), 50) +
+        DefinitionLine("SA0003 third") + Alignment("Plus / Minus", 23, Bars(28), 50) +
+        ReportFooter();
     RunSettings settings = DefaultSettings();
     settings.ThreeEndMatches = 100;
     settings.LongestContigMatch = 100;
@@ -194,14 +199,11 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, StrandTable,
     ::testing::Values(
         // "All": the first alignment of every hit, its strand unread.
-        StrandCase{"All", 0, 0, {20, 22, 23}},
-        StrandCase{"PlusPlus", 1, 1, {20, 21}},
-        StrandCase{"MinusMinus", 2, 2, {22}},
-        StrandCase{"OutOfRange", 3, 3, {}},
+        StrandCase{"All", 0, 0, {20, 22, 23}}, StrandCase{"PlusPlus", 1, 1, {20, 21}},
+        StrandCase{"MinusMinus", 2, 2, {22}}, StrandCase{"OutOfRange", 3, 3, {}},
         StrandCase{"Negative", -1, -1, {}},
         // The efficiency strand applies until the first judgement, the specificity one after.
-        StrandCase{"AllThenPlus", 0, 1, {20, 21}},
-        StrandCase{"PlusThenAll", 1, 0, {20, 22, 23}},
+        StrandCase{"AllThenPlus", 0, 1, {20, 21}}, StrandCase{"PlusThenAll", 1, 0, {20, 22, 23}},
         StrandCase{"MinusThenPlus", 2, 1, {22}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -209,13 +211,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReportScannerTest, OnlyAGreaterThanAfterALineFeedStartsAHit) {
     const std::string alignment = Alignment("Plus / Plus", 1, Bars(50), 50);
-    for (const std::string& report : {
-             ">SA0001 dnaA\r\n" + alignment,                         // the very first character
-             ReportHeader() + "  >SA0001 dnaA\r\n" + alignment,     // indented
-             ReportHeader() + "\r>SA0001 dnaA\r\n" + alignment,     // after a carriage return
-             ReportHeader() + "\n<>SA0001 dnaA\r\n" + alignment,    // "<" is still a character
-             ReportHeader() + alignment,                            // no definition line
-             std::string()}) {
+    for (const std::string& report :
+         {">SA0001 dnaA\r\n" + alignment,                      // the very first character
+          ReportHeader() + "  >SA0001 dnaA\r\n" + alignment,   // indented
+          ReportHeader() + "\r>SA0001 dnaA\r\n" + alignment,   // after a carriage return
+          ReportHeader() + "\n<>SA0001 dnaA\r\n" + alignment,  // "<" is still a character
+          ReportHeader() + alignment,                          // no definition line
+          std::string()}) {
         NodeMark mark;
         ScanOutcome outcome = Scan(report, 50, DefaultSettings(), mark);
         EXPECT_EQ(outcome.result, ScanResult::Failed);
@@ -255,11 +257,10 @@ TEST(ReportScannerTest, AMismatchingCharacterIsNotTriedAsTheKeywordStart) {
 
 TEST(ReportScannerTest, TheFirstRejectionEndsTheScan) {
     // The second hit's query line is unreadable: a scan that went on would say so.
-    const std::string report = ReportHeader() + DefinitionLine("SA0001 first") +
-                               Alignment("Plus / Plus", 1, Bars(49), 49) +
-                               DefinitionLine("SA0002 second") +
-                               Alignment("Plus / Plus", 1, Bars(50), 50).replace(
-                                   0, 0, "Query:  x\r\n");
+    const std::string report =
+        ReportHeader() + DefinitionLine("SA0001 first") +
+        Alignment("Plus / Plus", 1, Bars(49), 49) + DefinitionLine("SA0002 second") +
+        Alignment("Plus / Plus", 1, Bars(50), 50).replace(0, 0, "Query:  x\r\n");
     RunSettings settings = DefaultSettings();
     settings.EffStrand = 0;  // "Query: " is sought right after each name
     settings.SpecStrand = 0;
@@ -274,10 +275,9 @@ TEST(ReportScannerTest, TheFirstRejectionEndsTheScan) {
 
 TEST(ReportScannerTest, LaterAlignmentsGoToTheSpecificityRule) {
     // The second alignment covers the 3' region: k = 50 - 35 - 0 = 15 >= 8.
-    const std::string report = ReportHeader() + DefinitionLine("SA0001 own") +
-                               Alignment("Plus / Plus", 1, Bars(50), 50) +
-                               DefinitionLine("SA0002 other") +
-                               Alignment("Plus / Plus", 1, Bars(50), 50) + ReportFooter();
+    const std::string report =
+        ReportHeader() + DefinitionLine("SA0001 own") + Alignment("Plus / Plus", 1, Bars(50), 50) +
+        DefinitionLine("SA0002 other") + Alignment("Plus / Plus", 1, Bars(50), 50) + ReportFooter();
     NodeMark mark;
     ScanOutcome outcome = Scan(report, 50, DefaultSettings(), mark);
     EXPECT_EQ(outcome.result, ScanResult::Failed);
@@ -291,8 +291,8 @@ TEST(ReportScannerTest, LaterAlignmentsGoToTheSpecificityRule) {
 }
 
 TEST(ReportScannerTest, AnUnfinishedAlignmentIsNotJudged) {
-    const std::string first = ReportHeader() + DefinitionLine("SA0001 first") +
-                              Alignment("Plus / Plus", 1, Bars(50), 50);
+    const std::string first =
+        ReportHeader() + DefinitionLine("SA0001 first") + Alignment("Plus / Plus", 1, Bars(50), 50);
     std::string cut = OneHit("SA0002 second", 1, Bars(50), 50);
     cut = cut.substr(0, cut.find(Bars(50)) + 50);  // ends right after the last column
     for (const std::string& tail : {cut, cut.substr(0, cut.size() - 10)}) {
