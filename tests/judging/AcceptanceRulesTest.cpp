@@ -66,14 +66,16 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"EndsOneShort", true, Record(50, 1, 49), false, Reason::Condition},
         RuleCase{"LateStartScores882", true, Record(50, 42, 50), false, Reason::Score},
         RuleCase{"ScoreTestedBeforeTail", true, Record(50, 42, 49), false, Reason::Score},
-        RuleCase{"Spec5PrimeOnly", false, Record(50, 20, 34, 1, 0, 10), true, Reason::None},
-        RuleCase{"SpecWhole3PrimeMatches", false, Record(50, 1, 50, 2, 1), false,
+        RuleCase{"Specificity5PrimeOnly", false, Record(50, 20, 34, 1, 0, 10), true, Reason::None},
+        RuleCase{"SpecificityWhole3PrimeMatches", false, Record(50, 1, 50, 2, 1), false,
                  Reason::Condition},
-        RuleCase{"SpecRunTooLong", false, Record(50, 20, 40, 2, 1, 12), false, Reason::Length},
-        RuleCase{"SpecScoreBelowScale", false, Record(50, 5, 34), false, Reason::Score},
-        RuleCase{"SpecSpanEqualsU", false, Record(50, 10, 25), true, Reason::None},
-        RuleCase{"SpecRunEqualsU", false, Record(50, 20, 30, 1, 0, 15), true, Reason::None},
-        RuleCase{"SpecRunAboveU", false, Record(50, 20, 30, 1, 0, 16), false, Reason::Length}),
+        RuleCase{"SpecificityRunTooLong", false, Record(50, 20, 40, 2, 1, 12), false,
+                 Reason::Length},
+        RuleCase{"SpecificityScoreBelowScale", false, Record(50, 5, 34), false, Reason::Score},
+        RuleCase{"SpecificitySpanEqualsU", false, Record(50, 10, 25), true, Reason::None},
+        RuleCase{"SpecificityRunEqualsU", false, Record(50, 20, 30, 1, 0, 15), true, Reason::None},
+        RuleCase{"SpecificityRunAboveU", false, Record(50, 20, 30, 1, 0, 16), false,
+                 Reason::Length}),
     CaseName);
 
 // Orders of the tests and settings other than the defaults.
