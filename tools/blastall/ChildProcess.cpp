@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sstream>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,33 +32,20 @@ std::string ownFolder()
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// Drains both pipes together: a child that fills one pipe while we wait on the other
-// would otherwise never finish.
-void drain(int outFd, int errFd, std::string &out, std::string &err)
+// The whole content of a memory file, read from its start.
+std::string slurp(int fd)
 {
-    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
-    std::string *sinks[2] = {&out, &err};
-    int open = 2;
+    std::string out;
     char buf[65536];
-    while (open > 0) {
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+    lseek(fd, 0, SEEK_SET);
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0)
+            out.append(buf, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR)
             break;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0)
-                continue;
-            const ssize_t n = read(fds[i].fd, buf, sizeof buf);
-            if (n > 0) {
-                sinks[i]->append(buf, static_cast<size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
     }
+    return out;
 }
 
 } // namespace
@@ -82,15 +69,17 @@ std::string ChildProcess::locate(const std::string &name)
 ChildProcess::Result ChildProcess::run(const std::string &program, const std::vector<std::string> &args)
 {
     Result r;
-    int outPipe[2], errPipe[2];
-    if (pipe2(outPipe, O_CLOEXEC) != 0) {
+    // The child writes into memory files rather than pipes: we are not woken for every
+    // chunk it writes, only once, when it ends. On a busy machine each wake-up waits for a
+    // free core, and that showed in the time per call.
+    const int outFd = memfd_create("blastall-stdout", MFD_CLOEXEC);
+    const int errFd = memfd_create("blastall-stderr", MFD_CLOEXEC);
+    if (outFd < 0 || errFd < 0) {
         r.startError = std::strerror(errno);
-        return r;
-    }
-    if (pipe2(errPipe, O_CLOEXEC) != 0) {
-        r.startError = std::strerror(errno);
-        close(outPipe[0]);
-        close(outPipe[1]);
+        if (outFd >= 0)
+            close(outFd);
+        if (errFd >= 0)
+            close(errFd);
         return r;
     }
 
@@ -102,26 +91,24 @@ ChildProcess::Result ChildProcess::run(const std::string &program, const std::ve
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(outPipe[1]);
-    close(errPipe[1]);
     if (rc != 0) {
         r.startError = std::strerror(rc);
-        close(outPipe[0]);
-        close(errPipe[0]);
-        return r;
+    } else {
+        r.started = true;
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        r.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = slurp(outFd);
+        r.err = slurp(errFd);
     }
-    r.started = true;
-    drain(outPipe[0], errPipe[0], r.out, r.err);
-
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    r.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    close(outFd);
+    close(errFd);
     return r;
 }
 

@@ -5,7 +5,8 @@
 
 namespace blastall {
 
-// Runs a program directly (no shell) and collects what it writes on both output streams.
+// Runs a program directly (no shell), waits for it and collects what it wrote on both
+// output streams.
 class ChildProcess {
 public:
     struct Result {
