@@ -117,8 +117,10 @@ void TForm1::BuildPanel() {
 
     auto* progressRow = new QHBoxLayout;
     progressRow->setContentsMargins(3 * unit, 0, 0, 0);
-    Label3->setMinimumWidth(22 * unit);
-    Label4->setMinimumWidth(14 * unit);
+    progressRow->setSpacing(2 * unit);
+    // Wide enough for the longest phase and detail texts, so the bar does not jump.
+    Label3->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Number of Input to Blast")));
+    Label4->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("[99999/99999]")));
     progressRow->addWidget(Label3);
     progressRow->addWidget(Label4);
     progressRow->addWidget(ProgressBar1);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include "pipeline/ResultTree.h"
 #include "pipeline/RunView.h"
 #include "settings/TypesProj.h"
 
@@ -29,9 +30,8 @@ class TreeDrawDelegate;
 class TreeViewAdapter;
 
 namespace pembrask {
-class ResultTree;
 struct NodeMark;
-}  // namespace pembrask
+}
 
 class TForm1 : public QMainWindow, public pembrask::RunView {
     Q_OBJECT

@@ -61,6 +61,8 @@ TForm2::TForm2(RunSettings& settings, QSettings& store, QWidget* parent)
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setTabPosition(QTabWidget::West);
+    // The sheet grows until every tab shows, rather than hiding tabs behind scroll arrows.
+    PageControl1->setUsesScrollButtons(false);
     BuildGeneralTab();
     BuildSpecificityTab();
     BuildEfficiencyTab();
