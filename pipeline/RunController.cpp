@@ -54,6 +54,7 @@ void RunController::Run() {
     } done{*this};
 
     PrepareRun(settings_, table_, tree_, view_, prepared_);
+    if (preparedHook_) preparedHook_();
     view_.ShowProgress(true);
     try {
         Start();

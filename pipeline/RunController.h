@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +45,10 @@ public:
     // "Slower"/"Faster": switches the priority of the children started from now on.
     void ToggleSpeed();
 
+    // Called once the probe table is read and before the first job starts, while the gene
+    // table still holds every probe.
+    void SetPreparedHook(std::function<void()> hook) { preparedHook_ = std::move(hook); }
+
     // A preparation or a run is in progress.
     bool Busy() const { return busy_; }
     RunState& State() { return state_; }
@@ -71,6 +76,7 @@ private:
     PreparedRun prepared_;
     RunState state_;
 
+    std::function<void()> preparedHook_;
     bool busy_ = false;
     bool speedToggle_ = false;
     int32_t passesDone_ = 0;

@@ -102,21 +102,24 @@ void TMyThread::Join() {
 
 void TMyThread::Execute() {
     // The end hook: whatever happens in the body, the controller learns that the job ended.
+    // The probe may be freed by the time the job ends; its mark lives on with the tree.
+    NodeMark* const probeMark = probe_->mark;
     struct EndHook {
         TMyThread& job;
+        NodeMark* probeMark;
         ~EndHook() {
             {
                 std::lock_guard<std::mutex> guard(job.state_.noteLock);
-                job.state_.inFlight.erase(job.probe_->mark);
+                job.state_.inFlight.erase(probeMark);
             }
             --job.state_.ActiveWorkers;
             job.state_.view.Wake();
             job.finished_ = true;
         }
-    } endHook{*this};
+    } endHook{*this, probeMark};
     {
         std::lock_guard<std::mutex> guard(state_.noteLock);
-        state_.inFlight[probe_->mark] = gene_->name + " " + probe_->sequence;
+        state_.inFlight[probeMark] = gene_->name + " " + probe_->sequence;
     }
 
     try {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <map>
 
 #include "pipeline/Errors.h"
 
@@ -149,52 +150,53 @@ std::unique_ptr<QSettings> OpenSettingsFile(const std::string& path) {
 }
 
 std::vector<std::string> LoadSettings(RunSettings& settings, QSettings& store) {
+    // Every stored value by its full key. A lookup by group and name misses values of a
+    // hand-written INI file whose [Software/Pembrask] section follows one of its subsections;
+    // the list of all keys is always complete.
+    std::map<std::string, QVariant> stored;
+    for (const QString& key : store.allKeys()) stored[key.toStdString()] = store.value(key);
+
     std::vector<std::string> errors;
-    for (const char* group : SettingsGroups()) {
-        store.beginGroup(Q(group));
-        for (const SettingInfo& info : SettingsTable()) {
-            if (std::string(info.group) != group) continue;
-            const QString name = Q(info.name);
-            if (!store.contains(name)) {
-                switch (info.kind) {
-                    case SettingKind::Text:
-                        settings.*info.text = info.textDefault;
-                        break;
-                    case SettingKind::Integer:
-                        settings.*info.integer = info.integerDefault;
-                        break;
-                    case SettingKind::Switch:
-                        settings.*info.flag = info.switchDefault;
-                        break;
-                }
-                continue;
-            }
-            const std::string stored = StoredText(store.value(name));
-            if (info.kind == SettingKind::Text) {
-                settings.*info.text = stored;
-                continue;
-            }
-            int32_t number = 0;
-            if (!ParseInt32(stored, number)) {
-                // A damaged value must not silently turn into 0 or false: it keeps its
-                // default, the user is told, and the values after it still load.
-                errors.push_back(std::string(IsDecimal(stored) ? "Failed to get data for '"
-                                                               : "Invalid data type for '") +
-                                 info.name + "'");
-                if (info.kind == SettingKind::Integer) {
+    for (const SettingInfo& info : SettingsTable()) {
+        const auto found = stored.find(std::string(info.group) + "/" + info.name);
+        if (found == stored.end()) {
+            switch (info.kind) {
+                case SettingKind::Text:
+                    settings.*info.text = info.textDefault;
+                    break;
+                case SettingKind::Integer:
                     settings.*info.integer = info.integerDefault;
-                } else {
+                    break;
+                case SettingKind::Switch:
                     settings.*info.flag = info.switchDefault;
-                }
-                continue;
+                    break;
             }
-            if (info.kind == SettingKind::Integer) {
-                settings.*info.integer = number;
-            } else {
-                settings.*info.flag = number != 0;
-            }
+            continue;
         }
-        store.endGroup();
+        const std::string text = StoredText(found->second);
+        if (info.kind == SettingKind::Text) {
+            settings.*info.text = text;
+            continue;
+        }
+        int32_t number = 0;
+        if (!ParseInt32(text, number)) {
+            // A damaged value must not silently turn into 0 or false: it keeps its default,
+            // the user is told, and the values after it still load.
+            errors.push_back(std::string(IsDecimal(text) ? "Failed to get data for '"
+                                                         : "Invalid data type for '") +
+                             info.name + "'");
+            if (info.kind == SettingKind::Integer) {
+                settings.*info.integer = info.integerDefault;
+            } else {
+                settings.*info.flag = info.switchDefault;
+            }
+            continue;
+        }
+        if (info.kind == SettingKind::Integer) {
+            settings.*info.integer = number;
+        } else {
+            settings.*info.flag = number != 0;
+        }
     }
     return errors;
 }

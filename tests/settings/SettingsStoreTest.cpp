@@ -141,6 +141,21 @@ TEST_F(SettingsStoreTest, StoredValuesAreTakenAsTheyAre) {
     EXPECT_TRUE(s.Summary);         // any nonzero number is on
 }
 
+TEST_F(SettingsStoreTest, AHandWrittenFileWithSectionsInAnyOrder) {
+    WriteIni(
+        "[Software/Pembrask/BLAST]\n"
+        "Get All Probes=0\n"
+        "[Software/Pembrask]\n"
+        "Input Filename=my probes.txt\n"
+        "[Software/Pembrask/Specificity]\n"
+        "Probe Pos=40\n");
+    RunSettings s = Load();
+    EXPECT_FALSE(s.GetAllProbes);
+    EXPECT_EQ(s.InputFilename, "my probes.txt");
+    EXPECT_EQ(s.SpecProbePos, 40);
+    EXPECT_EQ(s.EffProbePos, 50);
+}
+
 TEST_F(SettingsStoreTest, ADamagedValueKeepsItsDefaultAndTheLoadGoesOn) {
     WriteIni(
         "[Software]\n"

@@ -1,0 +1,107 @@
+// pembrask-cli run on a small table of the example, with the real blastall layer.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "cli/Cli.h"
+#include "tests/run/RunFixture.h"
+
+using namespace pembrask;
+using pembrask::testing::ReadAll;
+
+namespace {
+
+class RunCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = dir.path().toStdString();
+        const std::string workspace = std::string(PEMBRASK_BINARY_DIR) + "/test-workspace";
+        std::ofstream(root + "/probes.txt", std::ios::binary)
+            << "Probe ID\tGene\tPosition\tSequence\r\n"
+               "p1\tN315_0098\t271\tTGGGACTTATTCAGATCTATCCCTTCATTAGAAATCGATAACGCGTCTGT\r\n"
+               "p2\tN315_0042\t142\tACAATTACTAAAGCTGCAGAAACACATATTCATGCTGATTTTGCTTCAGG\r\n"
+               "p3\tN315_0151\t31\tCAGTATTTTTATCCGGAATATGTATCTTCTGCGACGTTACCAACTCAATT\r\n"
+               "p4\tN315_0151\t311\tAGATTCTTGTTTACTCTAATCCACCAATCTTGCCATTAATACCAGACGTT\r\n";
+        std::ofstream(root + "/settings.ini")
+            << "[Software/Pembrask]\n"
+               "Input Filename=" << root << "/probes.txt\n"
+               "Output Filename=" << root << "/passed.txt\n"
+               "Failed Filename=" << root << "/failed.txt\n"
+               "[Software/Pembrask/BLAST]\n"
+               "BLAST Location=" << workspace << "/BLAST/blastall\n"
+               "BLAST Data Lib=" << workspace << "/db/N315\n"
+               "Get All Probes=0\n";
+    }
+
+    int Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"run", "--config", root + "/settings.ini"});
+        out.str("");
+        err.str("");
+        return cli::RunCli(args, out, err);
+    }
+
+    QTemporaryDir dir;
+    std::string root;
+    std::ostringstream out, err;
+};
+
+TEST_F(RunCommandTest, RunsTheTableAndWritesTheResultsTable) {
+    ASSERT_EQ(Run({"--results", root + "/results.tsv"}), 0) << err.str();
+    EXPECT_EQ(out.str(),
+              "Passed: 2 Failed: 1 (1 loop)\nAccepted probes: " + root +
+                  "/passed.txt\nFailed genes: " + root + "/failed.txt\n");
+    EXPECT_NE(err.str().find("Loop 1 Number of Input to Blast"), std::string::npos) << err.str();
+    EXPECT_EQ(ReadAll(root + "/failed.txt"), "N315_0042\r\n");
+    EXPECT_EQ(ReadAll(root + "/results.tsv"),
+              "Gene\tSequence\tOutcome\tStatus\tFirst Hit\tLoop\n"
+              "N315_0042\tACAATTACTAAAGCTGCAGAAACACATATTCATGCTGATTTTGCTTCAGG\tFailed\t"
+              "Failed Specificity: Condition\tN315_0042\t1\n"
+              "N315_0098\tTGGGACTTATTCAGATCTATCCCTTCATTAGAAATCGATAACGCGTCTGT\tPassed\tPassed\t"
+              "N315_0098\t1\n"
+              "N315_0151\tCAGTATTTTTATCCGGAATATGTATCTTCTGCGACGTTACCAACTCAATT\tNot tested\t\t\t\n"
+              "N315_0151\tAGATTCTTGTTTACTCTAATCCACCAATCTTGCCATTAATACCAGACGTT\tPassed\tPassed\t"
+              "N315_0151\t1\n");
+}
+
+TEST_F(RunCommandTest, ErrorsAreOneLineAndANonZeroStatus) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"--set", "Input Filename=" + root + "/missing.txt"},
+         1,
+         "pembrask-cli: Cannot open file \"" + root + "/missing.txt\". No such file or directory.\n"},
+        {{"--set", "BLAST/BLAST Location=" + root + "/none/blastall"},
+         1,
+         "pembrask-cli: No probe of loop 1 got a report from \"" + root +
+             "/none/blastall\": the query file \"" + root +
+             "/none/4.in\" could not be written: No such file or directory.\n"},
+        {{"--bogus"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.args), c.status) << err.str();
+        const std::string text = err.str();
+        const std::string lastLine = text.substr(text.rfind('\n', text.size() - 2) + 1);
+        if (!c.message.empty()) {
+            // The job number in the query file's name is a thread id: compare around it.
+            const size_t cut = c.message.find("/4.in");
+            if (cut == std::string::npos) {
+                EXPECT_EQ(lastLine, c.message);
+            } else {
+                EXPECT_EQ(lastLine.substr(0, cut - 1), c.message.substr(0, cut - 1));
+                EXPECT_NE(lastLine.find(".in\" could not be written: No such file or directory.\n"),
+                          std::string::npos)
+                    << lastLine;
+            }
+        }
+        EXPECT_EQ(lastLine.rfind("pembrask-cli: ", 0), 0u) << text;
+    }
+}
+
+}  // namespace
