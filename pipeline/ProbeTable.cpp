@@ -1,12 +1,10 @@
 #include "pipeline/ProbeTable.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "pipeline/Errors.h"
+#include "pipeline/FileBytes.h"
 #include "pipeline/HashInit.h"
 #include "pipeline/ResultTree.h"
 #include "pipeline/RunView.h"
@@ -53,25 +51,6 @@ std::string TrimUpper(const std::string& field) {
     return out;
 }
 
-void ReadWholeFile(const std::string& path, std::string& into) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw CannotOpenFile(path, errno);
-    into.clear();
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            throw CannotOpenFile(path, error);
-        }
-        into.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-}
-
 }  // namespace
 
 bool TakeProbeFields(const std::string& line, std::string& gene, std::string& sequence) {
@@ -111,7 +90,9 @@ void PrepareRun(const RunSettings& settings, GeneTable& table, ResultTree& tree,
 
         run.PassedFile.Close();
         run.FailedFile.Close();
-        ReadWholeFile(settings.InputFilename, run.InputCopy.Data());
+        if (!ReadFileBytes(settings.InputFilename, run.InputCopy.Data())) {
+            throw CannotOpenFile(settings.InputFilename, errno);
+        }
 
         run.InputCopy.Seek(0);
         std::string line;

@@ -1,6 +1,5 @@
 #include "pipeline/Socket2FileThread.h"
 
-#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 
 #include "pipeline/ChildProcess.h"
 #include "pipeline/Errors.h"
+#include "pipeline/FileBytes.h"
 #include "pipeline/HashInit.h"
 #include "pipeline/NodeMark.h"
 #include "pipeline/ProbeTable.h"
@@ -46,48 +46,6 @@ std::vector<std::string> BlastCall::Arguments(const std::string& jobNumber,
     return args;
 }
 
-namespace {
-
-// Reads a whole file; false with errno set when it cannot be opened or read.
-bool ReadFile(const std::string& path, std::string& into) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return false;
-        }
-        into.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
-bool WriteFile(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return ::close(fd) == 0;
-}
-
-}  // namespace
 
 TMyThread::TMyThread(RunState& state, GeneEntry* gene, ProbeEntry* probe, int32_t loop)
     : state_(state), gene_(gene), probe_(probe), loop_(loop) {}
@@ -130,7 +88,7 @@ void TMyThread::Execute() {
         const std::string queryPath = directory + number + ".in";
         const std::string reportPath = directory + number + ".out";
 
-        if (!WriteFile(queryPath, probe_->sequence)) {
+        if (!WriteFileBytes(queryPath, probe_->sequence)) {
             state_.NoteMissingReport(false, "the query file \"" + FullPath(queryPath) +
                                                 "\" could not be written: " +
                                                 SystemErrorText(errno));
@@ -148,7 +106,7 @@ void TMyThread::Execute() {
                      directory, priority == kNormalPriority ? 10 : 0);
 
         std::string report;
-        if (!ReadFile(reportPath, report)) {
+        if (!ReadFileBytes(reportPath, report)) {
             // No report: the probe stays queued and is tried again in the next pass.
             if (!child.started) {
                 state_.NoteMissingReport(false, child.Describe());

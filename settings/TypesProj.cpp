@@ -53,6 +53,20 @@ bool IsDecimal(const std::string& text) {
     return true;
 }
 
+void AssignDefault(RunSettings& settings, const SettingInfo& info) {
+    switch (info.kind) {
+        case SettingKind::Text:
+            settings.*info.text = info.textDefault;
+            break;
+        case SettingKind::Integer:
+            settings.*info.integer = info.integerDefault;
+            break;
+        case SettingKind::Switch:
+            settings.*info.flag = info.switchDefault;
+            break;
+    }
+}
+
 bool EqualsDefault(const RunSettings& settings, const SettingInfo& info) {
     switch (info.kind) {
         case SettingKind::Text:
@@ -124,19 +138,7 @@ const std::vector<const char*>& SettingsGroups() {
 
 RunSettings DefaultSettings() {
     RunSettings settings;
-    for (const SettingInfo& info : SettingsTable()) {
-        switch (info.kind) {
-            case SettingKind::Text:
-                settings.*info.text = info.textDefault;
-                break;
-            case SettingKind::Integer:
-                settings.*info.integer = info.integerDefault;
-                break;
-            case SettingKind::Switch:
-                settings.*info.flag = info.switchDefault;
-                break;
-        }
-    }
+    for (const SettingInfo& info : SettingsTable()) AssignDefault(settings, info);
     return settings;
 }
 
@@ -160,17 +162,7 @@ std::vector<std::string> LoadSettings(RunSettings& settings, QSettings& store) {
     for (const SettingInfo& info : SettingsTable()) {
         const auto found = stored.find(std::string(info.group) + "/" + info.name);
         if (found == stored.end()) {
-            switch (info.kind) {
-                case SettingKind::Text:
-                    settings.*info.text = info.textDefault;
-                    break;
-                case SettingKind::Integer:
-                    settings.*info.integer = info.integerDefault;
-                    break;
-                case SettingKind::Switch:
-                    settings.*info.flag = info.switchDefault;
-                    break;
-            }
+            AssignDefault(settings, info);
             continue;
         }
         const std::string text = StoredText(found->second);
@@ -185,11 +177,7 @@ std::vector<std::string> LoadSettings(RunSettings& settings, QSettings& store) {
             errors.push_back(std::string(IsDecimal(text) ? "Failed to get data for '"
                                                          : "Invalid data type for '") +
                              info.name + "'");
-            if (info.kind == SettingKind::Integer) {
-                settings.*info.integer = info.integerDefault;
-            } else {
-                settings.*info.flag = info.switchDefault;
-            }
+            AssignDefault(settings, info);
             continue;
         }
         if (info.kind == SettingKind::Integer) {

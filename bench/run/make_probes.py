@@ -1,0 +1,41 @@
+#!/usr/bin/env python3
+"""Writes a probe table of 50-base probes tiled along the genes of a FASTA file, as a probe
+design program would (tab-separated, CR LF, header, gene in field 2, sequence in field 4), and
+the same probes as a FASTA file for one batched search.
+Usage: make_probes.py GENES.fasta COUNT TABLE PROBES.fasta"""
+import sys
+
+
+def genes(path):
+    name, seq = None, []
+    with open(path) as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith(">"):
+                if name:
+                    yield name, "".join(seq)
+                words = line[1:].split()
+                name, seq = (words[1] if len(words) > 1 else words[0]), []
+            else:
+                seq.append(line.upper())
+    if name:
+        yield name, "".join(seq)
+
+
+def main():
+    fasta, count, table, probes = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+    rows = []
+    for name, seq in genes(fasta):
+        for i, start in enumerate(range(40, len(seq) - 50, 150)):
+            rows.append((f"{name}_p{i + 1}", name, start + 1, seq[start:start + 50]))
+    rows = rows[:count]
+    with open(table, "w", newline="") as t, open(probes, "w") as p:
+        t.write("Probe ID\tGene\tPosition\tSequence\r\n")
+        for pid, gene, pos, seq in rows:
+            t.write(f"{pid}\t{gene}\t{pos}\t{seq}\r\n")
+            p.write(f">{pid}\n{seq}\n")
+    print(f"{len(rows)} probes in {len({r[1] for r in rows})} genes")
+
+
+if __name__ == "__main__":
+    main()
