@@ -60,9 +60,9 @@ bool parsedIds(const std::string &file)
     return file == "blastn-2.1.2-multi-hsp.txt"; // made by formatdb -o T
 }
 
-class AlignmentSectionTest : public ::testing::TestWithParam<const char *> {};
+class BlastallAlignmentTest : public ::testing::TestWithParam<const char *> {};
 
-TEST_P(AlignmentSectionTest, AlignmentBlocksMatchTheFixture)
+TEST_P(BlastallAlignmentTest, AlignmentBlocksMatchTheFixture)
 {
     const LegacyFixture f = LegacyFixture::load(GetParam());
     ASSERT_FALSE(f.hits.empty());
@@ -77,7 +77,7 @@ TEST_P(AlignmentSectionTest, AlignmentBlocksMatchTheFixture)
     EXPECT_GT(checked, 0);
 }
 
-TEST_P(AlignmentSectionTest, ScoreIdentitiesAndStrandLinesMatchTheFixture)
+TEST_P(BlastallAlignmentTest, ScoreIdentitiesAndStrandLinesMatchTheFixture)
 {
     const LegacyFixture f = LegacyFixture::load(GetParam());
     for (const FixtureHit &hit : f.hits) {
@@ -95,7 +95,7 @@ TEST_P(AlignmentSectionTest, ScoreIdentitiesAndStrandLinesMatchTheFixture)
     }
 }
 
-TEST_P(AlignmentSectionTest, DefinitionLinesWrapAsInTheFixture)
+TEST_P(BlastallAlignmentTest, DefinitionLinesWrapAsInTheFixture)
 {
     const std::string file = GetParam();
     const LegacyFixture f = LegacyFixture::load(file);
@@ -121,7 +121,7 @@ TEST_P(AlignmentSectionTest, DefinitionLinesWrapAsInTheFixture)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(LegacyReports, AlignmentSectionTest,
+INSTANTIATE_TEST_SUITE_P(LegacyReports, BlastallAlignmentTest,
                          ::testing::Values("blastn-2.0.10-hits-strands-wrap.txt", "blastn-2.1.2-multi-hsp.txt",
                                            "blastn-2.2.4-gapped-multi-hsp.txt", "blastn-2.2.16-truncated.txt"));
 
@@ -166,7 +166,7 @@ SearchResults yeastSearch(const std::string &queryTitle, int64_t queryLength)
     return r;
 }
 
-TEST(LegacyReportTest, HeaderAndFooterLinesMatchTheFixture)
+TEST(BlastallReportTest, HeaderAndFooterLinesMatchTheFixture)
 {
     const LegacyFixture f = LegacyFixture::load("blastn-2.2.4-gapped-multi-hsp.txt");
     const std::string report = LegacyReportWriter(500, 250).write(yeastSearch("contig_200", 5116));
@@ -174,7 +174,7 @@ TEST(LegacyReportTest, HeaderAndFooterLinesMatchTheFixture)
     expectConsecutiveLines(report, slice(f, "  Database: /data/blast/yeast.nt", 14));
 }
 
-TEST(LegacyReportTest, LongQueryTitleWrapsAndLargeLengthGetsCommas)
+TEST(BlastallReportTest, LongQueryTitleWrapsAndLargeLengthGetsCommas)
 {
     const LegacyFixture f = LegacyFixture::load("blastn-2.1.2-multi-hsp.txt");
     const std::string title =
@@ -183,7 +183,7 @@ TEST(LegacyReportTest, LongQueryTitleWrapsAndLargeLengthGetsCommas)
                            slice(f, "Query= AE003528 Drosophila melanogaster genomic scaffold", 3));
 }
 
-TEST(LegacyReportTest, NoHitsSectionMatchesTheFixture)
+TEST(BlastallReportTest, NoHitsSectionMatchesTheFixture)
 {
     // The multi-query fixture (era of 2.2.15 on): search line, the message, two empty lines.
     const LegacyFixture f = LegacyFixture::load("blastx-2.2.20-multi-query.txt");
@@ -192,7 +192,7 @@ TEST(LegacyReportTest, NoHitsSectionMatchesTheFixture)
     expectConsecutiveLines(report, {"Query= ", "         (50 letters)", ""});
 }
 
-TEST(LegacyReportTest, SummaryLineMatchesTheFixture)
+TEST(BlastallReportTest, SummaryLineMatchesTheFixture)
 {
     const LegacyFixture f = LegacyFixture::load("blastn-2.2.16-truncated.txt");
     Hit hit;
@@ -205,7 +205,7 @@ TEST(LegacyReportTest, SummaryLineMatchesTheFixture)
     EXPECT_GE(f.find(std::string(65, ' ') + "Score    E"), 0);
 }
 
-TEST(LegacyFormatTest, NumbersFollowTheLegacyRules)
+TEST(BlastallFormatTest, NumbersFollowTheLegacyRules)
 {
     const std::vector<std::pair<double, std::string>> evalues = {
         {1e-200, "0.0"}, {5e-146, "e-146"}, {3.2e-18, "3e-18"}, {0.004, "0.004"},
@@ -218,7 +218,7 @@ TEST(LegacyFormatTest, NumbersFollowTheLegacyRules)
         EXPECT_EQ(legacy::withCommas(value), text) << value;
 }
 
-TEST(LegacyFormatTest, FilteredQueryLettersShowAsNWithoutMatchMarks)
+TEST(BlastallFormatTest, FilteredQueryLettersShowAsNWithoutMatchMarks)
 {
     Hsp h;
     h.queryFrom = 11;

@@ -19,7 +19,7 @@ std::string valueOf(const std::vector<std::string> &args, const std::string &opt
     return "(absent)";
 }
 
-TEST(LegacyOptionsTest, EveryLegacyDefaultIsPassedExplicitly)
+TEST(BlastallOptionsTest, EveryLegacyDefaultIsPassedExplicitly)
 {
     const auto args = LegacyOptions::parse({"-p", "blastn", "-d", "../db/N315", "-i", "7.in", "-o", "7.out"})
                           .blastnArguments();
@@ -33,7 +33,7 @@ TEST(LegacyOptionsTest, EveryLegacyDefaultIsPassedExplicitly)
     EXPECT_EQ(valueOf(args, "-out"), "(absent)"); // the JSON comes back on a pipe
 }
 
-TEST(LegacyOptionsTest, LegacyOptionsMapOntoBlastPlus)
+TEST(BlastallOptionsTest, LegacyOptionsMapOntoBlastPlus)
 {
     const auto args = LegacyOptions::parse({"-pblastn", "-d", "db", "-i", "q", "-a", "2", "-e", "0.001", "-W", "15",
                                             "-F", "F", "-r", "2", "-q", "-3", "-G", "6", "-E", "3", "-S", "2",
@@ -49,7 +49,7 @@ TEST(LegacyOptionsTest, LegacyOptionsMapOntoBlastPlus)
     EXPECT_EQ(valueOf(LegacyOptions::parse({"-p", "blastn", "-F", "m D"}).blastnArguments(), "-soft_masking"), "true");
 }
 
-TEST(LegacyOptionsTest, BadCommandLinesAreRefused)
+TEST(BlastallOptionsTest, BadCommandLinesAreRefused)
 {
     const std::vector<std::vector<std::string>> bad = {
         {"-d", "db"},                          // no program
@@ -65,7 +65,7 @@ TEST(LegacyOptionsTest, BadCommandLinesAreRefused)
         EXPECT_THROW(LegacyOptions::parse(args), std::invalid_argument) << args.back();
 }
 
-TEST(QueryTitlesTest, TitlesAreTheWholeLinesAsTyped)
+TEST(BlastallQueryTitlesTest, TitlesAreTheWholeLinesAsTyped)
 {
     EXPECT_EQ(QueryTitles::fromText("ACGTACGT"), std::vector<std::string>{""});
     EXPECT_EQ(QueryTitles::fromText(">p1 first probe\r\nACGT\r\n>p2\nAC\nGT\n>  p3 padded \nA"),
