@@ -285,6 +285,23 @@ TEST_F(BlastallEndToEnd, BareSequenceAndManyRecords)
     EXPECT_EQ(firstHitGene(text.substr(third)), p.at(40).first);
 }
 
+TEST_F(BlastallEndToEnd, FilteredLettersShowAsNAndCountAsMismatches)
+{
+    // 50 bases of N315_0001 (gene positions 1121-1170) with a run of seven A's that DUST
+    // filters. Legacy blastall replaced filtered letters by n before the search.
+    ASSERT_EQ(blastall("TTAGGATTGAAGATTTCAGTGCAAAAAAACGTACAAAGTCAATTGCATAT").exitStatus, 0);
+    const auto ls = lines(report());
+    const auto query = std::find_if(ls.begin(), ls.end(), [](const std::string &l) { return l.rfind("Query: ", 0) == 0; });
+    ASSERT_NE(query, ls.end());
+    const auto at = query->find("nnnnnnn");
+    ASSERT_NE(at, std::string::npos) << *query;
+    EXPECT_EQ((query + 1)->substr(at, 7), std::string(7, ' '));
+    const auto bars = std::count((query + 1)->begin(), (query + 1)->end(), '|');
+    EXPECT_NE(std::find(ls.begin(), ls.end(), " Identities = " + std::to_string(bars) + "/50 (" +
+                                                  std::to_string(bars * 2) + "%)"),
+              ls.end());
+}
+
 TEST_F(BlastallEndToEnd, NoHits)
 {
     // GC-rich beyond anything in this AT-rich genome: no word of it occurs.
