@@ -303,6 +303,10 @@ bool Scanner::Convert(int32_t& value, const char* what, size_t position) {
     const size_t line =
         1 + static_cast<size_t>(std::count(text_.begin(), text_.begin() + position, '\n'));
     outcome_.result = ScanResult::Unreadable;
+    // The probe fails; its node says "Failed" rather than the verdict of an alignment judged
+    // before the one that could not be read.
+    mark_.verdict = Verdict::Failed;
+    mark_.reason = Reason::None;
     outcome_.unreadableReason = "the " + std::string(what) + " \"" + Shown(number_) +
                                 "\" on line " + std::to_string(line) + " is not a decimal integer";
     return false;

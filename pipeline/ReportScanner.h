@@ -40,7 +40,8 @@ struct ScanOutcome {
 };
 
 // Scans reportText for a probe of probeLength characters. The rules write their verdict and
-// reason into mark; the scanner itself writes nothing there. With trace, every judged
+// reason into mark; the scanner itself writes there only for an unreadable report, which
+// leaves the verdict "Failed". With trace, every judged
 // alignment is kept in the outcome with the rule's intermediate numbers.
 ScanOutcome ScanReport(const std::string& reportText, int32_t probeLength,
                        const RunSettings& settings, NodeMark& mark, bool trace = false);

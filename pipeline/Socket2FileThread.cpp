@@ -141,12 +141,7 @@ bool TMyThread::ScanAndRecord(const std::string& reportText) {
         RecordPass();
         return true;
     }
-    if (outcome.result == ScanResult::Unreadable) {
-        // Retrying would fail the same way in every pass: the probe fails, and its node says
-        // "Failed" rather than the verdict of an alignment judged before the unreadable one.
-        probe_->mark->verdict = Verdict::Failed;
-        probe_->mark->reason = Reason::None;
-    }
+    // An unreadable report would fail the same way in every pass: its probe fails too.
     RecordFailure();
     return false;
 }

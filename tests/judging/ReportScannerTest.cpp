@@ -321,7 +321,8 @@ TEST(ReportScannerTest, ACoordinateThatIsNoNumberMakesTheReportUnreadable) {
     ScanOutcome outcome = Scan(report, 50, DefaultSettings(), mark);
     EXPECT_EQ(outcome.result, ScanResult::Unreadable);
     EXPECT_TRUE(outcome.judged.empty());
-    EXPECT_EQ(mark.verdict.load(), Verdict::None);  // no rule was called
+    // No rule was called; the probe's node says "Failed".
+    EXPECT_EQ(NodeStatusText(mark.verdict, mark.reason), "Failed");
     EXPECT_NE(outcome.unreadableReason.find("query start \"\""), std::string::npos)
         << outcome.unreadableReason;
     EXPECT_NE(outcome.unreadableReason.find("line " + std::to_string(LineOf(report, "Query:  1"))),
@@ -338,6 +339,8 @@ TEST(ReportScannerTest, ACoordinateThatIsNoNumberMakesTheReportUnreadable) {
     outcome = Scan(report, 50, DefaultSettings(), mark);
     EXPECT_EQ(outcome.result, ScanResult::Unreadable);
     EXPECT_EQ(outcome.judged.size(), 1u);
+    // Not the verdict of the alignment accepted before it.
+    EXPECT_EQ(NodeStatusText(mark.verdict, mark.reason), "Failed");
     EXPECT_NE(outcome.unreadableReason.find("query end \"5O\""), std::string::npos)
         << outcome.unreadableReason;
 
