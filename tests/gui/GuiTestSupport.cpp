@@ -3,8 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 
-TempStore::TempStore()
+TempStore::TempStore(const QString& fileName)
     : settings(pembrask::DefaultSettings()),
+      fileName_(fileName),
       store_(pembrask::OpenSettingsFile(Path().toStdString())) {}
 
 void TempStore::Put(const QString& key, const QString& value) {

@@ -25,9 +25,10 @@
 // A settings store in a temporary INI file, with the settings it loads into.
 class TempStore {
 public:
-    TempStore();
+    // The store's file, relative to a fresh temporary folder.
+    explicit TempStore(const QString& fileName = QStringLiteral("Pembrask.ini"));
     QSettings& Store() { return *store_; }
-    QString Path() const { return dir_.filePath(QStringLiteral("Pembrask.ini")); }
+    QString Path() const { return dir_.filePath(fileName_); }
     QString Dir() const { return dir_.path(); }
     // Writes one stored value, "Group/Name" under "Software/Pembrask".
     void Put(const QString& key, const QString& value);
@@ -38,6 +39,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    QString fileName_;
     std::unique_ptr<QSettings> store_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void badNumberIsRefusedWithNothingAssigned_data();
     void badNumberIsRefusedWithNothingAssigned();
     void numbersMayHaveLeadingBlanks();
+    void storeThatCannotBeWrittenIsReported();
     void escapeCancelsAndEnterDoesNotConfirm();
     void browseFillsTheFieldOnlyWhenConfirmed_data();
     void browseFillsTheFieldOnlyWhenConfirmed();
@@ -291,6 +293,28 @@ void ParametersDialogTest::numbersMayHaveLeadingBlanks() {
     QVERIFY(dialog->isHidden());
     QCOMPARE(temp.settings.FiveEndMatches, -5);
     QCOMPARE(temp.settings.SpecProbePos, 99);
+}
+
+void ParametersDialogTest::storeThatCannotBeWrittenIsReported() {
+    // The store's folder is taken by a plain file, so the store can never be written.
+    TempStore temp(QStringLiteral("taken/Pembrask.ini"));
+    QFile taken(QDir(temp.Dir()).filePath(QStringLiteral("taken")));
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    ModalWatcher watcher;
+    auto form1 = CreateForms(temp.settings, temp.Store());
+    TForm2* dialog = form1->ParametersDialog();
+    dialog->show();
+    dialog->findChild<QLineEdit*>(QStringLiteral("Edit6"))->setText(QStringLiteral("40"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+
+    QCOMPARE(watcher.Boxes().size(), 1);
+    QCOMPARE(watcher.Boxes().first().title, QStringLiteral("Pembrask"));
+    QCOMPARE(watcher.Boxes().first().text,
+             QStringLiteral("Failed to set data for '%1'").arg(temp.Path()));
+    // The values were taken all the same, and the dialog is closed.
+    QCOMPARE(temp.settings.LongestContigMatch, 40);
+    QVERIFY(dialog->isHidden());
 }
 
 void ParametersDialogTest::escapeCancelsAndEnterDoesNotConfirm() {

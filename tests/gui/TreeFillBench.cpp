@@ -26,7 +26,8 @@ constexpr int kProbes = 100000;
 
 std::string GeneName(int i) { return "gene" + std::to_string((i * 7919) % kGenes); }
 
-double Fill(pembrask::ResultTree& tree) {
+// Milliseconds for the whole fill; flushMs gets the part spent closing the update bracket.
+double Fill(pembrask::ResultTree& tree, double& flushMs) {
     QElapsedTimer clock;
     clock.start();
     tree.Clear();
@@ -43,7 +44,9 @@ double Fill(pembrask::ResultTree& tree) {
         tree.AttachMark(probe, new pembrask::NodeMark);
     }
     for (int i = 0; i < kGenes; ++i) tree.SetText(roots[i], GeneName(i) + " (3)");
+    const qint64 beforeFlush = clock.nsecsElapsed();
     tree.EndUpdate();
+    flushMs = (clock.nsecsElapsed() - beforeFlush) / 1e6;
     return clock.nsecsElapsed() / 1e6;
 }
 
@@ -66,14 +69,19 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
 
     pembrask::MemoryTree memory;
-    const double memoryFill = Fill(memory);
+    double flush = 0;
+    const double memoryFill = Fill(memory, flush);
     const double memoryClear = ClearTime(memory);
-    const double windowFill = Fill(form1->Tree());
+    const double windowFill = Fill(form1->Tree(), flush);
+    QElapsedTimer paint;
+    paint.start();
     QApplication::processEvents();
+    const double firstPaint = paint.nsecsElapsed() / 1e6;
     const double windowClear = ClearTime(form1->Tree());
-    std::printf("tree of %d genes and %d probes: fill %.1f ms (in memory %.1f ms), clear %.1f ms "
-                "(in memory %.1f ms)\n",
-                kGenes, kProbes, windowFill, memoryFill, windowClear, memoryClear);
+    std::printf("tree of %d genes and %d probes: fill %.1f ms (in memory %.1f ms; closing the "
+                "bracket %.1f ms), first paint %.1f ms, clear %.1f ms (in memory %.1f ms)\n",
+                kGenes, kProbes, windowFill, memoryFill, flush, firstPaint, windowClear,
+                memoryClear);
 
     // A probe table of 100,000 probes over 30,000 genes.
     const std::string table = dir.filePath(QStringLiteral("probes.txt")).toStdString();
