@@ -192,6 +192,12 @@ void TForm1::FormCreate() {
     treeAdapter_ = new TreeViewAdapter(TreeView1);
     dispatcher_ = QAbstractEventDispatcher::instance(thread());
 
+    controller_ = std::make_unique<pembrask::RunController>(settings_, table_, *treeAdapter_,
+                                                            *this, outputLock_);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::PauseClick);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+
     const std::vector<std::string> problems = pembrask::LoadSettings(settings_, store_);
     if (!problems.empty()) {
         // Every damaged value is named at once; each kept its default and the rest loaded.
@@ -226,13 +232,30 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::FormCloseQuery() {
-    // Idle, the window closes at once. Stopping a run in progress is the run controller's.
-    return true;
+    if (!controller_ || !controller_->Busy()) return true;
+    // During a run the close waits: no further search starts, the ones alive finish and
+    // write their lines into files that are still open, and "Run" closes the window once
+    // the run has ended.
+    controller_->Stop();
+    closePending_ = true;
+    return false;
 }
 
 void TForm1::FormClose() {
-    // The output lock lives as long as the window object, which outlives the jobs.
+    // The output lock and the files live as long as the window object; no job is alive here.
 }
+
+void TForm1::Button4Click() {
+    if (controller_->Busy()) return;
+    RunCommand(this, [this] { controller_->Run(); });
+    if (closePending_) close();
+}
+
+void TForm1::PauseClick() {
+    if (controller_->Busy()) controller_->ToggleSpeed();
+}
+
+void TForm1::Button2Click() { controller_->Stop(); }
 
 void TForm1::TreeView1GetSelectedIndex(pembrask::NodeMark& mark) {
     const QString text =
@@ -292,7 +315,7 @@ void TForm1::SetCounts(const std::string& text) {
 
 void TForm1::SetRunButtons(bool running) {
     if (!running) Button3->setText(QStringLiteral("Start"));
-    Button3->setEnabled(true);
+    Button3->setEnabled(running);
     Button2->setEnabled(running);
 }
 

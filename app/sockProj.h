@@ -4,15 +4,19 @@
 // bar and the menus. It shows what preparation and the run controller report through
 // RunView, and keeps the lock that the jobs share while they write the output files.
 //
-// The run commands ("Run", "Start", "Slower"/"Faster", "Stop") belong to the run
-// controller, which connects Button4, Button3 and Button2 itself.
+// "Run" prepares the probe table and runs the whole check through the run controller, which
+// keeps the window answering meanwhile; during a run "Start" serves as "Slower"/"Faster",
+// and "Stop" lets the searches alive finish. Outside a run "Start" stays disabled: the
+// output files are closed then, and only "Run" opens them anew.
 
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <memory>
 #include <mutex>
 
+#include "pipeline/HashInit.h"
 #include "pipeline/ResultTree.h"
+#include "pipeline/RunController.h"
 #include "pipeline/RunView.h"
 #include "settings/TypesProj.h"
 
@@ -52,6 +56,12 @@ public:
 
     void Parameters1Click();
     void Manualdoc1Click();
+
+    // The run commands.
+    void Button4Click();  // "Run"
+    void PauseClick();    // "Slower"/"Faster"
+    void Button2Click();  // "Stop"
+    pembrask::RunController& Controller() { return *controller_; }
 
     // RunView, on the window's own controls.
     void SetLabel(pembrask::ViewLabel label, const std::string& text) override;
@@ -107,6 +117,9 @@ private:
     QLabel* LabelFor(pembrask::ViewLabel label) const;
 
     std::recursive_mutex outputLock_;
+    pembrask::GeneTable table_;
+    std::unique_ptr<pembrask::RunController> controller_;
+    bool closePending_ = false;  // closing was asked for during a run
     pembrask::RunSettings& settings_;
     QSettings& store_;
     TForm2* parametersDialog_ = nullptr;

@@ -256,7 +256,8 @@ void MainWindowTest::buttonsFollowTheRun() {
     view.SetRunButtons(false);
     view.SetRunEnabled(true);
     QCOMPARE(form1->Button3->text(), QStringLiteral("Start"));
-    QVERIFY(form1->Button3->isEnabled());
+    // Outside a run "Start" stays disabled: the output files are closed, only "Run" opens them.
+    QVERIFY(!form1->Button3->isEnabled());
     QVERIFY(!form1->Button2->isEnabled());
     QVERIFY(form1->Button4->isEnabled());
 }

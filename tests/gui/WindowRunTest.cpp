@@ -1,0 +1,206 @@
+// Whole runs in the window, with the real blastall layer and BLAST+ against the N315 gene
+// database of the test workspace.
+
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <QMenu>
+#include <fstream>
+
+#include "GuiTestSupport.h"
+#include "app/ProgramStart.h"
+#include "app/TreeDrawDelegate.h"
+#include "pipeline/NodeMark.h"
+
+namespace {
+
+// N315_0042: every probe fails the specificity rule. N315_0151: the probe tried first (the
+// last line) fails the efficiency rule, the next one passes. N315_0098: passes at once.
+const char* kTable =
+    "Probe ID\tGene\tPosition\tSequence\r\n"
+    "N315_0042_p1\tN315_0042\t31\tTTTTCACAAGCATCTTATTTAATTGGATGTCAACGTACAGGAGAAGCAAT\r\n"
+    "N315_0042_p3\tN315_0042\t142\tACAATTACTAAAGCTGCAGAAACACATATTCATGCTGATTTTGCTTCAGG\r\n"
+    "N315_0151_p4\tN315_0151\t311\tAGATTCTTGTTTACTCTAATCCACCAATCTTGCCATTAATACCAGACGTT\r\n"
+    "N315_0151_p5\tN315_0151\t917\tTGATTAAAGAAGGCGTCGGTTTAGGCGTGCCGAGCAAGAATTATGGCTAT\r\n"
+    "N315_0098_p5\tN315_0098\t271\tTGGGACTTATTCAGATCTATCCCTTCATTAGAAATCGATAACGCGTCTGT\r\n";
+
+QTreeWidgetItem* Find(QTreeWidget* tree, const QString& text) {
+    const QList<QTreeWidgetItem*> found =
+        tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QString ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("<cannot read %1>").arg(path);
+    return QString::fromLatin1(file.readAll());
+}
+
+}  // namespace
+
+class WindowRunTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void runShowsTheOutcomeInTreeStatusBarAndFiles();
+    void stopAndSpeedDuringARun();
+    void closingDuringARunLetsTheJobsFinish();
+
+private:
+    std::unique_ptr<TempStore> temp_;
+    std::unique_ptr<TForm1> form1_;
+    QString dir_;
+};
+
+void WindowRunTest::init() {
+    temp_ = std::make_unique<TempStore>();
+    dir_ = temp_->Dir();
+    std::ofstream((dir_ + QStringLiteral("/probes.txt")).toStdString(), std::ios::binary) << kTable;
+    const QString workspace = QStringLiteral(PEMBRASK_BINARY_DIR "/test-workspace");
+    temp_->Put(QStringLiteral("Input Filename"), dir_ + QStringLiteral("/probes.txt"));
+    temp_->Put(QStringLiteral("Output Filename"), dir_ + QStringLiteral("/passed.txt"));
+    temp_->Put(QStringLiteral("Failed Filename"), dir_ + QStringLiteral("/failed.txt"));
+    temp_->Put(QStringLiteral("BLAST/BLAST Location"), workspace + QStringLiteral("/BLAST/blastall"));
+    temp_->Put(QStringLiteral("BLAST/BLAST Data Lib"), workspace + QStringLiteral("/db/N315"));
+    temp_->Put(QStringLiteral("BLAST/Get All Probes"), QStringLiteral("0"));
+    form1_ = CreateForms(temp_->settings, temp_->Store());
+    form1_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form1_.get()));
+}
+
+void WindowRunTest::runShowsTheOutcomeInTreeStatusBarAndFiles() {
+    ModalWatcher watcher;
+    bool sawRunning = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (form1_->Button2->isEnabled()) {
+            sawRunning = !form1_->Button4->isEnabled() && !form1_->Option1->isEnabled() &&
+                         form1_->Button3->text() == QStringLiteral("Slower");
+        }
+    });
+    probe.start(5);
+    QTest::mouseClick(form1_->Button4, Qt::LeftButton);
+    probe.stop();
+    QVERIFY(watcher.Boxes().isEmpty());
+    QVERIFY(sawRunning);
+
+    // Back to idle.
+    QVERIFY(form1_->Button4->isEnabled());
+    QVERIFY(!form1_->Button3->isEnabled());
+    QCOMPARE(form1_->Button3->text(), QStringLiteral("Start"));
+    QVERIFY(!form1_->Button2->isEnabled());
+    QVERIFY(form1_->Option1->isEnabled());
+    QVERIFY(form1_->ProgressBar1->isHidden());
+    QVERIFY(form1_->Label1->isHidden());
+    QCOMPARE(form1_->StatusPanel0->text(), QStringLiteral("Passed: 2 Failed: 1"));
+
+    QTreeWidget* tree = form1_->TreeView1;
+    QCOMPARE(tree->topLevelItemCount(), 3);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("N315_0042 (2)"));
+    QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("N315_0098 (1)"));
+    QCOMPARE(tree->topLevelItem(2)->text(0), QStringLiteral("N315_0151 (2)"));
+
+    struct Expect {
+        const char* text;
+        QColor colour;
+        bool bold;
+        const char* status;
+    } expects[] = {
+        {"N315_0042 (2)", QColor(255, 0, 0), false, "Failed"},
+        {"ACAATTACTAAAGCTGCAGAAACACATATTCATGCTGATTTTGCTTCAGG", QColor(255, 0, 0), false,
+         "Failed Specificity: Condition"},
+        {"N315_0098 (1)", QColor(0, 128, 0), true, "Passed"},
+        {"TGGGACTTATTCAGATCTATCCCTTCATTAGAAATCGATAACGCGTCTGT", QColor(0, 128, 0), true, "Passed"},
+        {"N315_0151 (2)", QColor(0, 128, 0), true, "Passed"},
+        {"TGATTAAAGAAGGCGTCGGTTTAGGCGTGCCGAGCAAGAATTATGGCTAT", QColor(255, 0, 0), false,
+         "Failed Sensitivity: Condition"},
+        {"AGATTCTTGTTTACTCTAATCCACCAATCTTGCCATTAATACCAGACGTT", QColor(0, 128, 0), true, "Passed"},
+    };
+    tree->expandAll();
+    for (const Expect& e : expects) {
+        QTreeWidgetItem* item = Find(tree, QString::fromLatin1(e.text));
+        QVERIFY2(item, e.text);
+        tree->setCurrentItem(item);
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(form1_->StatusPanel1->text(), QString::fromLatin1(e.status));
+        // The caption's look as the tree's delegate draws it.
+        QStyleOptionViewItem look;
+        look.initFrom(tree);
+        look.widget = tree;
+        auto* delegate = qobject_cast<TreeDrawDelegate*>(tree->itemDelegate());
+        QVERIFY(delegate);
+        delegate->initStyleOption(&look, tree->indexFromItem(item));
+        QCOMPARE(look.palette.color(QPalette::Text), e.colour);
+        QCOMPARE(look.font.bold(), e.bold);
+    }
+    QCOMPARE(form1_->StatusPanel0->text(), QStringLiteral("Passed: 2 Failed: 1"));
+
+    const QString passed = ReadFile(dir_ + QStringLiteral("/passed.txt"));
+    QVERIFY(passed.startsWith(QStringLiteral("Probe ID\tGene\tPosition\tSequence\r\n")));
+    QVERIFY(passed.contains(QStringLiteral("N315_0098_p5\tN315_0098\t271\t")));
+    QVERIFY(passed.contains(QStringLiteral("N315_0151_p4\tN315_0151\t311\t")));
+    QCOMPARE(passed.count(QStringLiteral("\r\n")), 3);
+    QCOMPARE(ReadFile(dir_ + QStringLiteral("/failed.txt")), QStringLiteral("N315_0042\r\n"));
+}
+
+void WindowRunTest::stopAndSpeedDuringARun() {
+    ModalWatcher watcher;
+    QStringList captions;
+    bool stopped = false;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        if (!form1_->Button2->isEnabled() || stopped) return;
+        QTest::mouseClick(form1_->Button3, Qt::LeftButton);
+        captions << form1_->Button3->text();
+        QTest::mouseClick(form1_->Button3, Qt::LeftButton);
+        captions << form1_->Button3->text();
+        QTest::mouseClick(form1_->Button2, Qt::LeftButton);
+        stopped = true;
+    });
+    clicker.start(1);
+    QTest::mouseClick(form1_->Button4, Qt::LeftButton);
+    clicker.stop();
+    QVERIFY(stopped);
+    QCOMPARE(captions, (QStringList{QStringLiteral("Faster"), QStringLiteral("Slower")}));
+    QVERIFY(watcher.Boxes().isEmpty());
+    // The jobs that were alive wrote their lines; the rest waits for another "Run".
+    QCOMPARE(form1_->Label1->text(), QStringLiteral("Loop 2"));
+    // N315_0151 needed a second pass for its next probe; after "Stop" there was none.
+    QCOMPARE(form1_->Controller().PassesDone(), 1);
+    QVERIFY(form1_->Button4->isEnabled());
+    QVERIFY(!form1_->Button2->isEnabled());
+    QVERIFY(!form1_->Button3->isEnabled());
+    QVERIFY(form1_->Controller().State().ActiveWorkers == 0);
+    QVERIFY(!form1_->Controller().Prepared().PassedFile.IsOpen());
+}
+
+void WindowRunTest::closingDuringARunLetsTheJobsFinish() {
+    ModalWatcher watcher;
+    bool closeAsked = false;
+    bool stillOpenAfterAsking = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (closeAsked || form1_->Controller().State().ActiveWorkers == 0) return;
+        closeAsked = true;
+        form1_->close();
+        stillOpenAfterAsking = form1_->isVisible();
+    });
+    closer.start(1);
+    QTest::mouseClick(form1_->Button4, Qt::LeftButton);
+    closer.stop();
+    QVERIFY(closeAsked);
+    QVERIFY(stillOpenAfterAsking);  // the close waited for the run
+    QVERIFY(!form1_->isVisible());  // and came once it had ended
+    QCOMPARE(form1_->Controller().State().ActiveWorkers.load(), 0);
+    QVERIFY(!form1_->Controller().Prepared().PassedFile.IsOpen());
+    // Whatever the jobs alive found was written: the passed file ends with a whole line.
+    const QString passed = ReadFile(dir_ + QStringLiteral("/passed.txt"));
+    QVERIFY(passed.endsWith(QStringLiteral("\r\n")));
+}
+
+QTEST_MAIN(WindowRunTest)
+#include "WindowRunTest.moc"
