@@ -44,6 +44,7 @@ std::string RunController::RateText(int64_t milliseconds, int32_t jobs) {
 void RunController::Run() {
     if (busy_) return;
     busy_ = true;
+    stopRequested_ = false;
     view_.SetRunEnabled(false);
     struct Done {
         RunController& controller;
@@ -72,6 +73,8 @@ void RunController::Run() {
 }
 
 void RunController::Stop() {
+    // A stop during the preparation (a close of the window, say) must hold for the run too.
+    stopRequested_ = true;
     state_.Running = false;
     view_.Wake();
 }
@@ -108,7 +111,7 @@ void RunController::Start() {
     view_.SetLabel(ViewLabel::Detail, Format("[%d/%d]", queued, queued));
     view_.ShowProgress(true);
 
-    state_.Running = true;
+    state_.Running = !stopRequested_;
     int32_t loop = 1;
     view_.SetLabel(ViewLabel::Loop, "Loop " + std::to_string(loop));
     rateClock_ = std::chrono::steady_clock::now();

@@ -78,6 +78,7 @@ private:
 
     std::function<void()> preparedHook_;
     bool busy_ = false;
+    bool stopRequested_ = false;
     bool speedToggle_ = false;
     int32_t passesDone_ = 0;
     std::vector<std::unique_ptr<TMyThread>> jobs_;

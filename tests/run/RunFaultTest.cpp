@@ -178,6 +178,19 @@ TEST_F(RunFaultTest, StopLetsTheJobsAliveFinishAndKeepsTheRestQueued) {
     EXPECT_FALSE(view.runButtons);
 }
 
+TEST_F(RunFaultTest, StopDuringThePreparationStartsNoJob) {
+    UseFake("no-hits");
+    const std::string log = root + "/children.log";
+    setenv("FAKE_LOG", log.c_str(), 1);
+    view.onEvents = [this] { Controller().Stop(); };  // a close while the table is read
+    EXPECT_EQ(RunForError(), "");
+    unsetenv("FAKE_LOG");
+    EXPECT_FALSE(std::filesystem::exists(log));
+    EXPECT_EQ(Controller().PassesDone(), 0);
+    EXPECT_EQ(table.QueueCount(), 6);
+    EXPECT_FALSE(Controller().Prepared().PassedFile.IsOpen());
+}
+
 TEST_F(RunFaultTest, AFullDiskStopsTheRunWithAnError) {
     UseFake("no-hits");
     settings.FailedFilename = "/dev/full";

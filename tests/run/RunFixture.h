@@ -39,12 +39,16 @@ public:
     void SetSpeedCaption(const std::string& caption) override { speedCaption = caption; }
     void SetRunButtons(bool running) override { runButtons = running; }
     void SetOptionsEnabled(bool enabled) override { optionsEnabled = enabled; }
+    void ProcessEvents() override {
+        if (onEvents) onEvents();
+    }
 
     std::string labels[5];
     std::string counts, speedCaption;
     bool runButtons = false, optionsEnabled = true;
     int dispatches = 0;  // the first "[N/N]" comes at the start, before any dispatch
     std::function<void(int)> onDispatch;
+    std::function<void()> onEvents;
 };
 
 inline std::string ReadAll(const std::string& path) {
