@@ -228,12 +228,12 @@ void ResultTreeTest::selectedNodeShowsItsStatus_data() {
     QTest::addColumn<int>("verdict");
     QTest::addColumn<int>("reason");
     QTest::addColumn<QString>("text");
-    const QString spec = QStringLiteral("Failed Specificity: ");
+    const QString specificity = QStringLiteral("Failed Specificity: ");
     const QString sens = QStringLiteral("Failed Sensitivity: ");
-    QTest::addRow("specificity condition") << 0 << 0 << spec + QStringLiteral("Condition");
-    QTest::addRow("specificity score") << 0 << 1 << spec + QStringLiteral("Score");
-    QTest::addRow("specificity length") << 0 << 2 << spec + QStringLiteral("Length");
-    QTest::addRow("specificity none") << 0 << 3 << spec;
+    QTest::addRow("specificity condition") << 0 << 0 << specificity + QStringLiteral("Condition");
+    QTest::addRow("specificity score") << 0 << 1 << specificity + QStringLiteral("Score");
+    QTest::addRow("specificity length") << 0 << 2 << specificity + QStringLiteral("Length");
+    QTest::addRow("specificity none") << 0 << 3 << specificity;
     QTest::addRow("sensitivity condition") << 1 << 0 << sens + QStringLiteral("Condition");
     QTest::addRow("sensitivity score") << 1 << 1 << sens + QStringLiteral("Score");
     QTest::addRow("sensitivity length") << 1 << 2 << sens + QStringLiteral("Length");
