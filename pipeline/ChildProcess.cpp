@@ -1,6 +1,7 @@
 #include "pipeline/ChildProcess.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,17 +19,6 @@ namespace pembrask {
 namespace {
 
 constexpr size_t kErrorTextLimit = 4096;
-
-void CloseBoth(int fds[2]) {
-    if (fds[0] >= 0) ::close(fds[0]);
-    if (fds[1] >= 0) ::close(fds[1]);
-}
-
-// In the child between fork and exec only async-signal-safe calls are allowed.
-[[noreturn]] void ChildFail(int reportFd, int error) {
-    (void)!::write(reportFd, &error, sizeof error);
-    ::_exit(127);
-}
 
 // The children alive, each the leader of its own process group.
 std::mutex childrenLock;
@@ -57,7 +47,7 @@ std::string ChildResult::Describe() const {
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
                      const std::string& workDir, int niceIncrement) {
     ChildResult result;
-    // Resolve before the fork: the child changes its directory first.
+    // Resolved here: the child starts in its own directory.
     const std::string path = FullPath(program);
 
     std::vector<std::string> argStrings;
@@ -68,59 +58,55 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     for (std::string& a : argStrings) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    int startReport[2] = {-1, -1};
     int errorPipe[2] = {-1, -1};
-    if (::pipe2(startReport, O_CLOEXEC) != 0 || ::pipe2(errorPipe, O_CLOEXEC) != 0) {
+    if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
         result.startError = errno;
-        CloseBoth(startReport);
-        CloseBoth(errorPipe);
         return result;
     }
 
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        result.startError = errno;
-        CloseBoth(startReport);
-        CloseBoth(errorPipe);
-        return result;
-    }
-    if (pid == 0) {
-        // Child. Its own process group keeps a Ctrl-C meant for this program away from it:
-        // "Stop" lets the searches alive finish.
-        ::setpgid(0, 0);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        const int devNull = ::open("/dev/null", O_RDWR);
-        if (devNull < 0) ChildFail(startReport[1], errno);
-        ::dup2(devNull, 0);
-        ::dup2(devNull, 1);
-        ::dup2(errorPipe[1], 2);
-        if (!workDir.empty() && ::chdir(workDir.c_str()) != 0) ChildFail(startReport[1], errno);
-        if (niceIncrement > 0) {
-            errno = 0;
-            const int current = ::getpriority(PRIO_PROCESS, 0);
-            if (errno == 0) ::setpriority(PRIO_PROCESS, 0, current + niceIncrement);
-        }
-        ::execv(path.c_str(), argv.data());
-        ChildFail(startReport[1], errno);
+    // The child inherits the nice value of the thread that starts it; each job has a thread
+    // of its own, so lowering this one's priority affects nothing else.
+    if (niceIncrement > 0) {
+        errno = 0;
+        const int current = ::getpriority(PRIO_PROCESS, 0);
+        if (errno == 0) ::setpriority(PRIO_PROCESS, 0, current + niceIncrement);
     }
 
-    ::setpgid(pid, pid);  // also here, so that no kill can come before the child's own call
+    // posix_spawn rather than fork: a large process (the window) need not copy its page
+    // tables for every search, and a program that cannot be started is reported at once.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, errorPipe[1], 2);
+    if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+
+    // Its own process group keeps a Ctrl-C meant for this program away from the child:
+    // "Stop" lets the searches alive finish.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+
+    pid_t pid = 0;
+    int spawnError = 0;
     {
+        // Registered under the lock, so that KillRunningChildren never misses a child.
         std::lock_guard<std::mutex> guard(childrenLock);
-        children.insert(pid);
+        spawnError = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+        if (spawnError == 0) children.insert(pid);
     }
-    ::close(startReport[1]);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     ::close(errorPipe[1]);
-
-    // The start report pipe closes on a successful exec and carries errno otherwise.
-    int startError = 0;
-    ssize_t n;
-    do {
-        n = ::read(startReport[0], &startError, sizeof startError);
-    } while (n < 0 && errno == EINTR);
-    ::close(startReport[0]);
+    if (spawnError != 0) {
+        ::close(errorPipe[0]);
+        result.startError = spawnError;
+        return result;
+    }
 
     // Drain stderr to its end so that a chatty child never blocks on a full pipe.
     char buffer[4096];
@@ -145,10 +131,6 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
         children.erase(pid);
     }
 
-    if (n == static_cast<ssize_t>(sizeof startError)) {
-        result.startError = startError;
-        return result;
-    }
     result.started = true;
     if (WIFEXITED(status)) {
         result.exited = true;
