@@ -1,6 +1,7 @@
 #include "pipeline/RunController.h"
 
 #include <cstdio>
+#include <system_error>
 
 #include "pipeline/Errors.h"
 #include "pipeline/HashInit.h"
@@ -211,7 +212,15 @@ void RunController::Dispatch(QueueEntry* entry, int32_t loop) {
     }
     auto job = std::make_unique<TMyThread>(state_, gene, probe, loop);
     ++state_.ActiveWorkers;
-    job->Start();
+    try {
+        job->Start();
+    } catch (const std::system_error& e) {
+        // No thread, no job: its probe stays queued like one whose search gave no report.
+        --state_.ActiveWorkers;
+        state_.NoteMissingReport(false, std::string("a worker thread could not be started: ") +
+                                            e.what());
+        return;
+    }
     jobs_.push_back(std::move(job));
 }
 
