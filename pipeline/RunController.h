@@ -4,6 +4,7 @@
 // queue with at most three jobs alive, the progress texts, "Stop", the priority switch, and
 // the end of the run. The window and the command line show its texts through a RunView.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -78,7 +79,7 @@ private:
 
     std::function<void()> preparedHook_;
     bool busy_ = false;
-    bool stopRequested_ = false;
+    std::atomic<bool> stopRequested_{false};  // Stop() may come from another thread
     bool speedToggle_ = false;
     int32_t passesDone_ = 0;
     std::vector<std::unique_ptr<TMyThread>> jobs_;

@@ -1,10 +1,12 @@
 // Ctrl-C during `pembrask-cli run`: the first stops like "Stop", the second ends at once.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
@@ -33,17 +35,30 @@ protected:
                                                  "Input Filename=probes.txt\n"
                                                  "Output Filename=passed.txt\n"
                                                  "Failed Filename=failed.txt\n";
-        process.setWorkingDirectory(dir.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("FAKE_SLEEP"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("FAKE_LOG"), QString::fromStdString(root + "/log"));
-        process.setProcessEnvironment(environment);
-        // A process group of its own, as a job of a shell: Ctrl-C goes to the whole group.
-        process.setChildProcessModifier([] { ::setpgid(0, 0); });
-        process.start(QStringLiteral(PEMBRASK_BINARY_DIR "/cli/pembrask-cli"),
-                      {QStringLiteral("run"), QStringLiteral("--config"),
-                       QString::fromStdString(root + "/settings.ini")});
-        ASSERT_TRUE(process.waitForStarted());
+        // Started in a session of its own, so that it leads its own process group as a job
+        // of a shell does: a Ctrl-C reaches the whole group.
+        setenv("FAKE_SLEEP", "1", 1);
+        setenv("FAKE_LOG", (root + "/log").c_str(), 1);
+        const std::string program = PEMBRASK_BINARY_DIR "/cli/pembrask-cli";
+        const std::string config = root + "/settings.ini";
+        std::vector<std::string> args = {program, "run", "--config", config};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, root.c_str());
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, (root + "/err.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        unsetenv("FAKE_SLEEP");
+        unsetenv("FAKE_LOG");
         // Wait until the first three searches run.
         for (int i = 0; i < 500 && Starts() < 3; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -59,18 +74,39 @@ protected:
     }
 
     // What a terminal does on Ctrl-C: SIGINT to every process of the foreground group.
-    void Interrupt() { ::kill(-static_cast<pid_t>(process.processId()), SIGINT); }
+    void Interrupt() { ::kill(-pid, SIGINT); }
+
+    // Waits for the program's end, up to the time given; returns its exit status, or -1.
+    int Finish(std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            const pid_t done = ::waitpid(pid, &status, WNOHANG);
+            if (done == pid) {
+                pid = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+    void TearDown() override {
+        if (pid > 0) {
+            ::kill(-pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
 
     QTemporaryDir dir;
     std::string root;
-    QProcess process;
+    pid_t pid = 0;
 };
 
 TEST_F(InterruptTest, TheFirstCtrlCLetsTheSearchesRunningFinishAndWrite) {
     Interrupt();
-    ASSERT_TRUE(process.waitForFinished(20000));
-    EXPECT_EQ(process.exitCode(), 130);
-    const std::string err = process.readAllStandardError().toStdString();
+    EXPECT_EQ(Finish(std::chrono::seconds(20)), 130);
+    const std::string err = ReadAll(root + "/err.txt");
     EXPECT_NE(err.find("stopping; the searches running now finish"), std::string::npos) << err;
     EXPECT_NE(err.find("pembrask-cli: stopped before the end: 9 genes"), std::string::npos) << err;
     // The three searches alive were not killed by the terminal's Ctrl-C: each wrote its gene.
@@ -82,9 +118,8 @@ TEST_F(InterruptTest, ASecondCtrlCEndsAtOnceAndNamesWhatWasNotWritten) {
     Interrupt();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Interrupt();
-    ASSERT_TRUE(process.waitForFinished(5000));
-    EXPECT_EQ(process.exitCode(), 130);
-    const std::string err = process.readAllStandardError().toStdString();
+    EXPECT_EQ(Finish(std::chrono::seconds(5)), 130);
+    const std::string err = ReadAll(root + "/err.txt");
     EXPECT_NE(err.find("ended at once; the outcome of these probes was not written:"),
               std::string::npos)
         << err;
