@@ -11,9 +11,11 @@ probes="${1:-10000}"
 sample="${2:-$probes}"
 build="$root/build-release"
 
-if ! dpkg-query -W -f='${Status}' ncbi-blast+-legacy 2>/dev/null | grep -q "install ok installed"; then
-    apt-get install -y -qq ncbi-blast+-legacy >/dev/null
-fi
+for package in ncbi-blast+-legacy bc; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        apt-get install -y -qq "$package" >/dev/null
+    fi
+done
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPEMBRASK_WITH_GUI=OFF >/dev/null
 cmake --build "$build" --target pembrask-cli blastall >/dev/null
 ws="$build/bench-workspace"
