@@ -104,17 +104,18 @@ void RunController::Start() {
         std::lock_guard<std::mutex> guard(table_.TableLock());
         queued = table_.QueueCount();
     }
-    for (ViewLabel label : {ViewLabel::Loop, ViewLabel::Rate, ViewLabel::Phase, ViewLabel::Detail}) {
-        view_.ShowLabel(label, true);
-    }
+    // The texts first, then the labels shown: no label appears with a text of before.
+    int32_t loop = 1;
     view_.SetLabel(ViewLabel::Rate, "");
     view_.SetLabel(ViewLabel::Phase, "Number of Input to Blast");
     view_.SetLabel(ViewLabel::Detail, Format("[%d/%d]", queued, queued));
+    view_.SetLabel(ViewLabel::Loop, "Loop " + std::to_string(loop));
+    for (ViewLabel label : {ViewLabel::Loop, ViewLabel::Rate, ViewLabel::Phase, ViewLabel::Detail}) {
+        view_.ShowLabel(label, true);
+    }
     view_.ShowProgress(true);
 
     state_.Running = !stopRequested_;
-    int32_t loop = 1;
-    view_.SetLabel(ViewLabel::Loop, "Loop " + std::to_string(loop));
     rateClock_ = std::chrono::steady_clock::now();
     state_.PassedGenes = 0;
     state_.FailedGenes = 0;
