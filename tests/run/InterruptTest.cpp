@@ -37,7 +37,7 @@ protected:
                                                  "Failed Filename=failed.txt\n";
         // Started in a session of its own, so that it leads its own process group as a job
         // of a shell does: a Ctrl-C reaches the whole group.
-        setenv("FAKE_SLEEP", "1", 1);
+        setenv("FAKE_SLEEP", "2", 1);  // long enough that no search ends before the Ctrl-C
         setenv("FAKE_LOG", (root + "/log").c_str(), 1);
         const std::string program = PEMBRASK_BINARY_DIR "/cli/pembrask-cli";
         const std::string config = root + "/settings.ini";
