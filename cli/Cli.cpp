@@ -3,11 +3,11 @@
 #include <QSettings>
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <ostream>
 
 #include "pipeline/Errors.h"
+#include "pipeline/FileBytes.h"
 
 namespace pembrask::cli {
 
@@ -163,23 +163,10 @@ int LoadCommandSettings(const CommonOptions& options, RunSettings& settings, std
 }
 
 bool ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        error = DisplayMessage(CannotOpenFile(path, errno).what());
-        return false;
-    }
-    text.clear();
-    char buffer[1 << 16];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
-    // A directory opens but cannot be read.
-    const int readError = std::ferror(file) ? errno : 0;
-    std::fclose(file);
-    if (readError != 0) {
-        error = DisplayMessage(CannotOpenFile(path, readError).what());
-        return false;
-    }
-    return true;
+    // A directory opens but cannot be read: that is reported as well.
+    if (ReadFileBytes(path, text)) return true;
+    error = DisplayMessage(CannotOpenFile(path, errno).what());
+    return false;
 }
 
 std::string JsonString(const std::string& text) {
