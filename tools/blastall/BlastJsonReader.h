@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SearchResults.h"
-
 #include <string>
+
+#include "SearchResults.h"
 
 namespace blastall {
 
@@ -10,7 +10,7 @@ namespace blastall {
 // filled from the search statistics only (counts); its title and date come from elsewhere.
 class BlastJsonReader {
 public:
-    static SearchResults read(const std::string &json);
+    static SearchResults read(const std::string& json);
 };
 
-} // namespace blastall
+}  // namespace blastall

@@ -1,40 +1,37 @@
 #include "ChildProcess.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sstream>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+extern char** environ;
 
 namespace blastall {
 
 namespace {
 
-bool executable(const std::string &path)
-{
+bool executable(const std::string& path) {
     return access(path.c_str(), X_OK) == 0;
 }
 
-std::string ownFolder()
-{
+std::string ownFolder() {
     char buf[4096];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return {};
+    if (n <= 0) return {};
     std::string path(buf, static_cast<size_t>(n));
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 // The whole content of a memory file, read from its start.
-std::string slurp(int fd)
-{
+std::string slurp(int fd) {
     std::string out;
     char buf[65536];
     lseek(fd, 0, SEEK_SET);
@@ -48,26 +45,23 @@ std::string slurp(int fd)
     return out;
 }
 
-} // namespace
+}  // namespace
 
-std::string ChildProcess::locate(const std::string &name)
-{
+std::string ChildProcess::locate(const std::string& name) {
     const std::string beside = ownFolder() + "/" + name;
-    if (executable(beside))
-        return beside;
-    const char *path = std::getenv("PATH");
+    if (executable(beside)) return beside;
+    const char* path = std::getenv("PATH");
     std::stringstream dirs(path ? path : "/usr/bin:/bin");
     std::string dir;
     while (std::getline(dirs, dir, ':')) {
         const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-        if (executable(candidate))
-            return candidate;
+        if (executable(candidate)) return candidate;
     }
     return {};
 }
 
-ChildProcess::Result ChildProcess::run(const std::string &program, const std::vector<std::string> &args)
-{
+ChildProcess::Result ChildProcess::run(const std::string& program,
+                                       const std::vector<std::string>& args) {
     Result r;
     // The child writes into memory files rather than pipes: we are not woken for every
     // chunk it writes, only once, when it ends. On a busy machine each wake-up waits for a
@@ -76,17 +70,14 @@ ChildProcess::Result ChildProcess::run(const std::string &program, const std::ve
     const int errFd = memfd_create("blastall-stderr", MFD_CLOEXEC);
     if (outFd < 0 || errFd < 0) {
         r.startError = std::strerror(errno);
-        if (outFd >= 0)
-            close(outFd);
-        if (errFd >= 0)
-            close(errFd);
+        if (outFd >= 0) close(outFd);
+        if (errFd >= 0) close(errFd);
         return r;
     }
 
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(program.c_str()));
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -112,4 +103,4 @@ ChildProcess::Result ChildProcess::run(const std::string &program, const std::ve
     return r;
 }
 
-} // namespace blastall
+}  // namespace blastall

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SearchResults.h"
-
 #include <string>
+
+#include "SearchResults.h"
 
 namespace blastall {
 
@@ -13,10 +13,10 @@ public:
     // Fills title and date of `summary` when the database named as blastn was given it
     // (relative to the working directory, else under $BLASTDB) can be read; otherwise the
     // title stays the name as given and the date stays empty. Counts are left alone.
-    static void describe(const std::string &database, DatabaseSummary &summary);
+    static void describe(const std::string& database, DatabaseSummary& summary);
 
     // Parses the bytes of an index file; false when they are not one.
-    static bool parseIndex(const std::string &bytes, DatabaseSummary &summary);
+    static bool parseIndex(const std::string& bytes, DatabaseSummary& summary);
 };
 
-} // namespace blastall
+}  // namespace blastall

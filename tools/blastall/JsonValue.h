@@ -18,18 +18,18 @@ public:
     JsonValue() = default;
 
     // Throws std::runtime_error with the byte offset when the text is not valid JSON.
-    static JsonValue parse(const std::string &text);
+    static JsonValue parse(const std::string& text);
 
     Kind kind() const { return kind_; }
     bool isNull() const { return kind_ == Kind::Null; }
 
     // Member lookup; a missing member (or a value that is not an object) gives a null value.
-    const JsonValue &operator[](const std::string &key) const;
-    const std::vector<JsonValue> &items() const;
+    const JsonValue& operator[](const std::string& key) const;
+    const std::vector<JsonValue>& items() const;
 
     double number(double fallback = 0) const { return kind_ == Kind::Number ? number_ : fallback; }
     int64_t integer(int64_t fallback = 0) const;
-    const std::string &string() const;
+    const std::string& string() const;
 
 private:
     friend class JsonParser;
@@ -42,4 +42,4 @@ private:
     std::map<std::string, JsonValue> members_;
 };
 
-} // namespace blastall
+}  // namespace blastall

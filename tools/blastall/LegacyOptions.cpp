@@ -10,27 +10,25 @@ namespace blastall {
 
 namespace {
 
-int toInt(const std::string &option, const std::string &value)
-{
+int toInt(const std::string& option, const std::string& value) {
     errno = 0;
-    char *end = nullptr;
+    char* end = nullptr;
     const long v = std::strtol(value.c_str(), &end, 10);
     if (value.empty() || *end != '\0' || errno != 0 || v < -1000000000L || v > 1000000000L)
-        throw std::invalid_argument("option -" + option + " needs an integer, not \"" + value + "\"");
+        throw std::invalid_argument("option -" + option + " needs an integer, not \"" + value +
+                                    "\"");
     return static_cast<int>(v);
 }
 
-double toDouble(const std::string &option, const std::string &value)
-{
-    char *end = nullptr;
+double toDouble(const std::string& option, const std::string& value) {
+    char* end = nullptr;
     const double v = std::strtod(value.c_str(), &end);
     if (value.empty() || *end != '\0')
         throw std::invalid_argument("option -" + option + " needs a number, not \"" + value + "\"");
     return v;
 }
 
-std::string formatDouble(double v)
-{
+std::string formatDouble(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", v);
     return buf;
@@ -43,8 +41,7 @@ struct Filter {
     bool seedsOnly = false;
 };
 
-Filter parseFilter(const std::string &text)
-{
+Filter parseFilter(const std::string& text) {
     std::string s = text;
     s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
     Filter f;
@@ -56,18 +53,17 @@ Filter parseFilter(const std::string &text)
         f.seedsOnly = true;
         s.erase(0, 1);
     }
-    if (s == "T" || s == "t" || s == "D" || s == "d")
-        return f;
-    throw std::invalid_argument("option -F: unsupported filter \"" + text + "\" (use T, F, D or m D)");
+    if (s == "T" || s == "t" || s == "D" || s == "d") return f;
+    throw std::invalid_argument("option -F: unsupported filter \"" + text +
+                                "\" (use T, F, D or m D)");
 }
 
-} // namespace
+}  // namespace
 
-LegacyOptions LegacyOptions::parse(const std::vector<std::string> &args)
-{
+LegacyOptions LegacyOptions::parse(const std::vector<std::string>& args) {
     LegacyOptions o;
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string &arg = args[i];
+        const std::string& arg = args[i];
         if (arg.size() < 2 || arg[0] != '-')
             throw std::invalid_argument("unexpected argument \"" + arg + "\"");
         const std::string name = arg.substr(1, 1);
@@ -84,32 +80,63 @@ LegacyOptions LegacyOptions::parse(const std::vector<std::string> &args)
             value = args[++i];
         }
         switch (name[0]) {
-        case 'p': o.program = value; break;
-        case 'd': o.database = value; break;
-        case 'i': o.queryFile = value; break;
-        case 'o': o.reportFile = value; break;
-        case 'a': o.threads = toInt(name, value); break;
-        case 'e': o.evalue = toDouble(name, value); break;
-        case 'W': o.wordSize = toInt(name, value); break;
-        case 'F': o.filter = value; parseFilter(value); break;
-        case 'r': o.reward = toInt(name, value); break;
-        case 'q': o.penalty = toInt(name, value); break;
-        case 'G': o.gapOpen = toInt(name, value); break;
-        case 'E': o.gapExtend = toInt(name, value); break;
-        case 'S': o.strands = toInt(name, value); break;
-        case 'v': o.descriptions = toInt(name, value); break;
-        case 'b': o.alignments = toInt(name, value); break;
-        case 'm': o.alignmentView = toInt(name, value); break;
+            case 'p':
+                o.program = value;
+                break;
+            case 'd':
+                o.database = value;
+                break;
+            case 'i':
+                o.queryFile = value;
+                break;
+            case 'o':
+                o.reportFile = value;
+                break;
+            case 'a':
+                o.threads = toInt(name, value);
+                break;
+            case 'e':
+                o.evalue = toDouble(name, value);
+                break;
+            case 'W':
+                o.wordSize = toInt(name, value);
+                break;
+            case 'F':
+                o.filter = value;
+                parseFilter(value);
+                break;
+            case 'r':
+                o.reward = toInt(name, value);
+                break;
+            case 'q':
+                o.penalty = toInt(name, value);
+                break;
+            case 'G':
+                o.gapOpen = toInt(name, value);
+                break;
+            case 'E':
+                o.gapExtend = toInt(name, value);
+                break;
+            case 'S':
+                o.strands = toInt(name, value);
+                break;
+            case 'v':
+                o.descriptions = toInt(name, value);
+                break;
+            case 'b':
+                o.alignments = toInt(name, value);
+                break;
+            case 'm':
+                o.alignmentView = toInt(name, value);
+                break;
         }
     }
     if (o.program.empty())
         throw std::invalid_argument("option -p is required (only -p blastn is supported)");
     if (o.program != "blastn")
         throw std::invalid_argument("program \"" + o.program + "\" is not supported (only blastn)");
-    if (o.threads < 1)
-        throw std::invalid_argument("option -a needs at least 1 thread");
-    if (o.strands < 1 || o.strands > 3)
-        throw std::invalid_argument("option -S must be 1, 2 or 3");
+    if (o.threads < 1) throw std::invalid_argument("option -a needs at least 1 thread");
+    if (o.strands < 1 || o.strands > 3) throw std::invalid_argument("option -S must be 1, 2 or 3");
     if (o.alignmentView != 0)
         throw std::invalid_argument("option -m: only the pairwise report (-m 0) is supported");
     if (o.descriptions < 0 || o.alignments < 0)
@@ -119,28 +146,46 @@ LegacyOptions LegacyOptions::parse(const std::vector<std::string> &args)
     return o;
 }
 
-std::vector<std::string> LegacyOptions::blastnArguments() const
-{
+std::vector<std::string> LegacyOptions::blastnArguments() const {
     const Filter f = parseFilter(filter);
     std::vector<std::string> a = {
-        "-task", "blastn",
-        "-db", database,
-        "-query", queryFile == "stdin" ? "-" : queryFile,
-        "-outfmt", "15",
-        "-word_size", std::to_string(wordSize == 0 ? 11 : wordSize),
-        "-reward", std::to_string(reward),
-        "-penalty", std::to_string(penalty),
-        "-evalue", formatDouble(evalue),
-        "-dust", f.dust ? "20 64 1" : "no",
-        "-soft_masking", f.seedsOnly ? "true" : "false",
-        "-strand", strands == 1 ? "plus" : strands == 2 ? "minus" : "both",
-        "-xdrop_ungap", "20",
-        "-xdrop_gap", "30",
-        "-xdrop_gap_final", "100",
-        "-window_size", "0",
+        "-task",
+        "blastn",
+        "-db",
+        database,
+        "-query",
+        queryFile == "stdin" ? "-" : queryFile,
+        "-outfmt",
+        "15",
+        "-word_size",
+        std::to_string(wordSize == 0 ? 11 : wordSize),
+        "-reward",
+        std::to_string(reward),
+        "-penalty",
+        std::to_string(penalty),
+        "-evalue",
+        formatDouble(evalue),
+        "-dust",
+        f.dust ? "20 64 1" : "no",
+        "-soft_masking",
+        f.seedsOnly ? "true" : "false",
+        "-strand",
+        strands == 1   ? "plus"
+        : strands == 2 ? "minus"
+                       : "both",
+        "-xdrop_ungap",
+        "20",
+        "-xdrop_gap",
+        "30",
+        "-xdrop_gap_final",
+        "100",
+        "-window_size",
+        "0",
         // JSON has no separate description and alignment limits: ask for the larger and cut.
-        "-max_target_seqs", std::to_string(std::max(1, std::max(descriptions, alignments))),
-        "-num_threads", std::to_string(threads),
+        "-max_target_seqs",
+        std::to_string(std::max(1, std::max(descriptions, alignments))),
+        "-num_threads",
+        std::to_string(threads),
     };
     // Legacy -G/-E of -1 pick the costs that go with the scores; for 1/-3 that is 5/2,
     // and for other scores BLAST+ picks from the same table when no costs are given.
@@ -155,4 +200,4 @@ std::vector<std::string> LegacyOptions::blastnArguments() const
     return a;
 }
 
-} // namespace blastall
+}  // namespace blastall

@@ -9,30 +9,30 @@ namespace blastall {
 // value starts at the legacy default so that the blastn call can state each one explicitly:
 // BLAST+'s own defaults differ (reward 2 for -task blastn, for one).
 struct LegacyOptions {
-    std::string program;              // -p, must be "blastn"
-    std::string database = "nr";      // -d
-    std::string queryFile = "stdin";  // -i; "stdin" reads standard input, as legacy does
-    std::string reportFile = "stdout"; // -o
-    int threads = 1;                  // -a
-    double evalue = 10.0;             // -e
-    int wordSize = 0;                 // -W; 0 means the blastn default of 11
-    std::string filter = "T";         // -F
-    int reward = 1;                   // -r
-    int penalty = -3;                 // -q
-    int gapOpen = -1;                 // -G; -1 means the default for the reward and penalty
-    int gapExtend = -1;               // -E
-    int strands = 3;                  // -S: 1 top, 2 bottom, 3 both
-    int descriptions = 500;           // -v
-    int alignments = 250;             // -b
-    int alignmentView = 0;            // -m; only the pairwise report (0) is written
+    std::string program;                // -p, must be "blastn"
+    std::string database = "nr";        // -d
+    std::string queryFile = "stdin";    // -i; "stdin" reads standard input, as legacy does
+    std::string reportFile = "stdout";  // -o
+    int threads = 1;                    // -a
+    double evalue = 10.0;               // -e
+    int wordSize = 0;                   // -W; 0 means the blastn default of 11
+    std::string filter = "T";           // -F
+    int reward = 1;                     // -r
+    int penalty = -3;                   // -q
+    int gapOpen = -1;                   // -G; -1 means the default for the reward and penalty
+    int gapExtend = -1;                 // -E
+    int strands = 3;                    // -S: 1 top, 2 bottom, 3 both
+    int descriptions = 500;             // -v
+    int alignments = 250;               // -b
+    int alignmentView = 0;              // -m; only the pairwise report (0) is written
 
     // Throws std::invalid_argument with a one-line message for an unknown option, a missing
     // or malformed value, or a program other than blastn.
-    static LegacyOptions parse(const std::vector<std::string> &args);
+    static LegacyOptions parse(const std::vector<std::string>& args);
 
     // The arguments after the program name for `blastn -task blastn`, asking for JSON on
     // standard output.
     std::vector<std::string> blastnArguments() const;
 };
 
-} // namespace blastall
+}  // namespace blastall

@@ -1,49 +1,43 @@
 #include "LegacyReportWriter.h"
 
-#include "LegacyFormat.h"
-
 #include <cstdio>
+
+#include "LegacyFormat.h"
 
 namespace blastall {
 
 namespace {
 
 // The layout is that of the last legacy releases; the bracket names the engine that ran.
-std::string programLine(const SearchResults &r)
-{
+std::string programLine(const SearchResults& r) {
     std::string engine = r.engineVersion;
-    if (engine.compare(0, 7, "BLASTN ") == 0)
-        engine.erase(0, 7);
+    if (engine.compare(0, 7, "BLASTN ") == 0) engine.erase(0, 7);
     return "BLASTN 2.2.26 [BLAST+ " + (engine.empty() ? std::string("blastn") : engine) + "]\n";
 }
 
-const char *const kReference =
+const char* const kReference =
     "Reference: Altschul, Stephen F., Thomas L. Madden, Alejandro A. Schaffer, \n"
     "Jinghui Zhang, Zheng Zhang, Webb Miller, and David J. Lipman (1997), \n"
     "\"Gapped BLAST and PSI-BLAST: a new generation of protein database search\n"
     "programs\",  Nucleic Acids Res. 25:3389-3402.\n";
 
-std::string joinLines(const std::vector<std::string> &lines)
-{
+std::string joinLines(const std::vector<std::string>& lines) {
     std::string out;
-    for (const std::string &l : lines)
-        out += l + "\n";
+    for (const std::string& l : lines) out += l + "\n";
     return out;
 }
 
-std::string karlinLine(double lambda, double kappa, double entropy)
-{
+std::string karlinLine(double lambda, double kappa, double entropy) {
     char buf[128];
     std::snprintf(buf, sizeof buf, "%#8.3g %#8.3g %#8.3g \n", lambda, kappa, entropy);
     return buf;
 }
 
-} // namespace
+}  // namespace
 
-std::string LegacyReportWriter::write(const SearchResults &results) const
-{
+std::string LegacyReportWriter::write(const SearchResults& results) const {
     std::string out;
-    for (const QueryResult &q : results.queries) {
+    for (const QueryResult& q : results.queries) {
         out += header(results, q);
         out += hits(q);
     }
@@ -51,11 +45,12 @@ std::string LegacyReportWriter::write(const SearchResults &results) const
     return out;
 }
 
-std::string LegacyReportWriter::header(const SearchResults &results, const QueryResult &query) const
-{
+std::string LegacyReportWriter::header(const SearchResults& results,
+                                       const QueryResult& query) const {
     std::string out = programLine(results) + "\n\n" + kReference + "\n";
     // A bare sequence has no title: the line is "Query= " and nothing more.
-    out += query.title.empty() ? std::string("Query= \n") : joinLines(legacy::wrap(query.title, "Query= ", 63, "", 70));
+    out += query.title.empty() ? std::string("Query= \n")
+                               : joinLines(legacy::wrap(query.title, "Query= ", 63, "", 70));
     out += "         (" + legacy::withCommas(query.length) + " letters)\n\n";
     auto db = legacy::wrap(results.database.title, "Database: ", 60, "", 70);
     db.back() += " ";
@@ -66,59 +61,61 @@ std::string LegacyReportWriter::header(const SearchResults &results, const Query
     return out;
 }
 
-std::string LegacyReportWriter::hits(const QueryResult &query) const
-{
+std::string LegacyReportWriter::hits(const QueryResult& query) const {
     if (query.hits.empty() || descriptions_ + alignments_ == 0)
         return "\n ***** No hits found ******\n\n\n";
     std::string out = "\n\n\n";
     if (descriptions_ > 0) {
         out += std::string(65, ' ') + "Score    E\n";
-        out += "Sequences producing significant alignments:" + std::string(22, ' ') + "(bits) Value\n\n";
+        out += "Sequences producing significant alignments:" + std::string(22, ' ') +
+               "(bits) Value\n\n";
         for (size_t i = 0; i < query.hits.size() && i < static_cast<size_t>(descriptions_); ++i)
             out += legacy::summaryLine(query.hits[i]) + "\n";
         out += "\n";
     }
     for (size_t i = 0; i < query.hits.size() && i < static_cast<size_t>(alignments_); ++i) {
-        const Hit &hit = query.hits[i];
+        const Hit& hit = query.hits[i];
         out += joinLines(legacy::definitionLines(hit, legacy::numberWidth(hit.hsps.front())));
         out += "          Length = " + std::to_string(hit.length) + "\n\n";
         for (size_t k = 0; k < hit.hsps.size(); ++k) {
             Hsp h = hit.hsps[k];
             legacy::maskQuery(h, query.masked);
-            if (k > 0)
-                out += "\n";
-            out += legacy::scoreLine(h) + "\n" + legacy::identitiesLine(h) + "\n" + legacy::strandLine(h) + "\n\n";
+            if (k > 0) out += "\n";
+            out += legacy::scoreLine(h) + "\n" + legacy::identitiesLine(h) + "\n" +
+                   legacy::strandLine(h) + "\n\n";
             out += legacy::alignmentBlocks(h) + "\n";
         }
     }
     return out;
 }
 
-std::string LegacyReportWriter::footer(const SearchResults &results) const
-{
-    const DatabaseSummary &db = results.database;
-    const QueryResult &last = results.queries.back();
+std::string LegacyReportWriter::footer(const SearchResults& results) const {
+    const DatabaseSummary& db = results.database;
+    const QueryResult& last = results.queries.back();
     std::string out = joinLines(legacy::wrap(db.title, "  Database: ", 58, "  ", 70));
-    if (!db.date.empty())
-        out += "    Posted date:  " + db.date + "\n";
+    if (!db.date.empty()) out += "    Posted date:  " + db.date + "\n";
     out += "  Number of letters in database: " + legacy::withCommas(db.letters) + "\n";
     out += "  Number of sequences in database:  " + legacy::withCommas(db.sequences) + "\n";
     out += "  \n";
     // BLAST+ reports one set of Karlin-Altschul values; for blastn's scores and gap costs
     // the ungapped and gapped sets coincide, so both blocks show it.
     out += "Lambda     K      H\n" + karlinLine(last.lambda, last.kappa, last.entropy) + "\n";
-    out += "Gapped\nLambda     K      H\n" + karlinLine(last.lambda, last.kappa, last.entropy) + "\n\n";
-    const SearchParameters &p = results.parameters;
-    out += "Matrix: blastn matrix:" + std::to_string(p.reward) + " " + std::to_string(p.penalty) + "\n";
-    out += "Gap Penalties: Existence: " + std::to_string(p.gapOpen) + ", Extension: " + std::to_string(p.gapExtend) +
+    out += "Gapped\nLambda     K      H\n" + karlinLine(last.lambda, last.kappa, last.entropy) +
+           "\n\n";
+    const SearchParameters& p = results.parameters;
+    out += "Matrix: blastn matrix:" + std::to_string(p.reward) + " " + std::to_string(p.penalty) +
            "\n";
+    out += "Gap Penalties: Existence: " + std::to_string(p.gapOpen) +
+           ", Extension: " + std::to_string(p.gapExtend) + "\n";
     out += "Number of Sequences: " + std::to_string(db.sequences) + "\n";
     if (results.queries.size() == 1)
         out += "Length of query: " + std::to_string(last.length) + "\n";
     out += "Length of database: " + legacy::withCommas(db.letters) + "\n";
     out += "Length adjustment: " + std::to_string(last.hspLengthAdjustment) + "\n";
     if (results.queries.size() == 1)
-        out += "Effective length of query: " + std::to_string(last.length - last.hspLengthAdjustment) + "\n";
+        out +=
+            "Effective length of query: " + std::to_string(last.length - last.hspLengthAdjustment) +
+            "\n";
     out += "Effective length of database: " +
            legacy::withCommas(db.letters - db.sequences * last.hspLengthAdjustment) + "\n";
     char space[64];
@@ -128,4 +125,4 @@ std::string LegacyReportWriter::footer(const SearchResults &results) const
     return out;
 }
 
-} // namespace blastall
+}  // namespace blastall

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SearchResults.h"
-
 #include <string>
+
+#include "SearchResults.h"
 
 namespace blastall {
 
@@ -11,17 +11,18 @@ namespace blastall {
 // after the last query, as the releases of 2.2.15 to 2.2.26 did.
 class LegacyReportWriter {
 public:
-    LegacyReportWriter(int descriptions, int alignments) : descriptions_(descriptions), alignments_(alignments) {}
+    LegacyReportWriter(int descriptions, int alignments)
+        : descriptions_(descriptions), alignments_(alignments) {}
 
-    std::string write(const SearchResults &results) const;
+    std::string write(const SearchResults& results) const;
 
 private:
-    std::string header(const SearchResults &results, const QueryResult &query) const;
-    std::string hits(const QueryResult &query) const;
-    std::string footer(const SearchResults &results) const;
+    std::string header(const SearchResults& results, const QueryResult& query) const;
+    std::string hits(const QueryResult& query) const;
+    std::string footer(const SearchResults& results) const;
 
     int descriptions_;
     int alignments_;
 };
 
-} // namespace blastall
+}  // namespace blastall

@@ -10,9 +10,9 @@ namespace blastall {
 // these lines whole on "Query=", while BLAST+ splits off the first word as an id.
 class QueryTitles {
 public:
-    static std::vector<std::string> fromText(const std::string &text);
+    static std::vector<std::string> fromText(const std::string& text);
     // False when the file cannot be read.
-    static bool fromFile(const std::string &path, std::vector<std::string> &titles);
+    static bool fromFile(const std::string& path, std::vector<std::string>& titles);
 };
 
-} // namespace blastall
+}  // namespace blastall

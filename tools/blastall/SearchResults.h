@@ -21,7 +21,7 @@ struct Hsp {
     int64_t queryTo = 0;
     int64_t hitFrom = 0;
     int64_t hitTo = 0;
-    bool minusStrand = false; // the strands of query and subject differ
+    bool minusStrand = false;  // the strands of query and subject differ
     std::string querySeq;
     std::string hitSeq;
 };
@@ -34,15 +34,16 @@ struct Definition {
 };
 
 struct Hit {
-    std::vector<Definition> definitions; // more than one for merged (non-redundant) entries
+    std::vector<Definition> definitions;  // more than one for merged (non-redundant) entries
     int64_t length = 0;
     std::vector<Hsp> hsps;
 };
 
 struct QueryResult {
-    std::string title;   // the FASTA title line as typed; empty for a bare sequence
+    std::string title;  // the FASTA title line as typed; empty for a bare sequence
     int64_t length = 0;
-    std::vector<std::pair<int64_t, int64_t>> masked; // 0-based inclusive ranges of filtered residues
+    std::vector<std::pair<int64_t, int64_t>>
+        masked;  // 0-based inclusive ranges of filtered residues
     std::vector<Hit> hits;
     // Search statistics for the footer.
     int64_t hspLengthAdjustment = 0;
@@ -54,7 +55,7 @@ struct QueryResult {
 
 struct DatabaseSummary {
     std::string title;
-    std::string date;    // "Dec 12, 2026  9:32 PM"; empty when unknown
+    std::string date;  // "Dec 12, 2026  9:32 PM"; empty when unknown
     int64_t sequences = 0;
     int64_t letters = 0;
 };
@@ -67,10 +68,10 @@ struct SearchParameters {
 };
 
 struct SearchResults {
-    std::string engineVersion; // e.g. "BLASTN 2.12.0+"
+    std::string engineVersion;  // e.g. "BLASTN 2.12.0+"
     SearchParameters parameters;
     DatabaseSummary database;
     std::vector<QueryResult> queries;
 };
 
-} // namespace blastall
+}  // namespace blastall
