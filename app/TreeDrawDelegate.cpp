@@ -19,24 +19,30 @@ void SetCaptionColour(QStyleOptionViewItem& option, const QColor& colour) {
 
 void TreeDrawDelegate::TreeView1CustomDrawItem(pembrask::NodeMark& mark, bool hasChildren,
                                                QStyleOptionViewItem& option, bool writeBack) {
-    namespace State = pembrask::DisplayState;
+    using State = pembrask::DisplayState;
     option.font.setBold(false);
-    switch (mark.displayState.load()) {
+    const State state = mark.displayState.load();
+    switch (state) {
         case State::Running:
             SetCaptionColour(option, QColor(0, 0, 255));
             break;
         case State::Failed:
             SetCaptionColour(option, QColor(255, 0, 0));
-            if (writeBack && hasChildren) mark.verdict = pembrask::Verdict::Failed;
             break;
         case State::Passed:
             option.font.setBold(true);
             SetCaptionColour(option, QColor(0, 128, 0));
-            if (writeBack) mark.verdict = pembrask::Verdict::Passed;
             break;
-        default:
+        case State::NotRun:
             break;
     }
+    // The one place where drawing writes domain state: the status bar reads the verdict a
+    // drawn node shows.
+    // The node's state is only Passed or Failed once its rules have run, so nothing else
+    // writes the verdict meanwhile.
+    const pembrask::Verdict current = mark.verdict.load();
+    const pembrask::Verdict shown = pembrask::ShownVerdict(state, current, hasChildren);
+    if (writeBack && shown != current) mark.verdict = shown;
     option.fontMetrics = QFontMetrics(option.font);
 }
 

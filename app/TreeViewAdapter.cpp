@@ -1,5 +1,6 @@
 #include "app/TreeViewAdapter.h"
 
+#include <QThread>
 #include <QTreeWidget>
 #include <algorithm>
 #include <string>
@@ -10,38 +11,58 @@
 
 namespace {
 
-MarkedItem* Item(pembrask::TreeNode node) { return static_cast<MarkedItem*>(node); }
+MarkedItem* Item(pembrask::TreeNode node) {
+    return static_cast<MarkedItem*>(node);
+}
 
 }  // namespace
 
 TreeViewAdapter::TreeViewAdapter(QTreeWidget* tree) : QObject(tree), tree_(tree) {}
 
-TreeViewAdapter::~TreeViewAdapter() { qDeleteAll(pendingRoots_); }
+TreeViewAdapter::~TreeViewAdapter() {
+    qDeleteAll(pendingRoots_);
+}
+
+bool TreeViewAdapter::OnWindowThread() const {
+    return QThread::currentThread() == thread();
+}
+
+template <typename Change>
+void TreeViewAdapter::OnView(Change&& change) {
+    if (OnWindowThread()) {
+        change();
+    } else {
+        QMetaObject::invokeMethod(this, std::forward<Change>(change), Qt::QueuedConnection);
+    }
+}
 
 void TreeViewAdapter::Clear() {
     qDeleteAll(pendingRoots_);
     pendingRoots_.clear();
-    tree_->clear();
     // A preparation that failed inside its bracket never closed it; the next one starts
     // from a tree that draws again.
-    if (updateDepth_ > 0) tree_->setUpdatesEnabled(true);
+    const bool reopen = updateDepth_ > 0;
     updateDepth_ = 0;
+    OnView([this, reopen] {
+        tree_->clear();
+        if (reopen) tree_->setUpdatesEnabled(true);
+    });
 }
 
 void TreeViewAdapter::BeginUpdate() {
-    if (updateDepth_++ == 0) tree_->setUpdatesEnabled(false);
+    if (updateDepth_++ == 0 && OnWindowThread()) tree_->setUpdatesEnabled(false);
 }
 
 void TreeViewAdapter::EndUpdate() {
     if (updateDepth_ == 0) return;
     if (--updateDepth_ > 0) return;
     FlushRoots();
-    tree_->setUpdatesEnabled(true);
+    OnView([this] { tree_->setUpdatesEnabled(true); });
 }
 
 pembrask::TreeNode TreeViewAdapter::AddFirstRoot(const std::string& text) {
     auto* item = new MarkedItem(QString::fromLatin1(text));
-    if (updateDepth_ > 0) {
+    if (updateDepth_ > 0 || !OnWindowThread()) {
         pendingRoots_.push_front(item);
     } else {
         tree_->insertTopLevelItem(0, item);
@@ -66,8 +87,9 @@ void TreeViewAdapter::AttachMark(pembrask::TreeNode node, pembrask::NodeMark* ma
 
 void TreeViewAdapter::SortRoots() {
     // Roots already in the view join the held-back ones behind them, as they are shown.
+    // Away from the window's thread only held-back roots exist: Clear came first.
     QTreeWidgetItem* root = tree_->invisibleRootItem();
-    if (root->childCount() > 0) {
+    if (OnWindowThread() && root->childCount() > 0) {
         const QList<QTreeWidgetItem*> shown = root->takeChildren();
         pendingRoots_.insert(pendingRoots_.end(), shown.begin(), shown.end());
     }
@@ -88,7 +110,7 @@ void TreeViewAdapter::FlushRoots() {
     if (pendingRoots_.empty()) return;
     const QList<QTreeWidgetItem*> roots(pendingRoots_.begin(), pendingRoots_.end());
     pendingRoots_.clear();
-    tree_->insertTopLevelItems(0, roots);
+    OnView([this, roots] { tree_->insertTopLevelItems(0, roots); });
 }
 
 void TreeViewAdapter::RequestRepaint() {

@@ -7,6 +7,10 @@
 // gene; the roots are therefore held back until the bracket closes and go into the view in
 // one insertion, already sorted. Children go into their still detached parent, which costs
 // nothing in the model either.
+//
+// A run prepares on a thread of its own. Detached items are plain data that any thread may
+// build; whatever touches the view itself (clearing it, inserting the roots, repainting) is
+// posted to the window's thread, in the order it was asked for.
 
 #include <QObject>
 #include <atomic>
@@ -38,6 +42,10 @@ public:
 
 private:
     void FlushRoots();
+    bool OnWindowThread() const;
+    // Runs change on the window's thread: at once when called there, else queued.
+    template <typename Change>
+    void OnView(Change&& change);
 
     QTreeWidget* tree_;
     int updateDepth_ = 0;

@@ -1,8 +1,6 @@
 #include "app/sockProj.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFrame>
@@ -17,6 +15,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
 
 #include "app/ErrorBox.h"
 #include "app/MarkedItem.h"
@@ -24,13 +24,14 @@
 #include "app/TreeViewAdapter.h"
 #include "pipeline/Errors.h"
 #include "pipeline/NodeMark.h"
+#include "pipeline/RunTexts.h"
 #include "settings/Parameter.h"
 
 namespace {
 
-// Long enough that a preparation calling ProcessEvents for every line spends its time on
-// the lines, short enough that the window still answers at once.
-constexpr qint64 kEventsIntervalMs = 15;
+QString Latin1(const std::string& text) {
+    return QString::fromLatin1(text);
+}
 
 QLabel* NewLabel(const char* name, QWidget* parent) {
     auto* label = new QLabel(QString::fromLatin1(name), parent);
@@ -119,7 +120,8 @@ void TForm1::BuildPanel() {
     progressRow->setContentsMargins(3 * unit, 0, 0, 0);
     progressRow->setSpacing(2 * unit);
     // Wide enough for the longest phase and detail texts, so the bar does not jump.
-    Label3->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Number of Input to Blast")));
+    Label3->setMinimumWidth(
+        fontMetrics().horizontalAdvance(QStringLiteral("Number of Input to Blast")));
     Label4->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("[99999/99999]")));
     progressRow->addWidget(Label3);
     progressRow->addWidget(Label4);
@@ -190,10 +192,7 @@ void TForm1::FormCreate() {
     connect(TreeView1, &QTreeWidget::itemSelectionChanged, this,
             &TForm1::TreeView1SelectionChanged);
     treeAdapter_ = new TreeViewAdapter(TreeView1);
-    dispatcher_ = QAbstractEventDispatcher::instance(thread());
-
-    controller_ = std::make_unique<pembrask::RunController>(settings_, table_, *treeAdapter_,
-                                                            *this, outputLock_);
+    presenter_ = new RunPresenter(this, [this](const RunSnapshot& shown) { ShowRun(shown); });
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::PauseClick);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -210,7 +209,9 @@ void TForm1::FormCreate() {
     }
 }
 
-pembrask::ResultTree& TForm1::Tree() { return *treeAdapter_; }
+pembrask::ResultTree& TForm1::Tree() {
+    return *treeAdapter_;
+}
 
 void TForm1::Parameters1Click() {
     if (!parametersDialog_ || !Option1->isEnabled()) return;
@@ -227,39 +228,119 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    FormClose();
     event->accept();
 }
 
 bool TForm1::FormCloseQuery() {
-    if (!controller_ || !controller_->Busy()) return true;
+    if (!running_) return true;
     // During a run the close waits: no further search starts, the ones alive finish and
-    // write their lines into files that are still open, and "Run" closes the window once
-    // the run has ended.
-    controller_->Stop();
+    // write their lines into files that are still open, and the window closes once the run
+    // has ended.
+    run_->Stop();
     closePending_ = true;
     return false;
 }
 
-void TForm1::FormClose() {
-    // The output lock and the files live as long as the window object; no job is alive here.
+bool TForm1::RunBusy() const {
+    return running_;
 }
 
 void TForm1::Button4Click() {
-    if (controller_->Busy()) return;
-    RunCommand(this, [this] { controller_->Run(); });
-    if (closePending_) close();
+    if (running_) return;
+    // The last run's thread has ended: its end was shown.
+    run_.reset();
+    running_ = true;
+    searchingShown_ = false;
+    speedToggle_ = false;
+    // "Run" stays disabled to the end of the run, so that no second preparation rebuilds the
+    // table under the jobs alive; the dialog that changes the settings likewise.
+    Button4->setEnabled(false);
+    Option1->setEnabled(false);
+    presenter_->Reset();
+    run_ = std::make_unique<pembrask::ProbeRun>(settings_, *treeAdapter_, *presenter_);
+    run_->Start();
 }
 
 void TForm1::PauseClick() {
-    if (controller_->Busy()) controller_->ToggleSpeed();
+    if (!running_ || !searchingShown_) return;
+    speedToggle_ = !speedToggle_;
+    run_->SetChildPriority(speedToggle_ ? pembrask::ChildPriority::NicePlus10
+                                        : pembrask::ChildPriority::SameNice);
+    Button3->setText(speedToggle_ ? QStringLiteral("Faster") : QStringLiteral("Slower"));
 }
 
-void TForm1::Button2Click() { controller_->Stop(); }
+void TForm1::Button2Click() {
+    if (running_) run_->Stop();
+}
+
+void TForm1::ShowProgress(int64_t maximum, int64_t position) {
+    const int64_t max = std::clamp<int64_t>(maximum, 0, INT32_MAX);
+    ProgressBar1->setMaximum(static_cast<int>(max));
+    ProgressBar1->setValue(static_cast<int>(std::clamp<int64_t>(position, 0, max)));
+    ProgressBar1->setVisible(true);
+}
+
+void TForm1::ShowRun(const RunSnapshot& shown) {
+    using pembrask::RunPhase;
+    if (shown.hasCounts) {
+        StatusPanel0->setText(Latin1(pembrask::CountsText(shown.passedGenes, shown.failedGenes)));
+    }
+    switch (shown.phase) {
+        case RunPhase::Reading:
+        case RunPhase::Hashing:
+        case RunPhase::Treeing:
+            Label3->setText(Latin1(pembrask::PhaseTitle(shown.phase)));
+            Label4->setText(Latin1(pembrask::PhaseDetail(shown.phase)));
+            Label3->setVisible(true);
+            Label4->setVisible(true);
+            if (shown.phase == RunPhase::Reading) {
+                ProgressBar1->setVisible(false);
+            } else {
+                ShowProgress(shown.phaseTotal, shown.phaseDone);
+            }
+            break;
+        case RunPhase::Prepared:
+            Label3->setVisible(false);
+            Label4->setVisible(false);
+            ProgressBar1->setVisible(false);
+            break;
+        case RunPhase::Searching:
+            // The texts first, then the labels shown: no label appears with a text of before.
+            Label1->setText(Latin1(pembrask::LoopText(shown.pass.loop)));
+            Label2->setText(Latin1(shown.rate));
+            Label3->setText(Latin1(pembrask::PhaseTitle(shown.phase)));
+            Label4->setText(Latin1(pembrask::PassText(shown.pass)));
+            ShowProgress(shown.pass.passSize, shown.pass.dispatched);
+            if (!searchingShown_ && !shown.ended) {
+                searchingShown_ = true;
+                for (QLabel* label : {Label1, Label2, Label3, Label4}) label->setVisible(true);
+                Button3->setText(QStringLiteral("Slower"));
+                Button3->setEnabled(true);
+                Button2->setEnabled(true);
+            }
+            break;
+    }
+    if (shown.ended) EndRun(shown.end);
+}
+
+void TForm1::EndRun(const pembrask::RunEnd& end) {
+    ProgressBar1->setVisible(false);
+    for (QLabel* label : {Label3, Label4, Label1, Label2}) label->setVisible(false);
+    Button2->setEnabled(false);
+    Button3->setText(QStringLiteral("Start"));
+    Button3->setEnabled(false);
+    Option1->setEnabled(true);
+    Button4->setEnabled(true);
+    searchingShown_ = false;
+    running_ = false;
+    if (run_) run_->Join();
+    if (end.kind == pembrask::RunEndKind::Failed) ShowErrorBox(this, end.error);
+    if (closePending_) close();
+}
 
 void TForm1::TreeView1GetSelectedIndex(pembrask::NodeMark& mark) {
     const QString text =
-        QString::fromLatin1(pembrask::NodeStatusText(mark.verdict.load(), mark.reason.load()));
+        QString::fromLatin1(pembrask::StatusText(mark.verdict.load(), mark.reason.load()));
     if (StatusPanel1->text() != text) StatusPanel1->setText(text);
 }
 
@@ -269,75 +350,4 @@ void TForm1::TreeView1SelectionChanged() {
     if (pembrask::NodeMark* mark = MarkedItem::MarkOf(selected.first())) {
         TreeView1GetSelectedIndex(*mark);
     }
-}
-
-QLabel* TForm1::LabelFor(pembrask::ViewLabel label) const {
-    switch (label) {
-        case pembrask::ViewLabel::Loop:
-            return Label1;
-        case pembrask::ViewLabel::Rate:
-            return Label2;
-        case pembrask::ViewLabel::Phase:
-            return Label3;
-        case pembrask::ViewLabel::Detail:
-            return Label4;
-    }
-    return Label3;
-}
-
-void TForm1::SetLabel(pembrask::ViewLabel label, const std::string& text) {
-    LabelFor(label)->setText(QString::fromLatin1(text));
-}
-
-void TForm1::ShowLabel(pembrask::ViewLabel label, bool visible) {
-    LabelFor(label)->setVisible(visible);
-}
-
-void TForm1::SetProgressMaximum(int32_t maximum) { ProgressBar1->setMaximum(maximum); }
-
-void TForm1::SetProgressPosition(int32_t position) {
-    ProgressBar1->setValue(qBound(ProgressBar1->minimum(), position, ProgressBar1->maximum()));
-}
-
-void TForm1::StepProgress(int32_t by) {
-    const qint64 next = qint64(ProgressBar1->value()) + by;
-    ProgressBar1->setValue(static_cast<int>(
-        qBound(qint64(ProgressBar1->minimum()), next, qint64(ProgressBar1->maximum()))));
-}
-
-void TForm1::ShowProgress(bool visible) { ProgressBar1->setVisible(visible); }
-
-void TForm1::SetOptionsEnabled(bool enabled) { Option1->setEnabled(enabled); }
-
-void TForm1::SetCounts(const std::string& text) {
-    StatusPanel0->setText(QString::fromLatin1(text));
-}
-
-void TForm1::SetRunButtons(bool running) {
-    if (!running) Button3->setText(QStringLiteral("Start"));
-    Button3->setEnabled(running);
-    Button2->setEnabled(running);
-}
-
-void TForm1::SetSpeedCaption(const std::string& caption) {
-    Button3->setText(QString::fromLatin1(caption));
-}
-
-void TForm1::SetRunEnabled(bool enabled) { Button4->setEnabled(enabled); }
-
-void TForm1::ProcessEvents() {
-    if (sinceEvents_.isValid() && sinceEvents_.elapsed() < kEventsIntervalMs) return;
-    QCoreApplication::processEvents();
-    sinceEvents_.start();
-}
-
-void TForm1::WaitForEvents() {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    sinceEvents_.start();
-}
-
-void TForm1::Wake() {
-    // The dispatcher's wake-up is the one call Qt promises is safe from any thread; a wake
-    // that comes before the wait ends the next wait at once.
-    if (dispatcher_) dispatcher_->wakeUp();
 }

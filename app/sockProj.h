@@ -1,26 +1,22 @@
 #pragma once
 
 // The main window: the run's buttons, labels and progress bar, the result tree, the status
-// bar and the menus. It shows what preparation and the run controller report through
-// RunView, and keeps the lock that the jobs share while they write the output files.
+// bar and the menus.
 //
-// "Run" prepares the probe table and runs the whole check through the run controller, which
-// keeps the window answering meanwhile; during a run "Start" serves as "Slower"/"Faster",
-// and "Stop" lets the searches alive finish. Outside a run "Start" stays disabled: the
-// output files are closed then, and only "Run" opens them anew.
+// "Run" starts a ProbeRun on a thread of its own and returns at once; what the run reports
+// comes back through a RunPresenter and is shown here, in the window's own words. During a
+// run "Start" serves as "Slower"/"Faster", and "Stop" lets the searches alive finish.
+// Outside a run "Start" stays disabled: the output files are closed then, and only "Run"
+// opens them anew.
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <memory>
-#include <mutex>
 
-#include "pipeline/HashInit.h"
+#include "app/RunPresenter.h"
+#include "pipeline/ProbeRun.h"
 #include "pipeline/ResultTree.h"
-#include "pipeline/RunController.h"
-#include "pipeline/RunView.h"
 #include "settings/TypesProj.h"
 
-class QAbstractEventDispatcher;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -37,7 +33,7 @@ namespace pembrask {
 struct NodeMark;
 }
 
-class TForm1 : public QMainWindow, public pembrask::RunView {
+class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -51,8 +47,6 @@ public:
     pembrask::RunSettings& Settings() { return settings_; }
     QSettings& Store() { return store_; }
     pembrask::ResultTree& Tree();
-    pembrask::RunView& View() { return *this; }
-    std::recursive_mutex& OutputLock() { return outputLock_; }
 
     void Parameters1Click();
     void Manualdoc1Click();
@@ -61,25 +55,14 @@ public:
     void Button4Click();  // "Run"
     void PauseClick();    // "Slower"/"Faster"
     void Button2Click();  // "Stop"
-    pembrask::RunController& Controller() { return *controller_; }
 
-    // RunView, on the window's own controls.
-    void SetLabel(pembrask::ViewLabel label, const std::string& text) override;
-    void ShowLabel(pembrask::ViewLabel label, bool visible) override;
-    void SetProgressMaximum(int32_t maximum) override;
-    void SetProgressPosition(int32_t position) override;
-    void StepProgress(int32_t by) override;
-    void ShowProgress(bool visible) override;
-    void SetOptionsEnabled(bool enabled) override;
-    void SetCounts(const std::string& text) override;
-    void SetRunButtons(bool running) override;
-    void SetSpeedCaption(const std::string& caption) override;
-    void SetRunEnabled(bool enabled) override;
-    void ProcessEvents() override;
-    void WaitForEvents() override;
-    void Wake() override;
+    // The current or last run; null before the first.
+    pembrask::ProbeRun* Run() { return run_.get(); }
+    bool RunBusy() const;
+    // What the run reports to; any thread may call it.
+    pembrask::RunObserver& Presenter() { return *presenter_; }
 
-    // The window's components, by the names the tests and the run controller know them by.
+    // The window's components, by the names the tests know them by.
     QFrame* Panel1 = nullptr;
     QPushButton* Button4 = nullptr;  // "Run"
     QPushButton* Button3 = nullptr;  // "Start", "Slower"/"Faster" during a run
@@ -109,22 +92,24 @@ private:
 
     void FormCreate();
     bool FormCloseQuery();
-    void FormClose();
     // The selected node has been drawn or newly selected: panel 1 follows its verdict.
     void TreeView1GetSelectedIndex(pembrask::NodeMark& mark);
     void TreeView1SelectionChanged();
 
-    QLabel* LabelFor(pembrask::ViewLabel label) const;
+    // Shows what the run reported last.
+    void ShowRun(const RunSnapshot& shown);
+    void ShowProgress(int64_t maximum, int64_t position);
+    void EndRun(const pembrask::RunEnd& end);
 
-    std::recursive_mutex outputLock_;
-    pembrask::GeneTable table_;
-    std::unique_ptr<pembrask::RunController> controller_;
-    bool closePending_ = false;  // closing was asked for during a run
     pembrask::RunSettings& settings_;
     QSettings& store_;
     TForm2* parametersDialog_ = nullptr;
     TreeDrawDelegate* treeDelegate_ = nullptr;
     TreeViewAdapter* treeAdapter_ = nullptr;
-    QAbstractEventDispatcher* dispatcher_ = nullptr;
-    QElapsedTimer sinceEvents_;
+    RunPresenter* presenter_ = nullptr;
+    std::unique_ptr<pembrask::ProbeRun> run_;
+    bool running_ = false;         // from "Run" until the window has shown the run's end
+    bool speedToggle_ = false;     // "Faster" shown: the children run ten nice steps lower
+    bool searchingShown_ = false;  // the passes' labels and buttons are up
+    bool closePending_ = false;    // closing was asked for during a run
 };

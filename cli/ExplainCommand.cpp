@@ -151,7 +151,8 @@ void PrintJson(std::ostream& out, const ScanOutcome& outcome) {
             out << ",\"g\":" << t.g << ",\"three_prime_condition\":" << YesNo(t.threePrimeCondition)
                 << ",\"span\":" << t.span << ",\"span_limit\":" << t.spanLimit << ",\"u\":" << t.u;
         }
-        out << ",\"accepted\":" << YesNo(t.accepted) << ",\"reason\":" << int{t.reason} << "}\n";
+        out << ",\"accepted\":" << YesNo(t.accepted) << ",\"reason\":" << static_cast<int>(t.reason)
+            << "}\n";
     }
 }
 
@@ -177,17 +178,18 @@ int Explain(const CommonOptions& options, const std::vector<std::string>& rawArg
     NodeMark mark;
     const ScanOutcome outcome = ScanReport(report, args.length, settings, mark, /*trace=*/true);
     const bool passed = outcome.result == ScanResult::Passed;
-    // A passed probe is shown as "Passed" by the result tree, whichever rule ran last; any
-    // other probe keeps the verdict and reason the rules left in its mark.
-    const uint8_t verdict = passed ? Verdict::Passed : mark.verdict.load();
-    const uint8_t reason = mark.reason.load();
-    const std::string status = NodeStatusText(verdict, reason);
+    // What the result tree shows for the probe once judged.
+    const Verdict verdict = ShownVerdict(passed ? DisplayState::Passed : DisplayState::Failed,
+                                         mark.verdict.load(), /*hasChildren=*/false);
+    const Reason reason = mark.reason.load();
+    const std::string status = StatusText(verdict, reason);
     const bool unreadable = outcome.result == ScanResult::Unreadable;
 
     if (args.json) {
         PrintJson(out, outcome);
-        out << "{\"passed\":" << YesNo(passed) << ",\"verdict\":" << int{verdict}
-            << ",\"reason\":" << int{reason} << ",\"status_text\":" << JsonString(status)
+        out << "{\"passed\":" << YesNo(passed) << ",\"verdict\":" << static_cast<int>(verdict)
+            << ",\"reason\":" << static_cast<int>(reason)
+            << ",\"status_text\":" << JsonString(status)
             << ",\"hit_summary\":" << JsonString(outcome.hitSummary)
             << ",\"unreadable\":" << YesNo(unreadable)
             << ",\"unreadable_reason\":" << JsonString(outcome.unreadableReason) << "}\n";

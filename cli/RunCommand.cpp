@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <map>
@@ -12,35 +13,15 @@
 #include <thread>
 
 #include "cli/Cli.h"
-#include "cli/ConsoleRunView.h"
+#include "cli/ConsoleProgress.h"
 #include "pipeline/ChildProcess.h"
 #include "pipeline/Errors.h"
-#include "pipeline/HashInit.h"
 #include "pipeline/MemoryTree.h"
-#include "pipeline/RunController.h"
+#include "pipeline/ProbeRun.h"
 
 namespace pembrask::cli {
 
 namespace {
-
-// Gene and sequence of every probe node, taken from the table before the run frees it.
-struct ProbeName {
-    std::string gene;
-    std::string sequence;
-};
-
-std::map<const NodeMark*, ProbeName> NameProbes(const GeneTable& table) {
-    std::map<const NodeMark*, ProbeName> names;
-    for (int b = 0; b < kBucketCount; ++b) {
-        for (GeneEntry* gene = table.Bucket(b); gene; gene = gene->next) {
-            names[gene->mark] = {gene->name, ""};
-            for (ProbeEntry* probe = gene->probes; probe; probe = probe->next) {
-                names[probe->mark] = {gene->name, probe->sequence};
-            }
-        }
-    }
-    return names;
-}
 
 std::string Clean(std::string text) {
     for (char& c : text) {
@@ -49,36 +30,36 @@ std::string Clean(std::string text) {
     return text;
 }
 
+const char* OutcomeWord(ProbeOutcome outcome) {
+    switch (outcome) {
+        case ProbeOutcome::Passed:
+            return "Passed";
+        case ProbeOutcome::Failed:
+            return "Failed";
+        case ProbeOutcome::NotTested:
+            break;
+    }
+    return "Not tested";
+}
+
 // One row per probe, genes in the order of the tree, probes in input order.
-void WriteResults(const std::string& path, const MemoryTree& tree,
-                  const std::map<const NodeMark*, ProbeName>& names, RunState& state) {
+void WriteResults(const std::string& path, const std::vector<ProbeRecord>& records) {
+    std::vector<const ProbeRecord*> rows;
+    for (const ProbeRecord& record : records) rows.push_back(&record);
+    std::stable_sort(rows.begin(), rows.end(), [](const ProbeRecord* a, const ProbeRecord* b) {
+        return WordSortLess(a->gene, b->gene);
+    });
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) throw CannotCreateFile(path, errno);
     out << "Gene\tSequence\tOutcome\tStatus\tFirst Hit\tLoop\n";
-    std::lock_guard<std::mutex> guard(state.noteLock);
-    for (const MemoryTree::Node* gene : tree.Roots()) {
-        for (const MemoryTree::Node* probe : gene->children) {
-            const NodeMark& mark = *probe->mark;
-            const auto name = names.find(&mark);
-            const auto outcome = state.outcomes.find(&mark);
-            std::string result = "Not tested", status, hit, loop;
-            if (mark.displayState == DisplayState::Passed) {
-                result = status = "Passed";
-            } else if (mark.displayState == DisplayState::Failed) {
-                result = "Failed";
-                status = NodeStatusText(mark.verdict, mark.reason);
-            }
-            if (outcome != state.outcomes.end()) {
-                hit = outcome->second.hitSummary;
-                loop = std::to_string(outcome->second.loop);
-                if (!outcome->second.unreadable.empty()) {
-                    status = "Unreadable report: " + outcome->second.unreadable;
-                }
-            }
-            out << Clean(name != names.end() ? name->second.gene : gene->text) << '\t'
-                << Clean(probe->text) << '\t' << result << '\t' << Clean(status) << '\t'
-                << Clean(hit) << '\t' << loop << '\n';
-        }
+    for (const ProbeRecord* record : rows) {
+        std::string status = record->Status();
+        if (!record->unreadable.empty()) status = "Unreadable report: " + record->unreadable;
+        const bool judged = record->outcome != ProbeOutcome::NotTested;
+        out << Clean(record->gene) << '\t' << Clean(record->sequence) << '\t'
+            << OutcomeWord(record->outcome) << '\t' << Clean(status) << '\t'
+            << Clean(record->hitSummary) << '\t' << (judged ? std::to_string(record->loop) : "")
+            << '\n';
     }
     out.close();
     if (!out) throw Error("Cannot write to \"" + FullPath(path) + "\". " + SystemErrorText(errno));
@@ -88,8 +69,7 @@ void WriteResults(const std::string& path, const MemoryTree& tree,
 // are taken by a thread of their own, so that the reaction can use ordinary code.
 class InterruptWatcher {
 public:
-    InterruptWatcher(RunController& controller, std::ostream& err)
-        : controller_(controller), err_(err) {
+    InterruptWatcher(ProbeRun& run, std::ostream& err) : run_(run), err_(err) {
         sigset_t set;
         sigemptyset(&set);
         sigaddset(&set, SIGINT);
@@ -116,15 +96,11 @@ private:
                 err_ << "\npembrask-cli: stopping; the searches running now finish and write "
                         "their lines (Ctrl-C again to end at once)\n"
                      << std::flush;
-                controller_.Stop();
+                run_.Stop();
                 continue;
             }
             std::string lost;
-            {
-                RunState& state = controller_.State();
-                std::lock_guard<std::mutex> guard(state.noteLock);
-                for (const auto& [mark, probe] : state.inFlight) lost += "\n  " + probe;
-            }
+            for (const std::string& probe : run_.ProbesInFlight()) lost += "\n  " + probe;
             err_ << "\npembrask-cli: ended at once; the outcome of these probes was not written:"
                  << (lost.empty() ? std::string("\n  (none)") : lost) << '\n'
                  << std::flush;
@@ -133,7 +109,7 @@ private:
         }
     }
 
-    RunController& controller_;
+    ProbeRun& run_;
     std::ostream& err_;
     sigset_t saved_;
     std::thread thread_;
@@ -147,37 +123,31 @@ int RunRun(const CommonOptions& options, const std::vector<std::string>& args, s
         if (args[i] == "--results" && i + 1 < args.size()) {
             resultsPath = args[++i];
         } else {
-            PrintError(err, "run: unexpected argument '" + args[i] + "' (see pembrask-cli run --help)");
+            PrintError(err,
+                       "run: unexpected argument '" + args[i] + "' (see pembrask-cli run --help)");
             return kExitUsage;
         }
     }
     RunSettings settings;
     if (int status = LoadCommandSettings(options, settings, err); status != kExitOk) return status;
 
-    GeneTable table;
     MemoryTree tree;
-    ConsoleRunView view(err, ::isatty(STDERR_FILENO) == 1);
-    std::recursive_mutex outputLock;
-    RunController controller(settings, table, tree, view, outputLock);
-    std::map<const NodeMark*, ProbeName> names;
-    controller.SetPreparedHook([&] { names = NameProbes(table); });
+    ConsoleProgress progress(err, ::isatty(STDERR_FILENO) == 1);
+    ProbeRun run(settings, tree, progress);
 
-    std::string error;
+    RunEnd end;
     bool interrupted = false;
     {
-        InterruptWatcher watcher(controller, err);
-        try {
-            controller.Run();
-        } catch (const Error& e) {
-            error = DisplayMessage(e.what());
-        }
+        InterruptWatcher watcher(run, err);
+        end = run.Run();
         interrupted = watcher.Interrupted();
     }
-    view.Finish();
+    progress.Finish();
 
-    if (!resultsPath.empty() && !names.empty()) {
+    std::string error = end.kind == RunEndKind::Failed ? DisplayMessage(end.error) : "";
+    if (!resultsPath.empty() && end.prepared) {
         try {
-            WriteResults(resultsPath, tree, names, controller.State());
+            WriteResults(resultsPath, run.Records());
         } catch (const Error& e) {
             if (error.empty()) error = DisplayMessage(e.what());
         }
@@ -186,13 +156,12 @@ int RunRun(const CommonOptions& options, const std::vector<std::string>& args, s
         PrintError(err, error);
         return kExitFailure;
     }
-    out << "Passed: " << controller.State().PassedGenes << " Failed: "
-        << controller.State().FailedGenes << " (" << controller.PassesDone()
-        << (controller.PassesDone() == 1 ? " loop)\n" : " loops)\n");
+    out << "Passed: " << run.PassedGenes() << " Failed: " << run.FailedGenes() << " ("
+        << run.PassesDone() << (run.PassesDone() == 1 ? " loop)\n" : " loops)\n");
     out << "Accepted probes: " << settings.OutputFilename << '\n';
     if (!settings.Summary) out << "Failed genes: " << settings.FailedFilename << '\n';
     if (interrupted) {
-        PrintError(err, "stopped before the end: " + std::to_string(table.QueueCount()) +
+        PrintError(err, "stopped before the end: " + std::to_string(run.QueuedGenes()) +
                             " genes were not checked to the end");
         return 130;
     }

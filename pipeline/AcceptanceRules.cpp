@@ -32,7 +32,7 @@ int32_t FivePrimeLength(int32_t probeLength, int32_t probePos) {
     return SubI32(probeLength, Percent(probeLength, probePos));
 }
 
-void Record(NodeMark& mark, uint8_t verdict, uint8_t reason, RuleTrace* trace, bool accepted) {
+void Record(NodeMark& mark, Verdict verdict, Reason reason, RuleTrace* trace, bool accepted) {
     mark.verdict.store(verdict);
     mark.reason.store(reason);
     if (trace) {
@@ -106,7 +106,7 @@ bool EfficiencyRule(const RunSettings& settings, const HitRecord& record, NodeMa
         trace->d = d;
         trace->tailCondition = e;
     }
-    constexpr uint8_t verdict = Verdict::FailedSensitivity;
+    constexpr Verdict verdict = Verdict::FailedSensitivity;
     // With a = 0 ("Probe Pos" 100 or an empty probe) there is no score limit to compare
     // with; the alignment cannot be shown to be good enough, so it is rejected by score.
     if (!b || c > *b) {
@@ -145,10 +145,10 @@ bool SpecificityRule(const RunSettings& settings, const HitRecord& record, NodeM
         trace->spanLimit = spanLimit;
         trace->u = Percent(settings.LongestContigMatch, L);
     }
-    constexpr uint8_t verdict = Verdict::FailedSpecificity;
+    constexpr Verdict verdict = Verdict::FailedSpecificity;
     // The tests run in this order and the first that fires gives the reason. With a = 0 the
     // 5' score has no limit, and the rule rejects by score before any test.
-    uint8_t reason = Reason::None;
+    Reason reason = Reason::None;
     if (!b) {
         reason = Reason::Score;
     } else if (f) {

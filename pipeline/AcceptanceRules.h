@@ -53,7 +53,7 @@ struct RuleTrace {
     int32_t u = 0;          // ("Longest Contig Match" * L) / 100
     // Both.
     bool accepted = false;
-    uint8_t reason = Reason::None;
+    Reason reason = Reason::None;
 };
 
 // The region boundary t = L - (L * P) / 100 + 1: probe positions beyond t form the 3' region.

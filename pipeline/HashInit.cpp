@@ -1,7 +1,7 @@
 #include "pipeline/HashInit.h"
 
 #include "pipeline/NodeMark.h"
-#include "pipeline/RunView.h"
+#include "pipeline/RunObserver.h"
 
 namespace pembrask {
 
@@ -11,7 +11,9 @@ int32_t GeneHash(const std::string& name) {
     return h;
 }
 
-GeneTable::~GeneTable() { Clear(); }
+GeneTable::~GeneTable() {
+    Clear();
+}
 
 void GeneTable::Clear() {
     for (GeneEntry*& head : buckets_) {
@@ -29,26 +31,27 @@ void GeneTable::Clear() {
     genesCreated_ = 0;
 }
 
-void GeneTable::InsertProbe(const std::string& name, const std::string& sequence,
-                            int32_t lineOffset, int32_t lineLength, ResultTree& tree) {
+ProbeEntry* GeneTable::InsertProbe(const std::string& name, const std::string& sequence,
+                                   int32_t lineOffset, int32_t lineLength, ResultTree& tree) {
     GeneEntry*& bucket = buckets_[GeneHash(name)];
     for (GeneEntry* gene = bucket; gene; gene = gene->next) {
         if (gene->name != name) continue;
         for (ProbeEntry* probe = gene->probes; probe; probe = probe->next) {
-            if (probe->sequence == sequence) return;  // the same probe twice: keep the first
+            if (probe->sequence == sequence)
+                return nullptr;  // the same probe twice: keep the first
         }
-        AddProbe(gene, sequence, lineOffset, lineLength);
-        return;
+        return AddProbe(gene, sequence, lineOffset, lineLength);
     }
     GeneEntry* gene = NewGene(bucket, name, sequence, lineOffset, lineLength);
     gene->treeNode = tree.AddFirstRoot(name);
     gene->mark = new NodeMark;
     tree.AttachMark(gene->treeNode, gene->mark);
     ++genesCreated_;
+    return gene->probes;
 }
 
-void GeneTable::AddProbe(GeneEntry* gene, const std::string& sequence, int32_t lineOffset,
-                         int32_t lineLength) {
+ProbeEntry* GeneTable::AddProbe(GeneEntry* gene, const std::string& sequence, int32_t lineOffset,
+                                int32_t lineLength) {
     auto* probe = new ProbeEntry;
     probe->next = gene->probes;
     ++gene->probeCount;
@@ -56,11 +59,11 @@ void GeneTable::AddProbe(GeneEntry* gene, const std::string& sequence, int32_t l
     probe->lineOffset = lineOffset;
     probe->lineLength = lineLength;
     gene->probes = probe;
+    return probe;
 }
 
 GeneEntry* GeneTable::NewGene(GeneEntry*& bucket, const std::string& name,
-                              const std::string& sequence, int32_t lineOffset,
-                              int32_t lineLength) {
+                              const std::string& sequence, int32_t lineOffset, int32_t lineLength) {
     auto* gene = new GeneEntry;
     gene->next = bucket;
     gene->name = name;
@@ -69,10 +72,8 @@ GeneEntry* GeneTable::NewGene(GeneEntry*& bucket, const std::string& name,
     return gene;
 }
 
-void GeneTable::BuildTree(ResultTree& tree, RunView& view) {
-    view.SetLabel(ViewLabel::Detail, "[TREEING]");
-    view.SetProgressMaximum(genesCreated_);
-    view.SetProgressPosition(0);
+void GeneTable::BuildTree(ResultTree& tree, RunObserver& observer) {
+    observer.PhaseChanged(RunPhase::Treeing, genesCreated_);
 
     tree.SortRoots();
 
@@ -80,26 +81,24 @@ void GeneTable::BuildTree(ResultTree& tree, RunView& view) {
     queueHead_ = nullptr;
     queueCount_ = 0;
 
+    int64_t treed = 0;
     for (GeneEntry* head : buckets_) {
         for (GeneEntry* gene = head; gene; gene = gene->next) {
             ProbeEntry* first = gene->probes;
-            tree.SetText(gene->treeNode, gene->name + " (" + std::to_string(gene->probeCount) + ")");
+            tree.SetText(gene->treeNode,
+                         gene->name + " (" + std::to_string(gene->probeCount) + ")");
             EnqueueGene(gene, first);
             for (ProbeEntry* probe = first; probe; probe = probe->next) {
                 probe->treeNode = tree.AddFirstChild(gene->treeNode, probe->sequence);
                 probe->mark = new NodeMark;
                 tree.AttachMark(probe->treeNode, probe->mark);
             }
-            view.StepProgress(1);
-            view.ProcessEvents();
+            observer.PhaseProgress(++treed);
         }
     }
 
     tree.EndUpdate();
-    view.ShowProgress(false);
-    view.SetLabel(ViewLabel::Detail, "[DONE]");
-    view.ShowLabel(ViewLabel::Phase, false);
-    view.ShowLabel(ViewLabel::Detail, false);
+    observer.PhaseChanged(RunPhase::Prepared, 0);
 }
 
 QueueEntry* GeneTable::EnqueueGene(GeneEntry* gene, ProbeEntry* probe) {

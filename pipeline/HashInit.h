@@ -21,7 +21,7 @@
 
 namespace pembrask {
 
-class RunView;
+class RunObserver;
 struct NodeMark;
 struct QueueEntry;
 
@@ -32,7 +32,7 @@ struct ProbeEntry {
     int32_t lineOffset = 0;  // where the probe's line starts in the input copy
     int32_t lineLength = 0;  // its length without CR LF
     ProbeEntry* next = nullptr;
-    int32_t status = 0;
+    int32_t record = -1;  // the run's record of the probe's line
 };
 
 struct GeneEntry {
@@ -68,18 +68,18 @@ public:
     // Frees every gene, probe and queue entry: what a stopped run left behind.
     void Clear();
 
-    // Adds a probe line; a sequence the gene already holds is dropped silently. A new gene
-    // gets a root node and a mark in tree.
-    void InsertProbe(const std::string& name, const std::string& sequence, int32_t lineOffset,
-                     int32_t lineLength, ResultTree& tree);
-    void AddProbe(GeneEntry* gene, const std::string& sequence, int32_t lineOffset,
-                  int32_t lineLength);
+    // Adds a probe line and returns its entry; a sequence the gene already holds is dropped
+    // (null is returned). A new gene gets a root node and a mark in tree.
+    ProbeEntry* InsertProbe(const std::string& name, const std::string& sequence,
+                            int32_t lineOffset, int32_t lineLength, ResultTree& tree);
+    ProbeEntry* AddProbe(GeneEntry* gene, const std::string& sequence, int32_t lineOffset,
+                         int32_t lineLength);
     GeneEntry* NewGene(GeneEntry*& bucket, const std::string& name, const std::string& sequence,
                        int32_t lineOffset, int32_t lineLength);
 
     // Sorts and captions the gene nodes, adds the probe nodes and queues every gene; closes
-    // the tree's update bracket that preparation opened.
-    void BuildTree(ResultTree& tree, RunView& view);
+    // the tree's update bracket that preparation opened. Reports its progress in genes.
+    void BuildTree(ResultTree& tree, RunObserver& observer);
 
     QueueEntry* EnqueueGene(GeneEntry* gene, ProbeEntry* probe);
     // The gene's head probe is dropped; the gene goes when it was its last.

@@ -2,9 +2,21 @@
 
 namespace pembrask {
 
-std::string NodeStatusText(uint8_t verdict, uint8_t reason) {
-    static const char* const kReasons[] = {"Condition", "Score", "Length", ""};
-    const char* reasonWord = reason <= Reason::None ? kReasons[reason] : "";
+std::string StatusText(Verdict verdict, Reason reason) {
+    const char* reasonWord = "";
+    switch (reason) {
+        case Reason::Condition:
+            reasonWord = "Condition";
+            break;
+        case Reason::Score:
+            reasonWord = "Score";
+            break;
+        case Reason::Length:
+            reasonWord = "Length";
+            break;
+        case Reason::None:
+            break;
+    }
     switch (verdict) {
         case Verdict::FailedSpecificity:
             return std::string("Failed Specificity: ") + reasonWord;
@@ -14,9 +26,16 @@ std::string NodeStatusText(uint8_t verdict, uint8_t reason) {
             return "Passed";
         case Verdict::Failed:
             return "Failed";
-        default:
-            return "";
+        case Verdict::None:
+            break;
     }
+    return "";
+}
+
+Verdict ShownVerdict(DisplayState state, Verdict verdict, bool hasChildren) {
+    if (state == DisplayState::Passed) return Verdict::Passed;
+    if (state == DisplayState::Failed && hasChildren) return Verdict::Failed;
+    return verdict;
 }
 
 }  // namespace pembrask

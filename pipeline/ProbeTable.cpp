@@ -7,7 +7,7 @@
 #include "pipeline/FileBytes.h"
 #include "pipeline/HashInit.h"
 #include "pipeline/ResultTree.h"
-#include "pipeline/RunView.h"
+#include "pipeline/RunObserver.h"
 #include "settings/TypesProj.h"
 
 namespace pembrask {
@@ -77,61 +77,55 @@ bool TakeProbeFields(const std::string& line, std::string& gene, std::string& se
     return false;
 }
 
-void PrepareRun(const RunSettings& settings, GeneTable& table, ResultTree& tree, RunView& view,
-                PreparedRun& run) {
+void PrepareRun(const RunSettings& settings, GeneTable& table, ResultTree& tree,
+                RunObserver& observer, PreparedRun& run) {
     table.Clear();
     tree.Clear();
-    view.SetOptionsEnabled(false);
-    try {
-        view.ShowLabel(ViewLabel::Phase, true);
-        view.ShowLabel(ViewLabel::Detail, true);
-        view.SetLabel(ViewLabel::Phase, "Preparing Data");
-        view.SetLabel(ViewLabel::Detail, "[WAIT]");
+    run.Records.clear();
+    observer.PhaseChanged(RunPhase::Reading, 0);
 
-        run.PassedFile.Close();
-        run.FailedFile.Close();
-        if (!ReadFileBytes(settings.InputFilename, run.InputCopy.Data())) {
-            throw CannotOpenFile(settings.InputFilename, errno);
-        }
-
-        run.InputCopy.Seek(0);
-        std::string line;
-        ReadLine(run.InputCopy, line);
-        run.HeaderLine = line + "\r\n";
-
-        run.PassedFile.Create(settings.OutputFilename);
-        run.PassedFile.Write(run.HeaderLine);
-        run.FailedFile.Create(settings.FailedFilename);
-
-        view.SetProgressPosition(0);
-        view.SetProgressMaximum(static_cast<int32_t>(run.InputCopy.Size()));
-        view.SetLabel(ViewLabel::Detail, "[HASHING]");
-        view.ShowProgress(true);
-
-        table.ResetGenesCreated();
-        tree.BeginUpdate();
-        std::string gene, sequence;
-        while (run.InputCopy.Position() < run.InputCopy.Size()) {
-            const auto offset = static_cast<int32_t>(run.InputCopy.Position());
-            ReadLine(run.InputCopy, line);
-            const auto length = static_cast<int32_t>(line.size());
-            // A line with fewer than four fields holds no probe; it must not borrow the gene
-            // or sequence of the line before it.
-            if (TakeProbeFields(line, gene, sequence) &&
-                sequence.find("***") == std::string::npos) {
-                table.InsertProbe(gene, sequence, offset, length, tree);
-            }
-            view.StepProgress(length);
-            view.ProcessEvents();
-        }
-    } catch (...) {
-        view.ShowProgress(false);
-        view.ShowLabel(ViewLabel::Phase, false);
-        view.ShowLabel(ViewLabel::Detail, false);
-        view.SetOptionsEnabled(true);
-        throw;
+    run.PassedFile.Close();
+    run.FailedFile.Close();
+    if (!ReadFileBytes(settings.InputFilename, run.InputCopy.Data())) {
+        throw CannotOpenFile(settings.InputFilename, errno);
     }
-    table.BuildTree(tree, view);
+
+    run.InputCopy.Seek(0);
+    std::string line;
+    ReadLine(run.InputCopy, line);
+    run.HeaderLine = line + "\r\n";
+
+    run.PassedFile.Create(settings.OutputFilename);
+    run.PassedFile.Write(run.HeaderLine);
+    run.FailedFile.Create(settings.FailedFilename);
+
+    observer.PhaseChanged(RunPhase::Hashing, run.InputCopy.Size());
+    table.ResetGenesCreated();
+    tree.BeginUpdate();
+    std::string gene, sequence;
+    int64_t read = 0;
+    int32_t lineNumber = 1;
+    while (run.InputCopy.Position() < run.InputCopy.Size()) {
+        const auto offset = static_cast<int32_t>(run.InputCopy.Position());
+        ReadLine(run.InputCopy, line);
+        ++lineNumber;
+        const auto length = static_cast<int32_t>(line.size());
+        // A line with fewer than four fields holds no probe; it must not borrow the gene
+        // or sequence of the line before it.
+        if (TakeProbeFields(line, gene, sequence) && sequence.find("***") == std::string::npos) {
+            if (ProbeEntry* probe = table.InsertProbe(gene, sequence, offset, length, tree)) {
+                probe->record = static_cast<int32_t>(run.Records.size());
+                ProbeRecord record;
+                record.line = lineNumber;
+                record.gene = gene;
+                record.sequence = sequence;
+                run.Records.push_back(std::move(record));
+            }
+        }
+        read += length;
+        observer.PhaseProgress(read);
+    }
+    table.BuildTree(tree, observer);
 }
 
 }  // namespace pembrask

@@ -10,15 +10,17 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pipeline/OutputFile.h"
+#include "pipeline/ProbeRecord.h"
 
 namespace pembrask {
 
 struct RunSettings;
 class GeneTable;
 class ResultTree;
-class RunView;
+class RunObserver;
 
 // A byte stream held in memory with one read position, so that a position is a file offset.
 class MemoryStream {
@@ -52,14 +54,16 @@ struct PreparedRun {
     std::string HeaderLine;  // its first line with CR LF
     OutputFile PassedFile;   // header written; accepted probe lines follow
     OutputFile FailedFile;   // genes without an accepted probe
+    // One record per probe in the gene table, in table order; ProbeEntry::record indexes it.
+    std::vector<ProbeRecord> Records;
 };
 
 // Preparation: clears the tree and whatever a stopped run left in the table, reads the
 // probe table named in the settings into run.InputCopy, creates both output files, hands
-// every probe line to the gene table and builds the tree and the work queue.
-// Throws Error ("Cannot open file ...", "Cannot create file ...") and stops there; the
-// "&Options" menu is enabled again in that case.
-void PrepareRun(const RunSettings& settings, GeneTable& table, ResultTree& tree, RunView& view,
-                PreparedRun& run);
+// every probe line to the gene table and builds the tree and the work queue, reporting its
+// phases and progress to observer. Throws Error ("Cannot open file ...", "Cannot create
+// file ...") and stops there.
+void PrepareRun(const RunSettings& settings, GeneTable& table, ResultTree& tree,
+                RunObserver& observer, PreparedRun& run);
 
 }  // namespace pembrask

@@ -1,75 +1,73 @@
 #pragma once
 
-// What the controlling thread and the jobs of one run share.
+// What the controlling thread and the jobs of one run share: the flags and counters the
+// window shows, the wait for a job's end, and what the jobs note for the controller.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace pembrask {
 
-struct RunSettings;
-class GeneTable;
-class ResultTree;
-class RunView;
-struct PreparedRun;
-struct NodeMark;
+struct ProbeRecord;
 
-// Priority classes of the blastall children: high runs at this program's own priority,
-// normal ten nice steps lower.
-constexpr uint32_t kHighPriority = 0x80;
-constexpr uint32_t kNormalPriority = 0x20;
-
-// What became of one probe, kept for the results table.
-struct ProbeOutcome {
-    std::string hitSummary;
-    int32_t loop = 0;
-    std::string unreadable;  // why its report could not be read, when it could not
+// The priority of the blastall children started from now on.
+enum class ChildPriority : uint8_t {
+    SameNice,    // this program's own nice value; the window offers "Slower"
+    NicePlus10,  // ten nice steps lower; the window offers "Faster"
 };
 
-// Why a job ended without a report.
+inline int NiceIncrement(ChildPriority priority) {
+    return priority == ChildPriority::NicePlus10 ? 10 : 0;
+}
+
+// Why probes of a search ended without a report.
 struct MissingReport {
     bool childStarted = false;
     std::string reason;
 };
 
 struct RunState {
-    RunState(const RunSettings& settings, GeneTable& table, ResultTree& tree, RunView& view,
-             PreparedRun& prepared, std::recursive_mutex& outputLock)
-        : settings(settings),
-          table(table),
-          tree(tree),
-          view(view),
-          prepared(prepared),
-          OutputLock(outputLock) {}
-
-    const RunSettings& settings;
-    GeneTable& table;  // its TableLock() guards the table, the counters and the passed flags
-    ResultTree& tree;
-    RunView& view;
-    PreparedRun& prepared;  // the input copy and the two output files
-    // Held around one read of the input copy and one write of an output line, nothing else.
-    std::recursive_mutex& OutputLock;
-
     std::atomic<bool> Running{false};
     std::atomic<int32_t> ActiveWorkers{0};
-    std::atomic<uint32_t> ChildPriority{kHighPriority};
+    std::atomic<pembrask::ChildPriority> ChildPriority{pembrask::ChildPriority::SameNice};
     std::atomic<int32_t> PassedGenes{0};
     std::atomic<int32_t> FailedGenes{0};
 
+    // The controller sleeps on this until a job ends or the run is stopped.
+    std::mutex waitLock;
+    std::condition_variable wake;
+
+    // A job's end hook: whatever happened in its body, the controller learns that it ended.
+    void JobEnded() {
+        {
+            std::lock_guard<std::mutex> guard(waitLock);
+            --ActiveWorkers;
+        }
+        wake.notify_all();
+    }
+    void StopRunning() {
+        {
+            std::lock_guard<std::mutex> guard(waitLock);
+            Running = false;
+        }
+        wake.notify_all();
+    }
+
     // Written by the jobs, read by the controller between passes.
     std::mutex noteLock;
-    int32_t jobsWithoutReport = 0;  // in the current pass
+    int32_t probesWithoutReport = 0;  // in the current pass
     MissingReport lastMissingReport;
     std::string fatalError;  // an output file could not be written: the run stops
-    std::map<const NodeMark*, ProbeOutcome> outcomes;
-    std::map<const NodeMark*, std::string> inFlight;  // "GENE SEQUENCE" of every job alive
+    std::map<const ProbeRecord*, std::string> inFlight;  // "GENE SEQUENCE" of every probe searched
 
-    void NoteMissingReport(bool childStarted, const std::string& reason) {
+    void NoteMissingReport(int32_t probes, bool childStarted, const std::string& reason) {
         std::lock_guard<std::mutex> guard(noteLock);
-        ++jobsWithoutReport;
+        probesWithoutReport += probes;
         lastMissingReport = {childStarted, reason};
     }
     void NoteFatalError(const std::string& message) {
@@ -77,7 +75,7 @@ struct RunState {
             std::lock_guard<std::mutex> guard(noteLock);
             if (fatalError.empty()) fatalError = message;
         }
-        Running = false;
+        StopRunning();
     }
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// One job: one probe searched with blastall on a worker thread of its own, its report
-// judged, and the outcome recorded in the counters, the tree, the output files and the gene
-// table.
+// One job: a search of one or more probes with blastall on a worker thread of its own, each
+// probe's report judged, and each outcome recorded. The three steps live apart: BlastSearch
+// searches, ScanReport judges, RunRecorder records; the job only puts them in order.
 
 #include <atomic>
 #include <cstdint>
@@ -10,52 +10,45 @@
 #include <thread>
 #include <vector>
 
+#include "pipeline/RunRecorder.h"
+
 namespace pembrask {
 
+struct RunSettings;
 struct RunState;
-struct GeneEntry;
-struct ProbeEntry;
+class BlastSearch;
 
-// The pieces of the blastall call that follow from the settings.
-struct BlastCall {
-    std::string directory;         // where blastall lies, with its final "/"; may be empty
-    std::string databaseArgument;  // the database path relative to that directory
-    std::vector<std::string> Arguments(const std::string& jobNumber, bool dualProcessor) const;
+// What every job of a run shares.
+struct JobServices {
+    const RunSettings& settings;
+    RunState& state;
+    const BlastSearch& search;
+    RunRecorder& recorder;
 };
-
-// The directory part of the blastall location: up to and including its last "/", the last
-// character itself never counting, so "tools/BLAST/" gives "tools/".
-std::string BlastDirectory(const std::string& blastLocation);
-
-// The database path as seen from the blastall directory (both taken against the current
-// directory); unchanged when the directory is empty.
-std::string DatabaseArgument(const std::string& blastDirectory, const std::string& database);
 
 class TMyThread {
 public:
-    TMyThread(RunState& state, GeneEntry* gene, ProbeEntry* probe, int32_t loop);
+    TMyThread(JobServices services, std::vector<JobProbe> probes, int32_t loop);
     TMyThread(const TMyThread&) = delete;
     TMyThread& operator=(const TMyThread&) = delete;
     ~TMyThread();
 
-    // Runs the job on a new thread. The caller has raised ActiveWorkers.
+    // Runs the job on a new thread. The caller has raised ActiveWorkers; the job's end
+    // lowers it again, also when the body fails. Throws std::system_error when no thread
+    // can be started (nothing has happened then).
     void Start();
-    // True once the thread has lowered ActiveWorkers and may be joined at once.
+    // True once the end hook has run and the thread may be joined at once.
     bool Finished() const { return finished_; }
     void Join();
 
-    std::string HitSummary;
+    // The title that names a probe in a query file of several records.
+    static std::string QueryTitle(const ProbeRecord& record);
 
 private:
     void Execute();
-    bool ScanAndRecord(const std::string& reportText);
-    void RecordPass();
-    void RecordFailure();
-    void WriteProbeLine(bool withHitName);
 
-    RunState& state_;
-    GeneEntry* gene_;
-    ProbeEntry* probe_;
+    JobServices services_;
+    std::vector<JobProbe> probes_;
     int32_t loop_;
     std::thread thread_;
     std::atomic<bool> finished_{false};

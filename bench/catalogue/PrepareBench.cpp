@@ -10,7 +10,7 @@
 #include "pipeline/HashInit.h"
 #include "pipeline/MemoryTree.h"
 #include "pipeline/ProbeTable.h"
-#include "pipeline/RunView.h"
+#include "pipeline/RunObserver.h"
 #include "settings/TypesProj.h"
 
 int main(int argc, char** argv) {
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
 
     pembrask::GeneTable table;
     pembrask::MemoryTree tree;
-    pembrask::RunView view;
+    pembrask::RunObserver view;
     pembrask::PreparedRun run;
     double best = 1e9;
     for (int i = 0; i < repeats; ++i) {

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
 
     QElapsedTimer clock;
     clock.start();
-    form1->Button4->click();  // returns when the run has ended
+    form1->Button4->click();  // starts the run beside the event loop
+    while (form1->RunBusy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double seconds = clock.elapsed() / 1000.0;
     std::printf("window run: %.2f s\n", seconds);
 

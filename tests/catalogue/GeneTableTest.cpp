@@ -5,7 +5,7 @@
 
 #include "pipeline/HashInit.h"
 #include "pipeline/MemoryTree.h"
-#include "pipeline/RunView.h"
+#include "pipeline/RunObserver.h"
 
 using namespace pembrask;
 
@@ -55,7 +55,7 @@ protected:
     }
 
     MemoryTree tree;
-    RunView view;
+    RunObserver view;
     GeneTable table;
 };
 

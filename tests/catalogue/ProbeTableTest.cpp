@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -9,7 +10,7 @@
 #include "pipeline/HashInit.h"
 #include "pipeline/MemoryTree.h"
 #include "pipeline/ProbeTable.h"
-#include "pipeline/RunView.h"
+#include "pipeline/RunObserver.h"
 #include "settings/TypesProj.h"
 
 using namespace pembrask;
@@ -79,15 +80,15 @@ TEST(ProbeFields, GeneIsFieldTwoAndSequenceFieldFour) {
         const char* sequence;
     } cases[] = {
         {"1\tdnaA\tx\tacgt", true, "DNAA", "ACGT"},
-        {"1\t  dnaA \tx\tCCCA", true, "DNAA", "CCCA"},    // the last byte stays
-        {"1\tg\tx\tG", true, "G", "G"},                   // one-byte last field
+        {"1\t  dnaA \tx\tCCCA", true, "DNAA", "CCCA"},  // the last byte stays
+        {"1\tg\tx\tG", true, "G", "G"},                 // one-byte last field
         {"1\tg\tx\tACGT\tmore\tfields", true, "G", "ACGT"},
-        {"1\tg\tx\tACGT\t", true, "G", "ACGT"},           // a final tab ends field 4
-        {"1\tg\tx\t\t", true, "G", ""},                   // empty sequence is passed on
-        {"1\t\tx\tAC", true, "", "AC"},                   // empty gene too
+        {"1\tg\tx\tACGT\t", true, "G", "ACGT"},  // a final tab ends field 4
+        {"1\tg\tx\t\t", true, "G", ""},          // empty sequence is passed on
+        {"1\t\tx\tAC", true, "", "AC"},          // empty gene too
         {"1\tg\tx\t \x01gattaca\x7f ", true, "G", "GATTACA\x7f"},
         {"1\tg\xe9n\tx\tacgt\xe9", true, "G\xe9N", "ACGT\xe9"},  // only a to z change
-        {"", false, "", ""},                                   // blank line
+        {"", false, "", ""},                                     // blank line
         {"no tabs at all", false, "", ""},
         {"1\tg", false, "", ""},
         {"1\tg\tx", false, "", ""},
@@ -104,26 +105,18 @@ TEST(ProbeFields, GeneIsFieldTwoAndSequenceFieldFour) {
     }
 }
 
-// A RunView that records what preparation shows.
-class RecordingView : public RunView {
+// An observer that records what preparation reports.
+class RecordingObserver : public RunObserver {
 public:
-    void SetLabel(ViewLabel label, const std::string& text) override {
-        log.push_back("label" + std::to_string(static_cast<int>(label)) + "=" + text);
+    void PhaseChanged(RunPhase phase, int64_t total) override {
+        phases.push_back(phase);
+        totals.push_back(total);
     }
-    void ShowLabel(ViewLabel label, bool visible) override {
-        log.push_back("show" + std::to_string(static_cast<int>(label)) + "=" + (visible ? "1" : "0"));
-    }
-    void SetProgressMaximum(int32_t maximum) override { progressMax = maximum; }
-    void SetProgressPosition(int32_t position) override { progress = position; }
-    void StepProgress(int32_t by) override { progress += by; }
-    void ShowProgress(bool visible) override { progressShown = visible; }
-    void SetOptionsEnabled(bool enabled) override { optionsEnabled = enabled; }
-    void ProcessEvents() override { ++events; }
+    void PhaseProgress(int64_t done) override { lastProgress[phases.back()] = done; }
 
-    std::vector<std::string> log;
-    int32_t progressMax = -1, progress = -1;
-    bool progressShown = false, optionsEnabled = true;
-    int events = 0;
+    std::vector<RunPhase> phases;
+    std::vector<int64_t> totals;
+    std::map<RunPhase, int64_t> lastProgress;
 };
 
 class PreparationTest : public ::testing::Test {
@@ -131,7 +124,9 @@ protected:
     std::string File(const std::string& name) {
         return (dir.path() + QStringLiteral("/")).toStdString() + name;
     }
-    void WriteInput(const std::string& bytes) { std::ofstream(File("in.txt"), std::ios::binary) << bytes; }
+    void WriteInput(const std::string& bytes) {
+        std::ofstream(File("in.txt"), std::ios::binary) << bytes;
+    }
     std::string Read(const std::string& name) {
         std::ifstream in(File(name), std::ios::binary);
         std::stringstream s;
@@ -149,7 +144,7 @@ protected:
     RunSettings settings;
     GeneTable table;
     MemoryTree tree;
-    RecordingView view;
+    RecordingObserver view;
     PreparedRun run;
 };
 
@@ -158,12 +153,12 @@ TEST_F(PreparationTest, ReadsTheTableIntoTableTreeAndFiles) {
         "Id\tGene\tPos\tSequence\r\n"
         "1\tdnaA\t10\tacgtac\r\n"
         "2\tdnaA\t20\tGGGCCC\r\n"
-        "3\tdnaA\t30\tacgtac\r\n"       // duplicate of line 1
-        "4\tgyrB\t40\tAA***TT\r\n"      // skipped
+        "3\tdnaA\t30\tacgtac\r\n"   // duplicate of line 1
+        "4\tgyrB\t40\tAA***TT\r\n"  // skipped
         "5\tgyrB\t50\tTTTT\r\n"
-        "\r\n"                           // no probe, borrows nothing
-        "6\trecA\t60\r\n"                // three fields: no probe
-        "7\trecA\t70\tCCCC";             // last line without CR LF
+        "\r\n"                // no probe, borrows nothing
+        "6\trecA\t60\r\n"     // three fields: no probe
+        "7\trecA\t70\tCCCC";  // last line without CR LF
     WriteInput(input);
     PrepareRun(settings, table, tree, view, run);
 
@@ -192,16 +187,24 @@ TEST_F(PreparationTest, ReadsTheTableIntoTableTreeAndFiles) {
             }
         }
     }
-    // The progress bar counts line bytes, header and CR LF pairs left out, then genes.
-    EXPECT_EQ(view.progressMax, 3);
-    EXPECT_EQ(view.progress, 3);
-    EXPECT_FALSE(view.progressShown);
-    EXPECT_FALSE(view.optionsEnabled);  // the run's end enables it
-    EXPECT_EQ(view.log.front(), "show3=1");
-    EXPECT_NE(std::find(view.log.begin(), view.log.end(), "label4=[HASHING]"), view.log.end());
-    EXPECT_NE(std::find(view.log.begin(), view.log.end(), "label4=[TREEING]"), view.log.end());
-    EXPECT_EQ(view.log.back(), "show4=0");
+    // Progress counts line bytes (header and CR LF pairs left out) against the file size,
+    // then genes.
+    EXPECT_EQ(view.phases, (std::vector<RunPhase>{RunPhase::Reading, RunPhase::Hashing,
+                                                  RunPhase::Treeing, RunPhase::Prepared}));
+    EXPECT_EQ(view.totals[1], static_cast<int64_t>(input.size()));
+    EXPECT_EQ(view.lastProgress[RunPhase::Hashing],
+              static_cast<int64_t>(input.size()) - 20 - 8 * 2);
+    EXPECT_EQ(view.totals[2], 3);
+    EXPECT_EQ(view.lastProgress[RunPhase::Treeing], 3);
     EXPECT_EQ(tree.UpdateDepth(), 0);
+
+    // One record per probe kept, in table order, with its line as an editor numbers it.
+    std::vector<std::string> records;
+    for (const ProbeRecord& r : run.Records) {
+        records.push_back(std::to_string(r.line) + " " + r.gene + " " + r.sequence);
+    }
+    EXPECT_EQ(records, (std::vector<std::string>{"2 DNAA ACGTAC", "3 DNAA GGGCCC", "6 GYRB TTTT",
+                                                 "9 RECA CCCC"}));
 }
 
 TEST_F(PreparationTest, AnEmptyInputGivesAHeaderOfCRLFAndNoGenes) {
@@ -224,8 +227,6 @@ TEST_F(PreparationTest, AMissingInputNamesItsFullPath) {
                   "Cannot open file \"" + File("missing.txt") + "\". No such file or directory");
         EXPECT_EQ(DisplayMessage(e.what()).back(), '.');
     }
-    EXPECT_TRUE(view.optionsEnabled);  // a failed preparation gives the menu back
-    EXPECT_FALSE(view.progressShown);
 }
 
 TEST_F(PreparationTest, AnOutputThatCannotBeCreatedStopsPreparation) {
@@ -241,7 +242,6 @@ TEST_F(PreparationTest, AnOutputThatCannotBeCreatedStopsPreparation) {
     run.PassedFile.Close();
     EXPECT_EQ(Read("passed.txt"), "H\r\n");  // created before the failure, with its header
     EXPECT_EQ(table.QueueCount(), 0);
-    EXPECT_TRUE(view.optionsEnabled);
 }
 
 TEST_F(PreparationTest, ASecondPreparationReplacesTheFirst) {

@@ -1,4 +1,4 @@
-// The main window at start-up, its menus, the error box, and RunView on its controls.
+// The main window at start-up, its menus, the error box, and what it shows of a run.
 
 #include <QAction>
 #include <QDesktopServices>
@@ -10,8 +10,7 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QUrl>
-#include <atomic>
-#include <chrono>
+#include <functional>
 #include <thread>
 
 #include "GuiTestSupport.h"
@@ -42,11 +41,9 @@ private Q_SLOTS:
     void parametersOpensTheDialogModally();
     void disabledOptionsMenuOpensNothing();
     void manualOpensThePdfOfTheCurrentDirectory();
-    void labelsGoToTheirPlaces_data();
-    void labelsGoToTheirPlaces();
-    void progressBarCountsWithinItsRange();
+    void labelsShowEachPhase_data();
+    void labelsShowEachPhase();
     void buttonsFollowTheRun();
-    void waitForEventsSleepsUntilWokenFromAnotherThread();
     void idleWindowClosesAtOnce();
 };
 
@@ -154,7 +151,7 @@ void MainWindowTest::disabledOptionsMenuOpensNothing() {
     TempStore temp;
     ModalWatcher watcher;
     auto form1 = CreateForms(temp.settings, temp.Store());
-    form1->View().SetOptionsEnabled(false);
+    form1->Option1->setEnabled(false);
     FIND(options, QMenu, form1, "Option1");
     QVERIFY(!options->menuAction()->isEnabled());
     bool opened = false;
@@ -164,7 +161,7 @@ void MainWindowTest::disabledOptionsMenuOpensNothing() {
     });
     form1->Parameters1Click();
     QVERIFY(!opened);
-    form1->View().SetOptionsEnabled(true);
+    form1->Option1->setEnabled(true);
     QVERIFY(options->menuAction()->isEnabled());
 }
 
@@ -184,118 +181,95 @@ void MainWindowTest::manualOpensThePdfOfTheCurrentDirectory() {
              QUrl::fromLocalFile(QDir(temp.Dir()).absoluteFilePath(QStringLiteral("Manual.pdf"))));
 }
 
-void MainWindowTest::labelsGoToTheirPlaces_data() {
-    QTest::addColumn<int>("label");
-    QTest::addColumn<QString>("name");
-    QTest::addRow("loop") << int(pembrask::ViewLabel::Loop) << QStringLiteral("Label1");
-    QTest::addRow("rate") << int(pembrask::ViewLabel::Rate) << QStringLiteral("Label2");
-    QTest::addRow("phase") << int(pembrask::ViewLabel::Phase) << QStringLiteral("Label3");
-    QTest::addRow("detail") << int(pembrask::ViewLabel::Detail) << QStringLiteral("Label4");
+namespace {
+
+// Reports events to the window from a thread of their own, as a run does.
+void ReportFromAnotherThread(const std::function<void()>& report) {
+    std::thread run(report);
+    run.join();
 }
 
-void MainWindowTest::labelsGoToTheirPlaces() {
-    QFETCH(int, label);
-    QFETCH(QString, name);
+// The labels shown, with their texts: "Label3=Preparing Data Label4=[HASHING]".
+QString ShownLabels(TForm1& form1) {
+    QStringList shown;
+    for (QLabel* label : {form1.Label1, form1.Label2, form1.Label3, form1.Label4}) {
+        if (!label->isHidden()) shown << label->objectName() + QStringLiteral("=") + label->text();
+    }
+    return shown.join(QStringLiteral(" "));
+}
+
+}  // namespace
+
+void MainWindowTest::labelsShowEachPhase_data() {
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<QString>("labels");
+    QTest::addColumn<int>("barMaximum");  // -1: the bar is hidden
+    QTest::addColumn<int>("barValue");
+    QTest::addRow("reading") << int(pembrask::RunPhase::Reading)
+                             << QStringLiteral("Label3=Preparing Data Label4=[WAIT]") << -1 << 0;
+    QTest::addRow("hashing") << int(pembrask::RunPhase::Hashing)
+                             << QStringLiteral("Label3=Preparing Data Label4=[HASHING]") << 1000
+                             << 600;
+    QTest::addRow("treeing") << int(pembrask::RunPhase::Treeing)
+                             << QStringLiteral("Label3=Preparing Data Label4=[TREEING]") << 1000
+                             << 600;
+    QTest::addRow("prepared") << int(pembrask::RunPhase::Prepared) << QString() << -1 << 0;
+    QTest::addRow("searching")
+        << int(pembrask::RunPhase::Searching)
+        << QStringLiteral(
+               "Label1=Loop 2 Label2=4.20 blast/s Label3=Number of Input to Blast Label4=[17/120]")
+        << 120 << 103;
+}
+
+void MainWindowTest::labelsShowEachPhase() {
+    QFETCH(int, phase);
+    QFETCH(QString, labels);
+    QFETCH(int, barMaximum);
+    QFETCH(int, barValue);
     TempStore temp;
     auto form1 = CreateForms(temp.settings, temp.Store());
     form1->show();
-    pembrask::RunView& view = form1->View();
-    const auto which = static_cast<pembrask::ViewLabel>(label);
-    view.SetLabel(which, "[17/120]");
-    view.ShowLabel(which, true);
-    for (QLabel* other : form1->Panel1->findChildren<QLabel*>()) {
-        if (other->objectName() == name) {
-            QCOMPARE(other->text(), QStringLiteral("[17/120]"));
-            QVERIFY(other->isVisible());
+    pembrask::RunObserver& presenter = form1->Presenter();
+    ReportFromAnotherThread([&] {
+        const auto which = static_cast<pembrask::RunPhase>(phase);
+        presenter.PhaseChanged(which, which == pembrask::RunPhase::Searching ? 120 : 1000);
+        if (which == pembrask::RunPhase::Searching) {
+            presenter.PassProgressed({2, 120, 103});
+            presenter.RateMeasured(4.2);
         } else {
-            QVERIFY2(other->isHidden(), qPrintable(other->objectName()));
+            presenter.PhaseProgress(600);
         }
-    }
-    view.ShowLabel(which, false);
-    QVERIFY(form1->findChild<QLabel*>(name)->isHidden());
-}
-
-void MainWindowTest::progressBarCountsWithinItsRange() {
-    TempStore temp;
-    auto form1 = CreateForms(temp.settings, temp.Store());
-    pembrask::RunView& view = form1->View();
+    });
+    QTRY_COMPARE(ShownLabels(*form1), labels);
     FIND(bar, QProgressBar, form1, "ProgressBar1");
-    view.SetProgressPosition(0);
-    view.SetProgressMaximum(1000);
-    view.ShowProgress(true);
-    QVERIFY(!bar->isHidden());
-    view.StepProgress(300);
-    view.StepProgress(300);
-    QCOMPARE(bar->value(), 600);
-    // Steps past the end stop at the end instead of being lost.
-    view.StepProgress(700);
-    QCOMPARE(bar->value(), 1000);
-    view.SetProgressPosition(0);
-    QCOMPARE(bar->value(), 0);
-    view.ShowProgress(false);
-    QVERIFY(bar->isHidden());
+    QCOMPARE(bar->isHidden(), barMaximum < 0);
+    if (barMaximum >= 0) {
+        QCOMPARE(bar->maximum(), barMaximum);
+        QCOMPARE(bar->value(), barValue);
+    }
 }
 
 void MainWindowTest::buttonsFollowTheRun() {
     TempStore temp;
     auto form1 = CreateForms(temp.settings, temp.Store());
-    pembrask::RunView& view = form1->View();
-    view.SetCounts("Passed: 3 Failed: 1");
-    QCOMPARE(form1->StatusPanel0->text(), QStringLiteral("Passed: 3 Failed: 1"));
-
-    view.SetRunEnabled(false);
-    view.SetRunButtons(true);
-    view.SetSpeedCaption("Slower");
-    QVERIFY(!form1->Button4->isEnabled());
+    pembrask::RunObserver& presenter = form1->Presenter();
+    ReportFromAnotherThread([&] {
+        presenter.PhaseChanged(pembrask::RunPhase::Searching, 120);
+        presenter.CountsChanged(3, 1);
+    });
+    QTRY_COMPARE(form1->StatusPanel0->text(), QStringLiteral("Passed: 3 Failed: 1"));
     QVERIFY(form1->Button3->isEnabled());
     QCOMPARE(form1->Button3->text(), QStringLiteral("Slower"));
     QVERIFY(form1->Button2->isEnabled());
-    view.SetSpeedCaption("Faster");
-    QCOMPARE(form1->Button3->text(), QStringLiteral("Faster"));
 
-    view.SetRunButtons(false);
-    view.SetRunEnabled(true);
-    QCOMPARE(form1->Button3->text(), QStringLiteral("Start"));
+    ReportFromAnotherThread([&] { presenter.RunEnded({}); });
+    QTRY_COMPARE(form1->Button3->text(), QStringLiteral("Start"));
     // Outside a run "Start" stays disabled: the output files are closed, only "Run" opens them.
     QVERIFY(!form1->Button3->isEnabled());
     QVERIFY(!form1->Button2->isEnabled());
     QVERIFY(form1->Button4->isEnabled());
-}
-
-void MainWindowTest::waitForEventsSleepsUntilWokenFromAnotherThread() {
-    // No watcher here: its timer would end every wait by itself.
-    TempStore temp;
-    auto form1 = CreateForms(temp.settings, temp.Store());
-    pembrask::RunView& view = form1->View();
-    QCoreApplication::processEvents();
-
-    // A wake that comes first ends the next wait; a wait that never ends would be caught by
-    // the watchdog below.
-    bool timedOut = false;
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, [&] { timedOut = true; });
-    watchdog.start(10000);
-    view.Wake();
-    view.WaitForEvents();
-    QVERIFY(!timedOut);
-
-    std::atomic<bool> jobEnded{false};
-    std::thread job([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        jobEnded = true;
-        view.Wake();
-    });
-    int waits = 0;
-    while (!jobEnded && !timedOut) {
-        view.WaitForEvents();
-        ++waits;
-    }
-    job.join();
-    QVERIFY(!timedOut);
-    QVERIFY(jobEnded);
-    // Sleeping, not spinning: a handful of wake-ups at most in 50 ms.
-    QVERIFY2(waits < 20, qPrintable(QString::number(waits)));
+    QVERIFY(form1->Option1->isEnabled());
+    QCOMPARE(ShownLabels(*form1), QString());
 }
 
 void MainWindowTest::idleWindowClosesAtOnce() {

@@ -20,9 +20,9 @@
 
 using pembrask::NodeMark;
 using pembrask::TreeNode;
-namespace State = pembrask::DisplayState;
-namespace Verdict = pembrask::Verdict;
-namespace Reason = pembrask::Reason;
+using State = pembrask::DisplayState;
+using Verdict = pembrask::Verdict;
+using Reason = pembrask::Reason;
 
 namespace {
 
@@ -34,8 +34,8 @@ public:
 };
 int CountedObject::destroyed = 0;
 
-NodeMark* NewMark(int32_t state = State::NotRun, uint8_t verdict = Verdict::None,
-                  uint8_t reason = Reason::None) {
+NodeMark* NewMark(State state = State::NotRun, Verdict verdict = Verdict::None,
+                  Reason reason = Reason::None) {
     auto* mark = new NodeMark;
     mark->displayState = state;
     mark->verdict = verdict;
@@ -180,7 +180,7 @@ void ResultTreeTest::captionStyleFollowsTheDisplayState() {
     QFETCH(QColor, colour);
     QFETCH(bool, bold);
     SmallTree small;
-    small.probe1Mark->displayState = state;
+    small.probe1Mark->displayState = static_cast<State>(state);
     for (bool selected : {false, true}) {
         small.form1->TreeView1->setCurrentItem(selected ? small.Item(small.probe1)
                                                         : small.Item(small.bare));
@@ -210,18 +210,18 @@ void ResultTreeTest::drawingWritesTheVerdictBack() {
     small.probe2Mark->displayState = State::Running;
     small.probe2Mark->verdict = Verdict::FailedSpecificity;
     // Nothing is written before the tree is drawn.
-    QCOMPARE(int(small.geneMark->verdict), int(Verdict::None));
+    QCOMPARE(int(small.geneMark->verdict.load()), int(Verdict::None));
     small.form1->TreeView1->viewport()->grab();
-    QCOMPARE(int(small.geneMark->verdict), int(Verdict::Failed));               // failed gene
-    QCOMPARE(int(small.probe1Mark->verdict), int(Verdict::FailedSensitivity));  // failed probe
-    QCOMPARE(int(small.probe2Mark->verdict), int(Verdict::FailedSpecificity));  // running
+    QCOMPARE(int(small.geneMark->verdict.load()), int(Verdict::Failed));               // failed gene
+    QCOMPARE(int(small.probe1Mark->verdict.load()), int(Verdict::FailedSensitivity));  // failed probe
+    QCOMPARE(int(small.probe2Mark->verdict.load()), int(Verdict::FailedSpecificity));  // running
 
     small.geneMark->displayState = State::Passed;
     small.probe1Mark->displayState = State::Passed;
     small.form1->TreeView1->viewport()->grab();
-    QCOMPARE(int(small.geneMark->verdict), int(Verdict::Passed));
-    QCOMPARE(int(small.probe1Mark->verdict), int(Verdict::Passed));
-    QCOMPARE(int(small.probe2Mark->verdict), int(Verdict::FailedSpecificity));
+    QCOMPARE(int(small.geneMark->verdict.load()), int(Verdict::Passed));
+    QCOMPARE(int(small.probe1Mark->verdict.load()), int(Verdict::Passed));
+    QCOMPARE(int(small.probe2Mark->verdict.load()), int(Verdict::FailedSpecificity));
 }
 
 void ResultTreeTest::selectedNodeShowsItsStatus_data() {
@@ -248,10 +248,10 @@ void ResultTreeTest::selectedNodeShowsItsStatus() {
     QFETCH(int, reason);
     QFETCH(QString, text);
     SmallTree small;
-    small.form1->View().SetCounts("Passed: 4 Failed: 2");
+    small.form1->StatusPanel0->setText(QStringLiteral("Passed: 4 Failed: 2"));
     small.form1->StatusPanel1->setText(QStringLiteral("before"));
-    small.probe2Mark->verdict = static_cast<uint8_t>(verdict);
-    small.probe2Mark->reason = static_cast<uint8_t>(reason);
+    small.probe2Mark->verdict = static_cast<Verdict>(verdict);
+    small.probe2Mark->reason = static_cast<Reason>(reason);
     small.form1->TreeView1->setCurrentItem(small.Item(small.probe2));
     QCOMPARE(small.Panel1(), text);
     QCOMPARE(small.form1->StatusPanel0->text(), QStringLiteral("Passed: 4 Failed: 2"));
@@ -272,7 +272,7 @@ void ResultTreeTest::statusFollowsTheSelectedNodeWhenRepaintedFromAWorker() {
     // The gene is drawn green and bold, gets "Passed" while being drawn, and the panel
     // follows without the selection changing.
     QTRY_COMPARE(small.Panel1(), QStringLiteral("Passed"));
-    QCOMPARE(int(small.geneMark->verdict), int(Verdict::Passed));
+    QCOMPARE(int(small.geneMark->verdict.load()), int(Verdict::Passed));
 }
 
 void ResultTreeTest::nodeWithoutMarkLeavesEverythingAlone() {
@@ -328,7 +328,7 @@ void ResultTreeTest::editingACaptionChangesNothingElse() {
     small.probe1Mark->displayState = State::Failed;
     small.probe1Mark->verdict = Verdict::FailedSpecificity;
     small.probe1Mark->reason = Reason::Length;
-    small.form1->View().SetCounts("Passed: 0 Failed: 1");
+    small.form1->StatusPanel0->setText(QStringLiteral("Passed: 0 Failed: 1"));
     QTreeWidgetItem* item = small.Item(small.probe1);
     small.form1->TreeView1->setCurrentItem(item);
     const QString panel1 = small.Panel1();
@@ -341,9 +341,9 @@ void ResultTreeTest::editingACaptionChangesNothingElse() {
 
     QTRY_COMPARE(item->text(0), QStringLiteral("my note"));
     QCOMPARE(static_cast<MarkedItem*>(item)->Mark(), small.probe1Mark);
-    QCOMPARE(int(small.probe1Mark->displayState), int(State::Failed));
-    QCOMPARE(int(small.probe1Mark->verdict), int(Verdict::FailedSpecificity));
-    QCOMPARE(int(small.probe1Mark->reason), int(Reason::Length));
+    QCOMPARE(int(small.probe1Mark->displayState.load()), int(State::Failed));
+    QCOMPARE(int(small.probe1Mark->verdict.load()), int(Verdict::FailedSpecificity));
+    QCOMPARE(int(small.probe1Mark->reason.load()), int(Reason::Length));
     QCOMPARE(small.Item(small.probe2)->text(0), QStringLiteral("PROBE2"));
     QCOMPARE(small.Item(small.gene)->text(0), QStringLiteral("GENE (2)"));
     QCOMPARE(small.Panel1(), panel1);
@@ -376,10 +376,15 @@ void ResultTreeTest::preparationFillsTheTree() {
     temp.settings = settings;
     form1->show();
 
+    // Prepared away from the window's thread, as a run prepares.
     pembrask::GeneTable genes;
     pembrask::PreparedRun run;
-    pembrask::PrepareRun(temp.settings, genes, form1->Tree(), form1->View(), run);
+    std::thread preparation([&] {
+        pembrask::PrepareRun(temp.settings, genes, form1->Tree(), form1->Presenter(), run);
+    });
+    preparation.join();
 
+    QTRY_COMPARE(form1->TreeView1->topLevelItemCount(), 4);
     QStringList roots;
     for (int i = 0; i < form1->TreeView1->topLevelItemCount(); ++i) {
         roots << form1->TreeView1->topLevelItem(i)->text(0);
@@ -395,12 +400,11 @@ void ResultTreeTest::preparationFillsTheTree() {
     QVERIFY(MarkedItem::MarkOf(alpha) != nullptr);
     QVERIFY(MarkedItem::MarkOf(alpha->child(2)) != nullptr);
     QVERIFY(MarkedItem::MarkOf(alpha) != MarkedItem::MarkOf(alpha->child(0)));
-    QCOMPARE(int(MarkedItem::MarkOf(alpha->child(1))->displayState), int(State::NotRun));
-    // The labels and the bar are gone; the options stay closed until the run has ended.
+    QCOMPARE(int(MarkedItem::MarkOf(alpha->child(1))->displayState.load()), int(State::NotRun));
+    // The labels and the bar are gone.
     QVERIFY(form1->Label3->isHidden());
     QVERIFY(form1->Label4->isHidden());
     QVERIFY(form1->ProgressBar1->isHidden());
-    QVERIFY(!form1->Option1->isEnabled());
     QCOMPARE(genes.QueueCount(), 4);
 }
 

@@ -10,8 +10,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "app/ProgramStart.h"
 #include "pipeline/HashInit.h"
@@ -114,7 +116,18 @@ int main(int argc, char** argv) {
         sinceTick.start();
         longestGap = 0;
         ticker.start(10);
-        pembrask::PrepareRun(settings, genes, form1->Tree(), form1->View(), run);
+        // Prepared on a thread of its own, as a run prepares, while the window's thread
+        // handles its events until the tree is filled.
+        std::atomic<bool> done{false};
+        std::thread preparation([&] {
+            pembrask::PrepareRun(settings, genes, form1->Tree(), form1->Presenter(), run);
+            done = true;
+        });
+        while (!done || form1->TreeView1->topLevelItemCount() == 0) {
+            // The ticker wakes this wait every 10 ms at the latest.
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        preparation.join();
         const double prepare = clock.nsecsElapsed() / 1e6;
         ticker.stop();
         longestGap = qMax(longestGap, sinceTick.elapsed());

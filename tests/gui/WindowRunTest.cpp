@@ -51,6 +51,9 @@ private Q_SLOTS:
     void closingDuringARunLetsTheJobsFinish();
 
 private:
+    // "Run" returns at once; the run goes on beside the window's event loop.
+    bool RunToEnd();
+
     std::unique_ptr<TempStore> temp_;
     std::unique_ptr<TForm1> form1_;
     QString dir_;
@@ -72,6 +75,11 @@ void WindowRunTest::init() {
     QVERIFY(QTest::qWaitForWindowExposed(form1_.get()));
 }
 
+bool WindowRunTest::RunToEnd() {
+    QTest::mouseClick(form1_->Button4, Qt::LeftButton);
+    return QTest::qWaitFor([this] { return !form1_->RunBusy(); }, 120000);
+}
+
 void WindowRunTest::runShowsTheOutcomeInTreeStatusBarAndFiles() {
     ModalWatcher watcher;
     bool sawRunning = false;
@@ -83,7 +91,7 @@ void WindowRunTest::runShowsTheOutcomeInTreeStatusBarAndFiles() {
         }
     });
     probe.start(5);
-    QTest::mouseClick(form1_->Button4, Qt::LeftButton);
+    QVERIFY(RunToEnd());
     probe.stop();
     QVERIFY(watcher.Boxes().isEmpty());
     QVERIFY(sawRunning);
@@ -162,7 +170,7 @@ void WindowRunTest::stopAndSpeedDuringARun() {
         stopped = true;
     });
     clicker.start(1);
-    QTest::mouseClick(form1_->Button4, Qt::LeftButton);
+    QVERIFY(RunToEnd());
     clicker.stop();
     QVERIFY(stopped);
     QCOMPARE(captions, (QStringList{QStringLiteral("Faster"), QStringLiteral("Slower")}));
@@ -170,12 +178,12 @@ void WindowRunTest::stopAndSpeedDuringARun() {
     // The jobs that were alive wrote their lines; the rest waits for another "Run".
     QCOMPARE(form1_->Label1->text(), QStringLiteral("Loop 2"));
     // N315_0151 needed a second pass for its next probe; after "Stop" there was none.
-    QCOMPARE(form1_->Controller().PassesDone(), 1);
+    QCOMPARE(form1_->Run()->PassesDone(), 1);
     QVERIFY(form1_->Button4->isEnabled());
     QVERIFY(!form1_->Button2->isEnabled());
     QVERIFY(!form1_->Button3->isEnabled());
-    QVERIFY(form1_->Controller().State().ActiveWorkers == 0);
-    QVERIFY(!form1_->Controller().Prepared().PassedFile.IsOpen());
+    QVERIFY(form1_->Run()->State().ActiveWorkers == 0);
+    QVERIFY(!form1_->Run()->Prepared().PassedFile.IsOpen());
 }
 
 void WindowRunTest::closingDuringARunLetsTheJobsFinish() {
@@ -184,19 +192,19 @@ void WindowRunTest::closingDuringARunLetsTheJobsFinish() {
     bool stillOpenAfterAsking = false;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (closeAsked || form1_->Controller().State().ActiveWorkers == 0) return;
+        if (closeAsked || !form1_->Run() || form1_->Run()->State().ActiveWorkers == 0) return;
         closeAsked = true;
         form1_->close();
         stillOpenAfterAsking = form1_->isVisible();
     });
     closer.start(1);
-    QTest::mouseClick(form1_->Button4, Qt::LeftButton);
+    QVERIFY(RunToEnd());
     closer.stop();
     QVERIFY(closeAsked);
     QVERIFY(stillOpenAfterAsking);  // the close waited for the run
     QVERIFY(!form1_->isVisible());  // and came once it had ended
-    QCOMPARE(form1_->Controller().State().ActiveWorkers.load(), 0);
-    QVERIFY(!form1_->Controller().Prepared().PassedFile.IsOpen());
+    QCOMPARE(form1_->Run()->State().ActiveWorkers.load(), 0);
+    QVERIFY(!form1_->Run()->Prepared().PassedFile.IsOpen());
     // Whatever the jobs alive found was written: the passed file ends with a whole line.
     const QString passed = ReadFile(dir_ + QStringLiteral("/passed.txt"));
     QVERIFY(passed.endsWith(QStringLiteral("\r\n")));

@@ -27,7 +27,7 @@ struct RuleCase {
     bool efficiency;  // which rule judges
     HitRecord record;
     bool accepted;
-    uint8_t reason;
+    Reason reason;
     std::function<void(RunSettings&)> adjust = nullptr;
 };
 

@@ -74,7 +74,7 @@ TEST_F(Report2010, TheOwnHitIsMeasuredOnItsFirstBlockAndFailsTheTailCondition) {
     ScanOutcome outcome = Scan(mark);
     EXPECT_EQ(MeasuredAlignments(outcome), std::vector<Measured>{own_});
     EXPECT_EQ(outcome.result, ScanResult::Failed);
-    EXPECT_EQ(NodeStatusText(mark.verdict, mark.reason), "Failed Sensitivity: Condition");
+    EXPECT_EQ(StatusText(mark), "Failed Sensitivity: Condition");
     EXPECT_EQ(outcome.hitSummary, own_.hitName);
 }
 
@@ -188,7 +188,7 @@ TEST(LegacyReportTest, TruncatedReportWithFourMismatches) {
     ASSERT_EQ(outcome.judged.size(), 1u);
     EXPECT_EQ(outcome.judged[0].trace.c, 442724748);
     EXPECT_EQ(outcome.judged[0].trace.b, 645344);
-    EXPECT_EQ(NodeStatusText(mark.verdict, mark.reason), "Failed Sensitivity: Score");
+    EXPECT_EQ(StatusText(mark), "Failed Sensitivity: Score");
 }
 
 TEST(LegacyReportTest, NoHitsFound) {

@@ -322,7 +322,7 @@ TEST(ReportScannerTest, ACoordinateThatIsNoNumberMakesTheReportUnreadable) {
     EXPECT_EQ(outcome.result, ScanResult::Unreadable);
     EXPECT_TRUE(outcome.judged.empty());
     // No rule was called; the probe's node says "Failed".
-    EXPECT_EQ(NodeStatusText(mark.verdict, mark.reason), "Failed");
+    EXPECT_EQ(StatusText(mark), "Failed");
     EXPECT_NE(outcome.unreadableReason.find("query start \"\""), std::string::npos)
         << outcome.unreadableReason;
     EXPECT_NE(outcome.unreadableReason.find("line " + std::to_string(LineOf(report, "Query:  1"))),
@@ -340,7 +340,7 @@ TEST(ReportScannerTest, ACoordinateThatIsNoNumberMakesTheReportUnreadable) {
     EXPECT_EQ(outcome.result, ScanResult::Unreadable);
     EXPECT_EQ(outcome.judged.size(), 1u);
     // Not the verdict of the alignment accepted before it.
-    EXPECT_EQ(NodeStatusText(mark.verdict, mark.reason), "Failed");
+    EXPECT_EQ(StatusText(mark), "Failed");
     EXPECT_NE(outcome.unreadableReason.find("query end \"5O\""), std::string::npos)
         << outcome.unreadableReason;
 

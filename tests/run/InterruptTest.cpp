@@ -1,7 +1,7 @@
 // Ctrl-C during `pembrask-cli run`: the first stops like "Stop", the second ends at once.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -54,7 +54,8 @@ protected:
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ), 0);
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ),
+                  0);
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         unsetenv("FAKE_SLEEP");
@@ -69,7 +70,8 @@ protected:
     int Starts() {
         const std::string log = ReadAll(root + "/log");
         int n = 0;
-        for (size_t at = log.find("start"); at != std::string::npos; at = log.find("start", at + 1)) ++n;
+        for (size_t at = log.find("start"); at != std::string::npos; at = log.find("start", at + 1))
+            ++n;
         return n;
     }
 

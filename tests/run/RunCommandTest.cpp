@@ -27,15 +27,24 @@ protected:
                "p2\tN315_0042\t142\tACAATTACTAAAGCTGCAGAAACACATATTCATGCTGATTTTGCTTCAGG\r\n"
                "p3\tN315_0151\t31\tCAGTATTTTTATCCGGAATATGTATCTTCTGCGACGTTACCAACTCAATT\r\n"
                "p4\tN315_0151\t311\tAGATTCTTGTTTACTCTAATCCACCAATCTTGCCATTAATACCAGACGTT\r\n";
-        std::ofstream(root + "/settings.ini")
-            << "[Software/Pembrask]\n"
-               "Input Filename=" << root << "/probes.txt\n"
-               "Output Filename=" << root << "/passed.txt\n"
-               "Failed Filename=" << root << "/failed.txt\n"
-               "[Software/Pembrask/BLAST]\n"
-               "BLAST Location=" << workspace << "/BLAST/blastall\n"
-               "BLAST Data Lib=" << workspace << "/db/N315\n"
-               "Get All Probes=0\n";
+        std::ofstream(root + "/settings.ini") << "[Software/Pembrask]\n"
+                                                 "Input Filename="
+                                              << root
+                                              << "/probes.txt\n"
+                                                 "Output Filename="
+                                              << root
+                                              << "/passed.txt\n"
+                                                 "Failed Filename="
+                                              << root
+                                              << "/failed.txt\n"
+                                                 "[Software/Pembrask/BLAST]\n"
+                                                 "BLAST Location="
+                                              << workspace
+                                              << "/BLAST/blastall\n"
+                                                 "BLAST Data Lib="
+                                              << workspace
+                                              << "/db/N315\n"
+                                                 "Get All Probes=0\n";
     }
 
     int Run(std::vector<std::string> args) {
@@ -52,9 +61,8 @@ protected:
 
 TEST_F(RunCommandTest, RunsTheTableAndWritesTheResultsTable) {
     ASSERT_EQ(Run({"--results", root + "/results.tsv"}), 0) << err.str();
-    EXPECT_EQ(out.str(),
-              "Passed: 2 Failed: 1 (1 loop)\nAccepted probes: " + root +
-                  "/passed.txt\nFailed genes: " + root + "/failed.txt\n");
+    EXPECT_EQ(out.str(), "Passed: 2 Failed: 1 (1 loop)\nAccepted probes: " + root +
+                             "/passed.txt\nFailed genes: " + root + "/failed.txt\n");
     EXPECT_NE(err.str().find("Loop 1 Number of Input to Blast"), std::string::npos) << err.str();
     EXPECT_EQ(ReadAll(root + "/failed.txt"), "N315_0042\r\n");
     EXPECT_EQ(ReadAll(root + "/results.tsv"),
@@ -76,7 +84,8 @@ TEST_F(RunCommandTest, ErrorsAreOneLineAndANonZeroStatus) {
     } cases[] = {
         {{"--set", "Input Filename=" + root + "/missing.txt"},
          1,
-         "pembrask-cli: Cannot open file \"" + root + "/missing.txt\". No such file or directory.\n"},
+         "pembrask-cli: Cannot open file \"" + root +
+             "/missing.txt\". No such file or directory.\n"},
         {{"--set", "BLAST/BLAST Location=" + root + "/none/blastall"},
          1,
          "pembrask-cli: No probe of loop 1 got a report from \"" + root +

@@ -66,22 +66,29 @@ TEST_F(RunEndToEndTest, OutputFilesForEachSummaryAndGetAllProbesSetting) {
         const char* counts;
         int passes;
     } cases[] = {
-        {false, true,
+        {false,
+         true,
          {Line("N315_0151_p2"), Line("N315_0151_p3"), Line("N315_0151_p4"), Line("N315_0098_p4"),
           Line("N315_0098_p5")},
          {"N315_0042"},
          "Passed: 2 Failed: 1",
          5},
-        {false, false, {Line("N315_0151_p4"), Line("N315_0098_p5")}, {"N315_0042"},
-         "Passed: 2 Failed: 1", 3},
-        {true, true,
+        {false,
+         false,
+         {Line("N315_0151_p4"), Line("N315_0098_p5")},
+         {"N315_0042"},
+         "Passed: 2 Failed: 1",
+         3},
+        {true,
+         true,
          {Line("N315_0151_p2") + "\tN315_0151", Line("N315_0151_p3") + "\tN315_0151",
           Line("N315_0151_p4") + "\tN315_0151", Line("N315_0098_p4") + "\tN315_0098",
           Line("N315_0098_p5") + "\tN315_0098", Line("N315_0042_p1") + "\t"},
          {},
          "Passed: 2 Failed: 1",
          5},
-        {true, false,
+        {true,
+         false,
          {Line("N315_0151_p4") + "\tN315_0151", Line("N315_0098_p5") + "\tN315_0098",
           Line("N315_0042_p1") + "\t"},
          {},
@@ -93,43 +100,46 @@ TEST_F(RunEndToEndTest, OutputFilesForEachSummaryAndGetAllProbesSetting) {
                      (c.getAll ? "on" : "off"));
         settings.Summary = c.summary;
         settings.GetAllProbes = c.getAll;
-        controller.reset();
-        ASSERT_NO_THROW(Controller().Run());
+        NewRun();
+        ASSERT_EQ(RunForError(), "");
 
         const std::string passed = ReadAll(settings.OutputFilename);
         EXPECT_EQ(passed.compare(0, std::strlen(kHeader) + 2, std::string(kHeader) + "\r\n"), 0);
         EXPECT_EQ(passed.substr(passed.size() - 2), "\r\n");  // also after the table's last line
         EXPECT_EQ(LinesAfterHeader(passed, true), Sorted(c.passed));
         EXPECT_EQ(LinesAfterHeader(ReadAll(settings.FailedFilename), false), c.failed);
-        EXPECT_EQ(view.counts, c.counts);
-        EXPECT_EQ(Controller().PassesDone(), c.passes);
-        EXPECT_EQ(table.QueueCount(), 0);
+        EXPECT_EQ(Counts(), c.counts);
+        EXPECT_EQ(Run().PassesDone(), c.passes);
+        EXPECT_EQ(Run().QueuedGenes(), 0);
     }
 }
 
 TEST_F(RunEndToEndTest, TreeStatesAfterARun) {
     settings.GetAllProbes = false;
-    ASSERT_NO_THROW(Controller().Run());
-    std::map<std::string, int32_t> genes;
+    ASSERT_EQ(RunForError(), "");
+    std::map<std::string, DisplayState> genes;
     for (auto* gene : tree.Roots()) genes[gene->text] = gene->mark->displayState;
-    EXPECT_EQ(genes, (std::map<std::string, int32_t>{{"N315_0042 (3)", DisplayState::Failed},
-                                                      {"N315_0098 (2)", DisplayState::Passed},
-                                                      {"N315_0151 (5)", DisplayState::Passed}}));
+    EXPECT_EQ(genes,
+              (std::map<std::string, DisplayState>{{"N315_0042 (3)", DisplayState::Failed},
+                                                   {"N315_0098 (2)", DisplayState::Passed},
+                                                   {"N315_0151 (5)", DisplayState::Passed}}));
     // N315_0151: the probe tried first failed on its own gene, the next one passed, and the
     // rest were never tried because the gene was done.
     NodeMark* first = ProbeMark("TGATTAAAGAAGGCGTCGGTTTAGGCGTGCCGAGCAAGAATTATGGCTAT");
     EXPECT_EQ(first->displayState, DisplayState::Failed);
-    EXPECT_EQ(NodeStatusText(first->verdict, first->reason), "Failed Sensitivity: Condition");
+    EXPECT_EQ(StatusText(*first), "Failed Sensitivity: Condition");
     EXPECT_EQ(ProbeMark("AGATTCTTGTTTACTCTAATCCACCAATCTTGCCATTAATACCAGACGTT")->displayState,
               DisplayState::Passed);
     EXPECT_EQ(ProbeMark("CAGTATTTTTATCCGGAATATGTATCTTCTGCGACGTTACCAACTCAATT")->displayState,
               DisplayState::NotRun);
-    const auto& outcome = Controller().State().outcomes.at(first);
-    EXPECT_EQ(outcome.hitSummary, "N315_0151");
-    EXPECT_EQ(outcome.loop, 1);
+    const ProbeRecord* record = Record("TGATTAAAGAAGGCGTCGGTTTAGGCGTGCCGAGCAAGAATTATGGCTAT");
+    EXPECT_EQ(record->Status(), "Failed Sensitivity: Condition");
+    EXPECT_EQ(record->hitSummary, "N315_0151");
+    EXPECT_EQ(record->loop, 1);
+    EXPECT_EQ(record->line, 9);
     // N315_0042: every probe failed the specificity rule on a second alignment.
     NodeMark* repeat = ProbeMark("ACAATTACTAAAGCTGCAGAAACACATATTCATGCTGATTTTGCTTCAGG");
-    EXPECT_EQ(NodeStatusText(repeat->verdict, repeat->reason), "Failed Specificity: Condition");
+    EXPECT_EQ(StatusText(*repeat), "Failed Specificity: Condition");
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 #include <map>
 #include <thread>
 
+#include "pipeline/BlastSearch.h"
 #include "pipeline/ChildProcess.h"
 #include "pipeline/Errors.h"
-#include "pipeline/Socket2FileThread.h"
+#include "pipeline/RunTexts.h"
 #include "tests/run/RunFixture.h"
 
 using namespace pembrask;
@@ -32,16 +33,6 @@ protected:
         RunFixture::SetUp();
         WriteTable(kTable);
     }
-
-    // Runs and returns the error text, or "" when the run ended without one.
-    std::string RunForError() {
-        try {
-            Controller().Run();
-        } catch (const Error& e) {
-            return e.what();
-        }
-        return "";
-    }
 };
 
 TEST_F(RunFaultTest, AProgramThatNeverWritesAReportStopsTheRunAfterOnePass) {
@@ -57,35 +48,39 @@ TEST_F(RunFaultTest, AProgramThatNeverWritesAReportStopsTheRunAfterOnePass) {
         SCOPED_TRACE(c.fake ? c.fake : "missing program");
         std::filesystem::remove(settings.BlastLocation);
         if (c.fake) UseFake(c.fake);
-        controller.reset();
+        NewRun();
         const std::string error = RunForError();
         EXPECT_EQ(error, "No probe of loop 1 got a report from \"" + settings.BlastLocation +
                              "\": " + c.reason);
-        EXPECT_EQ(Controller().PassesDone(), 1);
+        EXPECT_EQ(Run().PassesDone(), 1);
         // Nothing was judged: every gene is still queued, its nodes still show the job.
-        EXPECT_EQ(table.QueueCount(), 6);
+        EXPECT_EQ(Run().QueuedGenes(), 6);
         EXPECT_EQ(ProbeMark("GGGGGTTTTT")->displayState, DisplayState::Running);
         EXPECT_EQ(ReadAll(settings.OutputFilename), "Id\tGene\tPos\tSequence\r\n");
         EXPECT_EQ(ReadAll(settings.FailedFilename), "");
-        EXPECT_FALSE(Controller().Prepared().PassedFile.IsOpen());
-        EXPECT_FALSE(view.runButtons);
-        EXPECT_TRUE(view.optionsEnabled);
+        EXPECT_FALSE(Run().Prepared().PassedFile.IsOpen());
+        ASSERT_EQ(observer.ended.size(), 1u);
+        EXPECT_EQ(observer.ended[0].kind, RunEndKind::Failed);
+        EXPECT_TRUE(observer.ended[0].prepared);
+        observer.ended.clear();
     }
 }
 
 TEST_F(RunFaultTest, AnUnreadableReportFailsItsProbeInsteadOfLoopingForever) {
     UseFake("unreadable");
     EXPECT_EQ(RunForError(), "");
-    EXPECT_EQ(Controller().PassesDone(), 2);  // GENEB's second probe needs a second pass
-    EXPECT_EQ(table.QueueCount(), 0);
+    EXPECT_EQ(Run().PassesDone(), 2);  // GENEB's second probe needs a second pass
+    EXPECT_EQ(Run().QueuedGenes(), 0);
     EXPECT_EQ(LinesAfterHeader(ReadAll(settings.FailedFilename), false),
               (std::vector<std::string>{"GENEA", "GENEB", "GENEC", "GENED", "GENEE", "GENEF"}));
-    EXPECT_EQ(view.counts, "Passed: 0 Failed: 6");
+    EXPECT_EQ(Counts(), "Passed: 0 Failed: 6");
     NodeMark* mark = ProbeMark("AAAAACCCCC");
     EXPECT_EQ(mark->displayState, DisplayState::Failed);
     EXPECT_EQ(mark->verdict, Verdict::Failed);
-    const auto& outcome = Controller().State().outcomes.at(mark);
-    EXPECT_NE(outcome.unreadable.find("x1"), std::string::npos) << outcome.unreadable;
+    const ProbeRecord* record = Record("AAAAACCCCC");
+    EXPECT_EQ(record->outcome, ProbeOutcome::Failed);
+    EXPECT_EQ(record->Status(), "Failed");
+    EXPECT_NE(record->unreadable.find("x1"), std::string::npos) << record->unreadable;
 }
 
 TEST_F(RunFaultTest, NeverMoreThanThreeChildrenAtOnce) {
@@ -113,17 +108,16 @@ TEST_F(RunFaultTest, NeverMoreThanThreeChildrenAtOnce) {
     }
     EXPECT_EQ(started, 7);
     EXPECT_EQ(most, 3);
-    EXPECT_EQ(Controller().State().ActiveWorkers, 0);
+    EXPECT_EQ(Run().State().ActiveWorkers, 0);
 
     // With the hit summary on, failed genes go to the passed file with an empty summary
     // column, and nothing to the failed file; GENEB's last probe is the one of line 2.
     EXPECT_EQ(LinesAfterHeader(ReadAll(settings.OutputFilename), true),
               (std::vector<std::string>{"1\tgeneA\t1\tAAAAACCCCC\t", "2\tgeneB\t1\tCCCCCGGGGG\t",
                                         "4\tgeneC\t1\tTTTTTAAAAA\t", "5\tgeneD\t1\tACACACACAC\t",
-                                        "6\tgeneE\t1\tGTGTGTGTGT\t",
-                                        "7\tgeneF\t1\tCACACACACA\t"}));
+                                        "6\tgeneE\t1\tGTGTGTGTGT\t", "7\tgeneF\t1\tCACACACACA\t"}));
     EXPECT_EQ(ReadAll(settings.FailedFilename), "");
-    EXPECT_EQ(view.counts, "Passed: 0 Failed: 6");
+    EXPECT_EQ(Counts(), "Passed: 0 Failed: 6");
 }
 
 TEST_F(RunFaultTest, SlowerLowersThePriorityOfTheChildrenStartedAfterIt) {
@@ -131,19 +125,18 @@ TEST_F(RunFaultTest, SlowerLowersThePriorityOfTheChildrenStartedAfterIt) {
     const std::string log = root + "/children.log";
     setenv("FAKE_LOG", log.c_str(), 1);
     setenv("FAKE_SLEEP", "0.1", 1);
-    view.onDispatch = [&](int n) {
-        if (n != 3) return;
+    observer.onDispatch = [&](int n) {
+        if (n != 2) return;
         // "Slower" pressed once the first child runs: a job reads the priority only when it
         // starts its child.
         for (int i = 0; i < 200 && ReadAll(log).find("start") == std::string::npos; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        Controller().ToggleSpeed();
+        Run().SetChildPriority(ChildPriority::NicePlus10);
     };
     EXPECT_EQ(RunForError(), "");
     unsetenv("FAKE_LOG");
     unsetenv("FAKE_SLEEP");
-    EXPECT_EQ(view.speedCaption, "Faster");
 
     std::istringstream lines(ReadAll(log));
     std::string word, pid;
@@ -164,39 +157,42 @@ TEST_F(RunFaultTest, SlowerLowersThePriorityOfTheChildrenStartedAfterIt) {
 TEST_F(RunFaultTest, StopLetsTheJobsAliveFinishAndKeepsTheRestQueued) {
     UseFake("no-hits");
     setenv("FAKE_SLEEP", "0.2", 1);
-    view.onDispatch = [this](int n) {
-        if (n == 3) Controller().Stop();  // after the second job started
+    observer.onDispatch = [this](int n) {
+        if (n == 2) run->Stop();  // as the second search is handed out
     };
     EXPECT_EQ(RunForError(), "");
     unsetenv("FAKE_SLEEP");
-    EXPECT_EQ(view.labels[1], "Loop 2");
-    EXPECT_EQ(Controller().PassesDone(), 1);
+    EXPECT_EQ(LoopText(observer.last.loop), "Loop 2");
+    EXPECT_EQ(Run().PassesDone(), 1);
     // Two single-probe genes failed and were written; four genes wait for a later run.
     EXPECT_EQ(LinesAfterHeader(ReadAll(settings.FailedFilename), false).size(), 2u);
-    EXPECT_EQ(table.QueueCount(), 4);
-    EXPECT_EQ(view.counts, "Passed: 0 Failed: 2");
-    EXPECT_FALSE(view.runButtons);
+    EXPECT_EQ(Run().QueuedGenes(), 4);
+    EXPECT_EQ(Counts(), "Passed: 0 Failed: 2");
+    ASSERT_EQ(observer.ended.size(), 1u);
+    EXPECT_EQ(observer.ended[0].kind, RunEndKind::Stopped);
 }
 
 TEST_F(RunFaultTest, StopDuringThePreparationStartsNoJob) {
     UseFake("no-hits");
     const std::string log = root + "/children.log";
     setenv("FAKE_LOG", log.c_str(), 1);
-    view.onEvents = [this] { Controller().Stop(); };  // a close while the table is read
+    observer.onPhase = [this](RunPhase phase) {
+        if (phase == RunPhase::Hashing) run->Stop();  // a close while the table is read
+    };
     EXPECT_EQ(RunForError(), "");
     unsetenv("FAKE_LOG");
     EXPECT_FALSE(std::filesystem::exists(log));
-    EXPECT_EQ(Controller().PassesDone(), 0);
-    EXPECT_EQ(table.QueueCount(), 6);
-    EXPECT_FALSE(Controller().Prepared().PassedFile.IsOpen());
+    EXPECT_EQ(Run().PassesDone(), 0);
+    EXPECT_EQ(Run().QueuedGenes(), 6);
+    EXPECT_FALSE(Run().Prepared().PassedFile.IsOpen());
 }
 
 TEST_F(RunFaultTest, AFullDiskStopsTheRunWithAnError) {
     UseFake("no-hits");
     settings.FailedFilename = "/dev/full";
     EXPECT_EQ(RunForError(), "Cannot write to \"/dev/full\". No space left on device");
-    EXPECT_EQ(Controller().PassesDone(), 1);
-    EXPECT_EQ(Controller().State().ActiveWorkers, 0);
+    EXPECT_EQ(Run().PassesDone(), 1);
+    EXPECT_EQ(Run().State().ActiveWorkers, 0);
 }
 
 TEST(BlastCall, DirectoryDatabaseArgumentAndArguments) {
@@ -238,8 +234,8 @@ TEST(BlastCall, APathWithSpacesStaysOneArgument) {
 }
 
 TEST(RateText, FiveJobsOverTheTimeSinceTheLastRate) {
-    EXPECT_EQ(RunController::RateText(1999, 5), "2.50 blast/s");
-    EXPECT_EQ(RunController::RateText(0, 5), "5000.00 blast/s");
+    EXPECT_EQ(RateText(RateOf(1999, 5)), "2.50 blast/s");
+    EXPECT_EQ(RateText(RateOf(0, 5)), "5000.00 blast/s");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 // A run in a temporary workspace: the probe table, the output files and a blastall of the
-// test's choice in BLAST/, with a view that records what the controller shows.
+// test's choice in BLAST/, with an observer that records what the run reports.
 
 #include <gtest/gtest.h>
 
@@ -11,44 +11,66 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "pipeline/HashInit.h"
 #include "pipeline/MemoryTree.h"
-#include "pipeline/RunController.h"
-#include "pipeline/SleepingRunView.h"
+#include "pipeline/ProbeRun.h"
 #include "settings/TypesProj.h"
 
 namespace pembrask::testing {
 
-class RecordingView : public SleepingRunView {
+// Records what a run reports, as the window or the command line would receive it.
+class RecordingObserver : public RunObserver {
 public:
-    RecordingView() : SleepingRunView(std::chrono::milliseconds(50)) {}
-
-    void SetLabel(ViewLabel label, const std::string& text) override {
-        labels[static_cast<int>(label)] = text;
-        if (label == ViewLabel::Detail && text.size() > 1 && text[0] == '[' &&
-            std::isdigit(static_cast<unsigned char>(text[1]))) {
-            ++dispatches;
-            if (onDispatch) onDispatch(dispatches);
+    void PhaseChanged(RunPhase phase, int64_t) override {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            phases.push_back(phase);
         }
+        if (onPhase) onPhase(phase);
     }
-    void SetCounts(const std::string& text) override { counts = text; }
-    void SetSpeedCaption(const std::string& caption) override { speedCaption = caption; }
-    void SetRunButtons(bool running) override { runButtons = running; }
-    void SetOptionsEnabled(bool enabled) override { optionsEnabled = enabled; }
-    void ProcessEvents() override {
-        if (onEvents) onEvents();
+    void PassProgressed(const PassProgress& progress) override {
+        int dispatch = 0;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (progress.dispatched > last.dispatched && progress.loop == last.loop) {
+                dispatch = ++dispatches;
+            }
+            last = progress;
+        }
+        if (dispatch > 0 && onDispatch) onDispatch(dispatch);
+    }
+    void CountsChanged(int32_t passed, int32_t failed) override {
+        std::lock_guard<std::mutex> guard(lock);
+        counts = {passed, failed};
+    }
+    void SearchStarted(const std::vector<const ProbeRecord*>& probes) override {
+        std::lock_guard<std::mutex> guard(lock);
+        searches.push_back(probes.size());
+    }
+    void ProbeJudged(const ProbeRecord& probe) override {
+        std::lock_guard<std::mutex> guard(lock);
+        judged.push_back(probe.sequence);
+    }
+    void RunEnded(const RunEnd& end) override {
+        std::lock_guard<std::mutex> guard(lock);
+        ended.push_back(end);
     }
 
-    std::string labels[5];
-    std::string counts, speedCaption;
-    bool runButtons = false, optionsEnabled = true;
-    int dispatches = 0;  // the first "[N/N]" comes at the start, before any dispatch
+    std::mutex lock;
+    std::vector<RunPhase> phases;
+    PassProgress last;
+    int dispatches = 0;  // searches handed out, over the whole run
+    std::pair<int32_t, int32_t> counts{-1, -1};
+    std::vector<size_t> searches;     // probes per search, in the order they started
+    std::vector<std::string> judged;  // sequences, in the order they were recorded
+    std::vector<RunEnd> ended;
+    // Called on the run's controlling thread.
     std::function<void(int)> onDispatch;
-    std::function<void()> onEvents;
+    std::function<void(RunPhase)> onPhase;
 };
 
 inline std::string ReadAll(const std::string& path) {
@@ -98,12 +120,27 @@ protected:
         std::ofstream(settings.InputFilename, std::ios::binary) << bytes;
     }
 
-    RunController& Controller() {
-        if (!controller) {
-            controller = std::make_unique<RunController>(settings, table, tree, view, outputLock);
-        }
-        return *controller;
+    // The run of the current settings, made on first use; NewRun() forgets it.
+    ProbeRun& Run() {
+        if (!run) run = std::make_unique<ProbeRun>(settings, tree, observer);
+        return *run;
     }
+    void NewRun() {
+        run.reset();
+        observer.last = PassProgress();
+    }
+    // Runs to the end on this thread; returns the error, or "" when there was none.
+    std::string RunForError() {
+        const RunEnd end = Run().Run();
+        return end.kind == RunEndKind::Failed ? end.error : "";
+    }
+    const ProbeRecord* Record(const std::string& sequence) {
+        for (const ProbeRecord& record : Run().Records()) {
+            if (record.sequence == sequence) return &record;
+        }
+        return nullptr;
+    }
+    std::string Counts() { return CountsText(observer.counts.first, observer.counts.second); }
 
     // The probe nodes of the tree, by sequence.
     NodeMark* ProbeMark(const std::string& sequence) {
@@ -118,11 +155,9 @@ protected:
     QTemporaryDir dir;
     std::string root;
     RunSettings settings;
-    GeneTable table;
     MemoryTree tree;
-    RecordingView view;
-    std::recursive_mutex outputLock;
-    std::unique_ptr<RunController> controller;
+    RecordingObserver observer;
+    std::unique_ptr<ProbeRun> run;
 };
 
 }  // namespace pembrask::testing

@@ -1,0 +1,73 @@
+#include "app/RunPresenter.h"
+
+#include "pipeline/RunTexts.h"
+
+RunPresenter::RunPresenter(QObject* parent, std::function<void(const RunSnapshot&)> show)
+    : QObject(parent), show_(std::move(show)) {}
+
+void RunPresenter::Reset() {
+    std::lock_guard<std::mutex> guard(lock_);
+    snapshot_ = RunSnapshot();
+}
+
+void RunPresenter::PhaseChanged(pembrask::RunPhase phase, int64_t total) {
+    std::lock_guard<std::mutex> guard(lock_);
+    snapshot_.phase = phase;
+    snapshot_.phaseTotal = total;
+    snapshot_.phaseDone = 0;
+    if (phase == pembrask::RunPhase::Searching) snapshot_.rate.clear();
+    Post();
+}
+
+void RunPresenter::PhaseProgress(int64_t done) {
+    std::lock_guard<std::mutex> guard(lock_);
+    snapshot_.phaseDone = done;
+    Post();
+}
+
+void RunPresenter::PassProgressed(const pembrask::PassProgress& progress) {
+    std::lock_guard<std::mutex> guard(lock_);
+    snapshot_.pass = progress;
+    Post();
+}
+
+void RunPresenter::RateMeasured(double probesPerSecond) {
+    std::lock_guard<std::mutex> guard(lock_);
+    snapshot_.rate = pembrask::RateText(probesPerSecond);
+    Post();
+}
+
+void RunPresenter::CountsChanged(int32_t passedGenes, int32_t failedGenes) {
+    std::lock_guard<std::mutex> guard(lock_);
+    snapshot_.hasCounts = true;
+    snapshot_.passedGenes = passedGenes;
+    snapshot_.failedGenes = failedGenes;
+    Post();
+}
+
+void RunPresenter::RunEnded(const pembrask::RunEnd& end) {
+    std::lock_guard<std::mutex> guard(lock_);
+    snapshot_.ended = true;
+    snapshot_.end = end;
+    Post();
+}
+
+void RunPresenter::Post() {
+    if (posted_) return;
+    posted_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { Apply(); }, Qt::QueuedConnection);
+}
+
+void RunPresenter::Apply() {
+    RunSnapshot shown;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        // Cleared before showing, so that an event from now on posts again and is not lost.
+        posted_ = false;
+        shown = snapshot_;
+        // The end is shown once.
+        snapshot_.ended = false;
+    }
+    show_(shown);
+}

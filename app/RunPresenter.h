@@ -1,0 +1,55 @@
+#pragma once
+
+// Carries what a run reports to the main window's thread. Events arrive on the run's threads;
+// each is folded into one snapshot of what the window should show, and one queued call at a
+// time applies the latest snapshot to the widgets. The window thus never waits for the run,
+// and a burst of events costs one repaint.
+
+#include <QObject>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "pipeline/RunObserver.h"
+
+// What the window shows of a run at one moment.
+struct RunSnapshot {
+    pembrask::RunPhase phase = pembrask::RunPhase::Reading;
+    int64_t phaseTotal = 0;
+    int64_t phaseDone = 0;
+    pembrask::PassProgress pass;
+    std::string rate;  // empty until the first rate of the run
+    bool hasCounts = false;
+    int32_t passedGenes = 0;
+    int32_t failedGenes = 0;
+    bool ended = false;
+    pembrask::RunEnd end;
+};
+
+class RunPresenter : public QObject, public pembrask::RunObserver {
+    Q_OBJECT
+
+public:
+    // show runs on the window's thread with the latest snapshot.
+    RunPresenter(QObject* parent, std::function<void(const RunSnapshot&)> show);
+
+    // A new run: the snapshot starts afresh.
+    void Reset();
+
+    void PhaseChanged(pembrask::RunPhase phase, int64_t total) override;
+    void PhaseProgress(int64_t done) override;
+    void PassProgressed(const pembrask::PassProgress& progress) override;
+    void RateMeasured(double probesPerSecond) override;
+    void CountsChanged(int32_t passedGenes, int32_t failedGenes) override;
+    void RunEnded(const pembrask::RunEnd& end) override;
+
+private:
+    // Called with lock_ held, after the snapshot changed.
+    void Post();
+    void Apply();
+
+    std::function<void(const RunSnapshot&)> show_;
+    std::mutex lock_;
+    RunSnapshot snapshot_;
+    bool posted_ = false;
+};

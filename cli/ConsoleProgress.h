@@ -1,0 +1,47 @@
+#pragma once
+
+// The run's progress on a terminal, in the words of the window's labels and status bar: one
+// line redrawn in place, or plain lines now and then when the output is not a terminal.
+// Events come from the run's threads; one lock keeps the line whole.
+
+#include <chrono>
+#include <iosfwd>
+#include <mutex>
+#include <string>
+
+#include "pipeline/RunObserver.h"
+
+namespace pembrask::cli {
+
+class ConsoleProgress : public RunObserver {
+public:
+    ConsoleProgress(std::ostream& err, bool terminal);
+
+    void PhaseChanged(RunPhase phase, int64_t total) override;
+    void PassProgressed(const PassProgress& progress) override;
+    void RateMeasured(double probesPerSecond) override;
+    void CountsChanged(int32_t passedGenes, int32_t failedGenes) override;
+    void RunEnded(const RunEnd& end) override;
+
+    // Ends the progress display: the last state on a line of its own.
+    void Finish();
+
+    // What the line shows now: "Loop 2 Number of Input to Blast [17/120] 4.20 blast/s
+    // Passed: 3 Failed: 1".
+    std::string Line() const;
+
+private:
+    void Render(bool force);
+
+    std::ostream& err_;
+    const bool terminal_;
+    mutable std::mutex lock_;
+    RunPhase phase_ = RunPhase::Reading;
+    bool phaseShown_ = false;
+    std::string loop_, pass_, rate_, counts_;
+    std::string shown_;      // the line last written
+    std::string lastMajor_;  // loop and phase when a plain line was last written
+    std::chrono::steady_clock::time_point lastWrite_{};
+};
+
+}  // namespace pembrask::cli

@@ -1,0 +1,63 @@
+#pragma once
+
+// The search step of a job: the query file, the blastall call in the BLAST folder, the wait,
+// and the report read back into memory. Nothing here judges or records.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pembrask {
+
+struct RunSettings;
+
+// The directory part of the blastall location: up to and including its last "/", the last
+// character itself never counting, so "tools/BLAST/" gives "tools/".
+std::string BlastDirectory(const std::string& blastLocation);
+
+// The database path as seen from the blastall directory (both taken against the current
+// directory); unchanged when the directory is empty.
+std::string DatabaseArgument(const std::string& blastDirectory, const std::string& database);
+
+// The pieces of the blastall call that follow from the settings.
+struct BlastCall {
+    std::string directory;         // where blastall lies, with its final "/"; may be empty
+    std::string databaseArgument;  // the database path relative to that directory
+    std::vector<std::string> Arguments(const std::string& jobNumber, bool dualProcessor) const;
+};
+
+// One probe of a search. A search of one probe writes the bare sequence, as legacy blastall
+// expects; a search of several writes FASTA records titled so that each part of the report
+// can be told apart.
+struct SearchQuery {
+    std::string title;
+    std::string sequence;
+};
+
+struct SearchOutcome {
+    bool gotReport = false;
+    std::string report;         // the whole report, when there is one
+    bool childStarted = false;  // blastall could be started
+    std::string missingReason;  // why there is no report, for the user
+};
+
+class BlastSearch {
+public:
+    explicit BlastSearch(const RunSettings& settings);
+
+    // Writes the query file, runs blastall on it in the BLAST folder and waits for it without
+    // a time limit, reads its report and deletes both files. Without a report the query file
+    // stays, and the outcome says why. Files are named after jobNumber, which is unique among
+    // the searches alive. queryWritten runs once the query file is in place.
+    SearchOutcome Run(const std::vector<SearchQuery>& queries, const std::string& jobNumber,
+                      int niceIncrement, const std::function<void()>& queryWritten = {}) const;
+
+    // The query file's content: the bare sequence for one query, FASTA records for several.
+    static std::string QueryFileText(const std::vector<SearchQuery>& queries);
+
+private:
+    const RunSettings& settings_;
+    BlastCall call_;
+};
+
+}  // namespace pembrask

@@ -1,0 +1,42 @@
+#pragma once
+
+// One line of the probe table that carries a probe, and what became of it in the run. The
+// run keeps one per such line, in table order, for as long as it lives: the gene table
+// frees its entries as genes finish, these stay for the results table.
+
+#include <cstdint>
+#include <string>
+
+#include "pipeline/NodeMark.h"
+
+namespace pembrask {
+
+enum class ProbeOutcome : uint8_t {
+    NotTested,  // never judged: the run was stopped, or the gene was done before
+    Passed,
+    Failed,
+};
+
+struct ProbeRecord {
+    int32_t line = 0;  // the table line, counted from 1 at the header, as an editor shows it
+    std::string gene;
+    std::string sequence;
+
+    // Written once, by the job that judged the probe.
+    ProbeOutcome outcome = ProbeOutcome::NotTested;
+    Verdict verdict = Verdict::None;  // as the rules left it
+    Reason reason = Reason::None;
+    std::string hitSummary;  // the name of the report's first hit
+    int32_t loop = 0;        // the pass that judged it
+    std::string unreadable;  // why the report could not be read, when it could not
+
+    // The status text every view shows for the probe: "Passed", "Failed Specificity: Score".
+    std::string Status() const {
+        if (outcome == ProbeOutcome::NotTested) return "";
+        return ShownStatusText(
+            outcome == ProbeOutcome::Passed ? DisplayState::Passed : DisplayState::Failed, verdict,
+            reason, /*hasChildren=*/false);
+    }
+};
+
+}  // namespace pembrask

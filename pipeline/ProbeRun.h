@@ -1,0 +1,114 @@
+#pragma once
+
+// One run, from the probe table to the closed output files, and everything it owns: its
+// settings, the gene table and work queue, the input copy, the output files with
+// OutputLock, the jobs and the counters. It reports what happens to a RunObserver as data;
+// the window and the command line choose the words.
+//
+// The run is driven by one controlling thread: the caller's (Run) or one of its own
+// (Start). That thread prepares the table, then walks the work queue in passes and hands
+// each gene's current probe to a search as soon as a job slot is free, sleeping while every
+// slot is taken. No event loop is involved: Stop and the priority switch are safe from any
+// thread.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pipeline/BlastSearch.h"
+#include "pipeline/HashInit.h"
+#include "pipeline/ProbeTable.h"
+#include "pipeline/RunObserver.h"
+#include "pipeline/RunRecorder.h"
+#include "pipeline/RunState.h"
+#include "pipeline/RunTexts.h"
+#include "settings/TypesProj.h"
+
+namespace pembrask {
+
+class ResultTree;
+class TMyThread;
+
+constexpr int32_t kMaxJobs = 3;
+
+class ProbeRun {
+public:
+    // The settings are copied: what the run started with holds to its end.
+    ProbeRun(const RunSettings& settings, ResultTree& tree, RunObserver& observer);
+    ProbeRun(const ProbeRun&) = delete;
+    ProbeRun& operator=(const ProbeRun&) = delete;
+    // Stops the run if it is still going and waits for it and its jobs.
+    ~ProbeRun();
+
+    // The whole run on the calling thread: preparation, the passes, the closing of the
+    // output files. Returns how it ended, which the observer has been told too.
+    RunEnd Run();
+    // Run() on a thread of its own; the observer learns how it ended.
+    void Start();
+    // Waits until a run started with Start() has ended.
+    void Join();
+
+    // "Stop": no further search starts; the searches alive finish and record their probes.
+    // Also holds when asked for during the preparation.
+    void Stop();
+    // The priority of the children started from now on.
+    void SetChildPriority(ChildPriority priority) { state_.ChildPriority = priority; }
+
+    // A run is in progress (preparing or searching).
+    bool Busy() const { return busy_; }
+
+    // After the run (or for the observer of a judged probe): one record per probe, in table
+    // order.
+    const std::vector<ProbeRecord>& Records() const { return prepared_.Records; }
+    int32_t PassedGenes() const { return state_.PassedGenes; }
+    int32_t FailedGenes() const { return state_.FailedGenes; }
+    // Passes begun: the last pass number shown, minus one.
+    int32_t PassesDone() const { return passesDone_; }
+    // Genes still queued (unchecked to their end after a stop).
+    int32_t QueuedGenes();
+    // "GENE SEQUENCE" of every probe whose search is alive now. Safe from any thread.
+    std::vector<std::string> ProbesInFlight();
+
+    const RunSettings& Settings() const { return settings_; }
+    const PreparedRun& Prepared() const { return prepared_; }
+    const RunState& State() const { return state_; }
+
+private:
+    void RunPasses(RunEnd& end);
+    void RunPass(int32_t loop);
+    // The number of probes each search of a pass of passSize probes carries.
+    int32_t SearchSize(int32_t passSize) const;
+    void Dispatch(std::vector<JobProbe> probes, int32_t loop);
+    void ReapFinishedJobs();
+    void WaitForAllJobs();
+
+    const RunSettings settings_;
+    ResultTree& tree_;
+    RunObserver& observer_;
+
+    GeneTable table_;
+    PreparedRun prepared_;
+    std::recursive_mutex OutputLock;
+    RunState state_;
+    BlastSearch search_;
+    RunRecorder recorder_;
+
+    std::vector<std::unique_ptr<TMyThread>> jobs_;
+    QueueEntry* QueueCursor = nullptr;  // the entry the current pass dispatches next
+    int32_t passesDone_ = 0;
+    int32_t dispatchedInPass_ = 0;
+    // Within a pass: where the last rate was taken. The clock runs on across passes.
+    int32_t positionAtRate_ = 0;
+    std::chrono::steady_clock::time_point rateClock_;
+
+    std::atomic<bool> busy_{false};
+    bool stopRequested_ = false;  // guarded by state_.waitLock
+    std::thread thread_;
+};
+
+}  // namespace pembrask
