@@ -22,7 +22,6 @@ public:
     // Closes the file; throws when the system reports that data could not be written.
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
-    const std::string& Path() const { return path_; }
 
 private:
     int fd_ = -1;
