@@ -1,0 +1,43 @@
+#include "genedb/TextFile.h"
+
+#include <zlib.h>
+
+#include <cerrno>
+
+#include "pipeline/Errors.h"
+
+namespace pembrask::genedb {
+
+bool ReadTextFile(const std::string& path, std::string& text, std::string& error) {
+    // zlib reads a file without the gzip magic as plain bytes, so one path serves both.
+    errno = 0;
+    gzFile file = gzopen(path.c_str(), "rb");
+    if (!file) {
+        error = DisplayMessage(CannotOpenFile(path, errno ? errno : ENOMEM).what());
+        return false;
+    }
+    gzbuffer(file, 1 << 17);
+    text.clear();
+    static constexpr unsigned kChunk = 1 << 16;
+    std::string chunk(kChunk, '\0');
+    for (;;) {
+        const int got = gzread(file, chunk.data(), kChunk);
+        if (got > 0) {
+            text.append(chunk.data(), static_cast<size_t>(got));
+            continue;
+        }
+        if (got == 0) break;
+        int code = Z_OK;
+        const char* message = gzerror(file, &code);
+        // A directory opens but cannot be read: the system's own text says why.
+        error = code == Z_ERRNO
+                    ? DisplayMessage(CannotOpenFile(path, errno).what())
+                    : DisplayMessage("Cannot read file \"" + FullPath(path) + "\": " + message);
+        gzclose(file);
+        return false;
+    }
+    gzclose(file);
+    return true;
+}
+
+}  // namespace pembrask::genedb
