@@ -98,6 +98,11 @@ std::string ParseArgs(const std::vector<std::string>& args, MakeDbArgs& parsed) 
     }
     if (parsed.out.empty()) return "missing --out DB";
     if (parsed.out.back() == '/') return "--out names a folder; give the database as FOLDER/NAME";
+    // BLAST+ splits database names at blanks (the folder may hold them: makeblastdb runs there).
+    const std::string name = parsed.out.substr(parsed.out.rfind('/') + 1);
+    if (name.find_first_of(" \t") != std::string::npos) {
+        return "--out: a BLAST database name cannot hold blanks ('" + name + "')";
+    }
     if (parsed.gff.empty() && parsed.cds.empty())
         return "give --gff FILE (with --genome) or --cds FILE";
     if (!parsed.gff.empty() && !parsed.cds.empty()) return "--gff and --cds exclude each other";
@@ -180,9 +185,9 @@ int MakeDb(const CommonOptions& /*options*/, const std::vector<std::string>& raw
     // Looked for first: a missing BLAST+ should not wait for a genome to be read.
     const std::string makeblastdb = FindProgram(args.makeblastdb);
     if (makeblastdb.empty()) {
-        PrintError(err,
-                   "makeblastdb is not on PATH: install BLAST+ (Debian package ncbi-blast+) "
-                   "or name it with --makeblastdb PROGRAM");
+        PrintError(err, args.makeblastdb +
+                            " is not on PATH: install BLAST+ (Debian package ncbi-blast+) or "
+                            "name the program with --makeblastdb PROGRAM");
         return kExitFailure;
     }
 

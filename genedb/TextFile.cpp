@@ -26,13 +26,15 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string& error
             text.append(chunk.data(), static_cast<size_t>(got));
             continue;
         }
-        if (got == 0) break;
+        // The end of a stream cut short (a broken download) reads as the end of the file;
+        // only gzerror tells them apart.
         int code = Z_OK;
         const char* message = gzerror(file, &code);
+        if (got == 0 && (code == Z_OK || code == Z_STREAM_END)) break;
         // A directory opens but cannot be read: the system's own text says why.
-        error = code == Z_ERRNO
-                    ? DisplayMessage(CannotOpenFile(path, errno).what())
-                    : DisplayMessage("Cannot read file \"" + FullPath(path) + "\": " + message);
+        error = code == Z_ERRNO ? DisplayMessage(CannotOpenFile(path, errno).what())
+                                : DisplayMessage("Cannot read file \"" + FullPath(path) +
+                                                 "\": " + message);
         gzclose(file);
         return false;
     }
