@@ -3,6 +3,12 @@
 // GFF3 annotation text as NCBI, prokka and prodigal write it: nine tab-separated columns,
 // attributes "name=value;..." with %XX escapes, comment and directive lines starting with '#',
 // and an optional sequence section after a "##FASTA" line.
+//
+// Read here rather than with Debian's libgff (gffread's parser): libgff reshapes a file into
+// transcripts (a gene with a CDS child becomes a transcript whose exons hold the CDS
+// attributes, a tRNA swallows its gene), keeps %XX escapes, drops repeated IDs and Parent
+// links to missing features without telling the caller, and prints its warnings to stderr;
+// makedb needs every line as written and must say itself what it left out.
 
 #include <cstdint>
 #include <string>
