@@ -32,9 +32,9 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string& error
         const char* message = gzerror(file, &code);
         if (got == 0 && (code == Z_OK || code == Z_STREAM_END)) break;
         // A directory opens but cannot be read: the system's own text says why.
-        error = code == Z_ERRNO ? DisplayMessage(CannotOpenFile(path, errno).what())
-                                : DisplayMessage("Cannot read file \"" + FullPath(path) +
-                                                 "\": " + message);
+        error = code == Z_ERRNO
+                    ? DisplayMessage(CannotOpenFile(path, errno).what())
+                    : DisplayMessage("Cannot read file \"" + FullPath(path) + "\": " + message);
         gzclose(file);
         return false;
     }
