@@ -32,9 +32,16 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string& error
         const char* message = gzerror(file, &code);
         if (got == 0 && (code == Z_OK || code == Z_STREAM_END)) break;
         // A directory opens but cannot be read: the system's own text says why.
-        error = code == Z_ERRNO
-                    ? DisplayMessage(CannotOpenFile(path, errno).what())
-                    : DisplayMessage("Cannot read file \"" + FullPath(path) + "\": " + message);
+        if (code == Z_ERRNO) {
+            error = DisplayMessage(CannotOpenFile(path, errno).what());
+        } else {
+            // zlib names the file before its message; the error names it once, in full.
+            std::string detail = message;
+            if (detail.compare(0, path.size() + 2, path + ": ") == 0) {
+                detail.erase(0, path.size() + 2);
+            }
+            error = DisplayMessage("Cannot read file \"" + FullPath(path) + "\": " + detail);
+        }
         gzclose(file);
         return false;
     }

@@ -45,7 +45,7 @@ TEST(TextFile, ReadsPackedAndPlainFilesAndReportsDamage) {
     const std::string bytes(std::istreambuf_iterator<char>(in), {});
     std::ofstream(base + "cut.fa.gz", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     const std::vector<std::pair<std::string, std::string>> failures = {
-        {"cut.fa.gz", "Cannot read file \"" + base + "cut.fa.gz\": "},
+        {"cut.fa.gz", "Cannot read file \"" + base + "cut.fa.gz\": unexpected end of file."},
         {"missing.fa", "Cannot open file \"" + base + "missing.fa\". No such file or directory."},
         {"", "Cannot open file \"" + base + "\". Is a directory."},
     };
@@ -53,7 +53,7 @@ TEST(TextFile, ReadsPackedAndPlainFilesAndReportsDamage) {
         std::string read;
         std::string error;
         EXPECT_FALSE(ReadTextFile(base + name, read, error)) << name;
-        EXPECT_EQ(error.rfind(message, 0), 0u) << error;
+        EXPECT_EQ(error, message);
     }
 }
 
