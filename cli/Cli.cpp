@@ -14,11 +14,13 @@ namespace pembrask::cli {
 // The commands. Adding one: define `const Command kNameCommand` in cli/NameCommand.cpp,
 // declare it here and list it below.
 extern const Command kExplainCommand;
+extern const Command kMakeDbCommand;
 extern const Command kRunCommand;
 
 const std::vector<const Command*>& Commands() {
     static const std::vector<const Command*> commands = {
         &kExplainCommand,
+        &kMakeDbCommand,
         &kRunCommand,
     };
     return commands;

@@ -20,14 +20,20 @@ def read_genome(path=GENOME):
 
 
 def read_gene_table(path):
-    """Rows of (locus, gene, start, end, strand, product); start and end are 1-based, inclusive."""
+    """Rows of (locus, gene, start, end, strand, product) from the committed gene calls (GFF3
+    CDS lines carrying locus_tag and product); start and end are 1-based, inclusive."""
     genes = []
     with open(path) as f:
         for line in f:
             if line.startswith("#") or not line.strip():
                 continue
-            locus, gene, start, end, strand, product = line.rstrip("\n").split("\t")
-            genes.append((locus, gene, int(start), int(end), strand, product))
+            fields = line.rstrip("\n").split("\t")
+            if fields[2] != "CDS":
+                continue
+            attrs = dict(a.split("=", 1) for a in fields[8].split(";") if "=" in a)
+            locus = attrs["locus_tag"]
+            genes.append((locus, attrs.get("gene", locus), int(fields[3]), int(fields[4]), fields[6],
+                          attrs.get("product", "")))
     return genes
 
 
@@ -35,8 +41,3 @@ def gene_sequence(genome, start, end, strand):
     """The coding strand of a gene, 5' to 3'."""
     seq = genome[start - 1:end]
     return reverse_complement(seq) if strand == "-" else seq
-
-
-def definition_line(locus, gene, product):
-    # The second word is the gene: that is the word the N315 hit-name rule reads.
-    return "%s %s %s" % (locus, gene, product)

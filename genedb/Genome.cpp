@@ -1,0 +1,83 @@
+#include "genedb/Genome.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "genedb/GeneSet.h"
+
+namespace pembrask::genedb {
+
+namespace {
+
+constexpr size_t kAmbiguous = static_cast<size_t>(-1);
+
+}  // namespace
+
+Genome::Genome(std::vector<FastaRecord> records) {
+    sequences_.reserve(records.size());
+    for (FastaRecord& record : records) {
+        Sequence sequence;
+        sequence.id = record.id;
+        sequence.bases = std::move(record.sequence);
+        std::transform(sequence.bases.begin(), sequence.bases.end(), sequence.bases.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        const size_t index = sequences_.size();
+        byId_.emplace(sequence.id, index);
+        if (sequence.id.find('|') != std::string::npos) {
+            size_t pos = 0;
+            while (pos <= sequence.id.size()) {
+                size_t bar = sequence.id.find('|', pos);
+                if (bar == std::string::npos) bar = sequence.id.size();
+                const std::string field = sequence.id.substr(pos, bar - pos);
+                if (!field.empty()) {
+                    const auto [it, added] = byField_.emplace(field, index);
+                    if (!added && it->second != index) it->second = kAmbiguous;
+                }
+                pos = bar + 1;
+            }
+        }
+        sequences_.push_back(std::move(sequence));
+    }
+}
+
+const Genome::Sequence* Genome::Find(const std::string& seqid) const {
+    if (const auto it = byId_.find(seqid); it != byId_.end()) return &sequences_[it->second];
+    if (const auto it = byField_.find(seqid); it != byField_.end() && it->second != kAmbiguous) {
+        return &sequences_[it->second];
+    }
+    return nullptr;
+}
+
+void Genome::MarkCircular(const std::string& seqid) {
+    if (const Sequence* found = Find(seqid)) {
+        sequences_[static_cast<size_t>(found - sequences_.data())].circular = true;
+    }
+}
+
+std::string Genome::Cut(const Sequence& sequence, int64_t start, int64_t end, char strand,
+                        std::string& bases) {
+    bases.clear();
+    const int64_t length = static_cast<int64_t>(sequence.bases.size());
+    if (end < start) {
+        return "zero length (end " + std::to_string(end) + " before start " +
+               std::to_string(start) + ")";
+    }
+    // GFF3 writes a feature across the origin of a circular sequence with its end past the
+    // last base; it must still be shorter than the whole sequence.
+    const bool wraps = sequence.circular && end > length && start <= length && end - length < start;
+    if (end > length && !wraps) {
+        return "past the end of the sequence " + sequence.id + " (" + std::to_string(length) +
+               " bases; the feature ends at " + std::to_string(end) + ")";
+    }
+    if (wraps) {
+        bases = sequence.bases.substr(static_cast<size_t>(start - 1)) +
+                sequence.bases.substr(0, static_cast<size_t>(end - length));
+    } else {
+        bases = sequence.bases.substr(static_cast<size_t>(start - 1),
+                                      static_cast<size_t>(end - start + 1));
+    }
+    if (strand == '-') bases = ReverseComplement(bases);
+    return "";
+}
+
+}  // namespace pembrask::genedb

@@ -1,0 +1,46 @@
+#pragma once
+
+// The sequences a GFF annotation refers to by name, and the cutting of a stretch out of one.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "genedb/Fasta.h"
+
+namespace pembrask::genedb {
+
+class Genome {
+public:
+    explicit Genome(std::vector<FastaRecord> records);
+
+    struct Sequence {
+        std::string id;
+        std::string bases;  // upper case
+        bool circular = false;
+    };
+
+    // The sequence a GFF seqid names: the record of that ID, or else the only record one of
+    // whose '|'-separated fields is the seqid, so that NC_002745.2 finds NCBI's older
+    // "gi|29165615|ref|NC_002745.2|". Null when there is none.
+    const Sequence* Find(const std::string& seqid) const;
+
+    // Lets features run across the origin of that sequence (end past its last base).
+    void MarkCircular(const std::string& seqid);
+
+    size_t size() const { return sequences_.size(); }
+
+    // Bases start..end (1-based, inclusive) of the sequence, read on the given strand ('-'
+    // gives the reverse complement) into bases. Returns why, when the stretch is not there;
+    // empty on success.
+    static std::string Cut(const Sequence& sequence, int64_t start, int64_t end, char strand,
+                           std::string& bases);
+
+private:
+    std::vector<Sequence> sequences_;
+    std::unordered_map<std::string, size_t> byId_;
+    std::unordered_map<std::string, size_t> byField_;  // '|' fields; npos when not unique
+};
+
+}  // namespace pembrask::genedb

@@ -1,0 +1,164 @@
+// pembrask-cli makedb with the real makeblastdb, read back with the real blastdbcmd.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <fstream>
+#include <sstream>
+
+#include "cli/Cli.h"
+#include "genedb/CdsFasta.h"
+#include "genedb/GffGenes.h"
+#include "genedb/TextFile.h"
+
+using namespace pembrask;
+using namespace pembrask::genedb;
+
+namespace {
+
+const std::string kData = std::string(PEMBRASK_TEST_DATA) + "/genedb/";
+
+std::string ReadData(const std::string& path) {
+    std::string text;
+    std::string error;
+    EXPECT_TRUE(ReadTextFile(path, text, error)) << error;
+    return text;
+}
+
+// blastdbcmd's output for the database: "title<TAB>sequence" per record, in database order.
+// BLAST+ splits -db at blanks, so it runs in the database's folder.
+std::vector<std::string> DatabaseRecords(const std::string& db, std::string& info) {
+    const QString folder = QString::fromStdString(db.substr(0, db.rfind('/')));
+    const QString name = QString::fromStdString(db.substr(db.rfind('/') + 1));
+    QProcess infoProcess;
+    infoProcess.setWorkingDirectory(folder);
+    infoProcess.start(QStringLiteral("blastdbcmd"),
+                      {QStringLiteral("-db"), name, QStringLiteral("-info")});
+    EXPECT_TRUE(infoProcess.waitForFinished(60000));
+    info = infoProcess.readAllStandardOutput().toStdString();
+
+    QProcess dump;
+    dump.setWorkingDirectory(folder);
+    dump.start(QStringLiteral("blastdbcmd"),
+               {QStringLiteral("-db"), name, QStringLiteral("-entry"), QStringLiteral("all"),
+                QStringLiteral("-outfmt"), QStringLiteral("%t\t%s")});
+    EXPECT_TRUE(dump.waitForFinished(60000));
+    EXPECT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
+    std::vector<std::string> records;
+    std::istringstream lines(dump.readAllStandardOutput().toStdString());
+    for (std::string line; std::getline(lines, line);) records.push_back(line);
+    return records;
+}
+
+std::vector<std::string> Expected(const GeneSet& genes) {
+    std::vector<std::string> records;
+    for (const GeneRecord& r : genes.records) records.push_back(r.title + "\t" + r.sequence);
+    return records;
+}
+
+TEST(MakeDbEndToEnd, DatabasesHoldOneRecordPerGeneUnderItsTitle) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string base = dir.path().toStdString() + "/";
+
+    // The genome packed, as NCBI serves it.
+    const std::string genomeText = ReadData(kData + "N315_1-12500.fna");
+    const std::string packed = base + "N315.fna.gz";
+    gzFile file = gzopen(packed.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    gzwrite(file, genomeText.data(), static_cast<unsigned>(genomeText.size()));
+    ASSERT_EQ(gzclose(file), Z_OK);
+
+    // Two CDS under one locus tag, as two merged annotations may have.
+    const std::string twice = base + "twice.gff3";
+    std::ofstream(twice) << "NC_002745.2\tx\tCDS\t517\t1878\t.\t+\t0\tID=a;locus_tag=L1\n"
+                            "NC_002745.2\tx\tCDS\t9762\t10592\t.\t-\t0\tID=b;locus_tag=L1\n";
+
+    const std::string ncbi = kData + "ncbi.gff3";
+    const std::string prokka = kData + "prokka.gff";
+    const std::string cds = kData + "cds_from_genomic.fna";
+    Genome genome(ParseFasta(genomeText).records);
+    const GffFile prokkaGff = ParseGff3(ReadData(prokka));
+    Genome prokkaGenome(ParseFasta(prokkaGff.fasta, prokkaGff.fastaLine).records);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string db;  // the folder holds a blank: makeblastdb must still find its input
+        std::string report;
+        std::vector<std::string> records;
+    };
+    const std::vector<Case> cases = {
+        {{"--genome", packed, "--gff", ncbi},
+         base + "gene dbs/ncbi",
+         "Annotation: " + ncbi +
+             ", one record for each of its gene features\n"
+             "Genome: " +
+             packed +
+             " (1 sequence)\n"
+             "Skipped line 28 (SA0009): past the end of the sequence NC_002745.2 (12500 bases; the "
+             "feature ends at 12620)\n"
+             "Skipped line 32 (SAP001): its sequence NC_003140.1 is not in the genome\n"
+             "Wrote 9 genes to " +
+             base + "gene dbs/ncbi (2 features skipped, 0 names repeated)\n",
+         Expected(GenesFromGff(ParseGff3(ReadData(ncbi)), genome))},
+        {{"--gff", prokka},
+         base + "gene dbs/prokka",
+         "Annotation: " + prokka +
+             ", one record for each of its CDS, rRNA, tRNA and tmRNA features (it has no gene "
+             "features)\n"
+             "Genome: the ##FASTA section of " +
+             prokka +
+             " (1 sequence)\n"
+             "Wrote 6 genes to " +
+             base + "gene dbs/prokka\n",
+         Expected(GenesFromGff(prokkaGff, prokkaGenome))},
+        {{"--cds", cds},
+         base + "cds",
+         "Genes: " + cds +
+             ", one record for each of its records\n"
+             "Wrote 5 genes to " +
+             base + "cds\n",
+         Expected(GenesFromCdsFasta(ParseFasta(ReadData(cds)).records))},
+        {{"--genome", packed, "--gff", twice},
+         base + "twice",
+         "Annotation: " + twice +
+             ", one record for each of its CDS, rRNA, tRNA and tmRNA features (it has no gene "
+             "features)\n"
+             "Genome: " +
+             packed +
+             " (1 sequence)\n"
+             "Repeated name L1: lines 1 and 2; every record is kept\n"
+             "Wrote 2 genes to " +
+             base + "twice (0 features skipped, 1 name repeated)\n",
+         Expected(GenesFromGff(ParseGff3(ReadData(twice)), genome))},
+    };
+
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"makedb", "--out", c.db};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::ostringstream out;
+        std::ostringstream err;
+        ASSERT_EQ(cli::RunCli(args, out, err), cli::kExitOk) << c.db << ": " << err.str();
+        EXPECT_EQ(err.str(), "");
+        EXPECT_EQ(out.str(), c.report);
+
+        std::string info;
+        const std::vector<std::string> records = DatabaseRecords(c.db, info);
+        ASSERT_FALSE(c.records.empty());
+        EXPECT_EQ(records, c.records) << c.db;
+        const std::string name = c.db.substr(c.db.rfind('/') + 1);
+        EXPECT_EQ(info.rfind("Database: " + name + "\n", 0), 0u) << info;
+
+        // The FASTA handed to makeblastdb is gone.
+        const QString folder = QString::fromStdString(c.db.substr(0, c.db.rfind('/')));
+        EXPECT_TRUE(QDir(folder)
+                        .entryList({QStringLiteral(".makedb-*")}, QDir::Files | QDir::Hidden)
+                        .isEmpty())
+            << c.db;
+    }
+}
+
+}  // namespace
