@@ -1,5 +1,6 @@
 #include "pipeline/ProbeRun.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "pipeline/Errors.h"
@@ -145,8 +146,14 @@ void ProbeRun::RunPasses(RunEnd& end) {
     }
 }
 
-int32_t ProbeRun::SearchSize(int32_t /*passSize*/) const {
-    return 1;
+int32_t ProbeRun::MaxJobs() const { return std::max<int32_t>(1, settings_.ConcurrentSearches); }
+
+int32_t ProbeRun::SearchSize(int32_t passSize) const {
+    const int32_t most = std::max<int32_t>(1, settings_.ProbesPerSearch);
+    if (most == 1) return 1;
+    // Enough searches to keep every job slot busy while the pass holds enough probes.
+    const int32_t share = (passSize + MaxJobs() - 1) / MaxJobs();
+    return std::clamp<int32_t>(share, 1, most);
 }
 
 void ProbeRun::RunPass(int32_t loop) {
@@ -166,8 +173,8 @@ void ProbeRun::RunPass(int32_t loop) {
         {
             // Sleep while every job slot is taken; a job's end or a stop wakes us.
             std::unique_lock<std::mutex> lock(state_.waitLock);
-            state_.wake.wait(lock,
-                             [this] { return !state_.Running || state_.ActiveWorkers < kMaxJobs; });
+            state_.wake.wait(
+                lock, [this] { return !state_.Running || state_.ActiveWorkers < MaxJobs(); });
             if (!state_.Running) break;
         }
         ReapFinishedJobs();

@@ -34,8 +34,6 @@ namespace pembrask {
 class ResultTree;
 class TMyThread;
 
-constexpr int32_t kMaxJobs = 3;
-
 class ProbeRun {
 public:
     // The settings are copied: what the run started with holds to its end.
@@ -83,6 +81,8 @@ private:
     void RunPass(int32_t loop);
     // The number of probes each search of a pass of passSize probes carries.
     int32_t SearchSize(int32_t passSize) const;
+    // Searches alive at once.
+    int32_t MaxJobs() const;
     void Dispatch(std::vector<JobProbe> probes, int32_t loop);
     void ReapFinishedJobs();
     void WaitForAllJobs();

@@ -82,7 +82,7 @@ std::string Shown(const std::string& text) {
 
 class Scanner {
 public:
-    Scanner(const std::string& text, int32_t probeLength, const RunSettings& settings,
+    Scanner(std::string_view text, int32_t probeLength, const RunSettings& settings,
             NodeMark& mark, bool trace)
         : text_(text),
           settings_(settings),
@@ -137,7 +137,7 @@ private:
 
     bool Convert(int32_t& value, const char* what, size_t position);
 
-    const std::string& text_;
+    std::string_view text_;
     const RunSettings& settings_;
     NodeMark& mark_;
     const bool trace_;
@@ -370,7 +370,7 @@ std::string DatabaseName(const std::string& blastDataLib) {
     return slash == std::string::npos ? blastDataLib : blastDataLib.substr(slash + 1);
 }
 
-ScanOutcome ScanReport(const std::string& reportText, int32_t probeLength,
+ScanOutcome ScanReport(std::string_view reportText, int32_t probeLength,
                        const RunSettings& settings, NodeMark& mark, bool trace) {
     return Scanner(reportText, probeLength, settings, mark, trace).Run();
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pipeline/AcceptanceRules.h"
@@ -43,7 +44,7 @@ struct ScanOutcome {
 // reason into mark; the scanner itself writes there only for an unreadable report, which
 // leaves the verdict "Failed". With trace, every judged
 // alignment is kept in the outcome with the rule's intermediate numbers.
-ScanOutcome ScanReport(const std::string& reportText, int32_t probeLength,
+ScanOutcome ScanReport(std::string_view reportText, int32_t probeLength,
                        const RunSettings& settings, NodeMark& mark, bool trace = false);
 
 // The database name that decides how hit names are cut: the part of the "BLAST Data Lib"

@@ -9,6 +9,7 @@
 #include "pipeline/HashInit.h"
 #include "pipeline/ProbeRecord.h"
 #include "pipeline/ReportScanner.h"
+#include "pipeline/ReportSplitter.h"
 #include "pipeline/RunState.h"
 
 namespace pembrask {
@@ -30,6 +31,12 @@ void TMyThread::Join() {
 
 std::string TMyThread::QueryTitle(const ProbeRecord& record) {
     return "line_" + std::to_string(record.line);
+}
+
+void TMyThread::Judge(JobProbe& probe, std::string_view report) {
+    const auto length = static_cast<int32_t>(probe.record->sequence.size());
+    const ScanOutcome outcome = ScanReport(report, length, services_.settings, *probe.probeMark);
+    services_.recorder.Record(probe, outcome, loop_);
 }
 
 void TMyThread::Execute() {
@@ -68,11 +75,30 @@ void TMyThread::Execute() {
                                     search.missingReason);
             return;
         }
+        if (probes_.size() == 1) {
+            Judge(probes_.front(), search.report);
+            return;
+        }
+        // Each probe is judged on its own part of the report, found by its title.
+        const std::vector<ReportPart> parts = SplitReport(search.report);
+        const auto byTitle = WholePartsByTitle(parts);
+        int32_t missing = 0;
+        std::string firstMissing;
         for (JobProbe& probe : probes_) {
-            const auto length = static_cast<int32_t>(probe.record->sequence.size());
-            const ScanOutcome outcome =
-                ScanReport(search.report, length, services_.settings, *probe.probeMark);
-            services_.recorder.Record(probe, outcome, loop_);
+            const auto part = byTitle.find(QueryTitle(*probe.record));
+            if (part == byTitle.end()) {
+                if (missing++ == 0) firstMissing = QueryTitle(*probe.record);
+                continue;
+            }
+            Judge(probe, part->second);
+        }
+        if (missing > 0) {
+            // Like a missing report: those probes stay queued for the next pass.
+            state.NoteMissingReport(
+                missing, true,
+                "its report lacks the part of " + std::to_string(missing) + " of " +
+                    std::to_string(probes_.size()) + " probes (the first: " + firstMissing + "); " +
+                    (parts.empty() ? "it holds no part at all" : "it was cut short"));
         }
     } catch (const std::exception&) {
         // A failure inside the job leaves its probes not yet recorded queued for the next pass.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -46,6 +47,8 @@ public:
 
 private:
     void Execute();
+    // Judges one probe on its report (or its part of the report) and records it.
+    void Judge(JobProbe& probe, std::string_view report);
 
     JobServices services_;
     std::vector<JobProbe> probes_;

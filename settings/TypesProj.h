@@ -43,6 +43,8 @@ struct RunSettings {
     std::string BlastDataLib;   // "BLAST Data Lib": path of the database
     bool GetAllProbes = false;  // "Get All Probes": keep trying a gene after a pass
     bool DualProcessor = false; // "Dual Processor": ask blastall for two threads
+    int32_t ProbesPerSearch = 1;     // "Probes per Search": probes one blastall call carries
+    int32_t ConcurrentSearches = 3;  // "Concurrent Searches": blastall calls alive at once
 
     bool operator==(const RunSettings& other) const;
     bool operator!=(const RunSettings& other) const { return !(*this == other); }

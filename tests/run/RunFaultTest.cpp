@@ -195,6 +195,52 @@ TEST_F(RunFaultTest, AFullDiskStopsTheRunWithAnError) {
     EXPECT_EQ(Run().State().ActiveWorkers, 0);
 }
 
+TEST_F(RunFaultTest, SearchesOfSeveralProbesShareThePassAndJudgeEachByItsPart) {
+    UseFake("batch-no-hits");
+    const std::string log = root + "/children.log";
+    setenv("FAKE_LOG", log.c_str(), 1);
+    settings.ProbesPerSearch = 500;
+    EXPECT_EQ(RunForError(), "");
+    unsetenv("FAKE_LOG");
+    // Six genes over three job slots: three searches of two; then GENEB's second probe.
+    EXPECT_EQ(observer.searches, (std::vector<size_t>{2, 2, 2, 1}));
+    // A search of one probe writes the bare sequence, as always.
+    EXPECT_EQ(ReadAll(log), "search 2\nsearch 2\nsearch 2\nsearch 0\n");
+    EXPECT_EQ(Run().PassesDone(), 2);
+    EXPECT_EQ(Counts(), "Passed: 0 Failed: 6");
+    for (const ProbeRecord& record : Run().Records()) {
+        EXPECT_EQ(record.outcome, ProbeOutcome::Failed) << record.line;
+        EXPECT_EQ(record.loop, record.sequence == "GGGGGTTTTT" ? 1 : record.line == 3 ? 2 : 1);
+    }
+}
+
+TEST_F(RunFaultTest, AProbeWhosePartIsMissingStaysQueued) {
+    UseFake("batch-no-hits");
+    settings.ProbesPerSearch = 500;
+
+    // GENEC's part is left out of its search: it is tried again in the next pass.
+    setenv("FAKE_DROP", "line_5", 1);
+    EXPECT_EQ(RunForError(), "");
+    unsetenv("FAKE_DROP");
+    EXPECT_EQ(Record("TTTTTAAAAA")->loop, 2);
+    EXPECT_EQ(Record("AAAAACCCCC")->loop, 1);
+    EXPECT_EQ(Counts(), "Passed: 0 Failed: 6");
+
+    // Every report cut inside its first part: nothing is judged, and the run stops after a
+    // pass without a single part, saying why.
+    setenv("FAKE_CUT", "100", 1);
+    NewRun();
+    observer.judged.clear();
+    const std::string error = RunForError();
+    unsetenv("FAKE_CUT");
+    EXPECT_NE(error.find("No probe of loop 1 got a report from"), std::string::npos) << error;
+    EXPECT_NE(error.find("its report lacks the part of 2 of 2 probes"), std::string::npos) << error;
+    EXPECT_TRUE(observer.judged.empty());
+    EXPECT_EQ(Record("TTTTTAAAAA")->outcome, ProbeOutcome::NotTested);
+    EXPECT_EQ(ProbeMark("TTTTTAAAAA")->displayState, DisplayState::Running);
+    EXPECT_EQ(ReadAll(settings.FailedFilename), "");
+}
+
 TEST(BlastCall, DirectoryDatabaseArgumentAndArguments) {
     struct Case {
         const char* location;
