@@ -13,7 +13,7 @@
 
 #include "cli/Cli.h"
 #include "cli/ConsoleRunView.h"
-#include "pipeline/ChildProcess.h"
+#include "process/ChildProcess.h"
 #include "pipeline/Errors.h"
 #include "pipeline/HashInit.h"
 #include "pipeline/MemoryTree.h"

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "pipeline/ChildProcess.h"
+#include "process/ChildProcess.h"
 #include "pipeline/Errors.h"
 #include "pipeline/FileBytes.h"
 #include "pipeline/HashInit.h"

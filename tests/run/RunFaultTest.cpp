@@ -5,7 +5,7 @@
 #include <map>
 #include <thread>
 
-#include "pipeline/ChildProcess.h"
+#include "process/ChildProcess.h"
 #include "pipeline/Errors.h"
 #include "pipeline/Socket2FileThread.h"
 #include "tests/run/RunFixture.h"
