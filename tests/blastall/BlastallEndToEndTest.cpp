@@ -1,5 +1,8 @@
 // The blastall layer run for real: BLAST+ blastn on the N315 example database that
 // scripts/make-workspace builds, checked against blastn's own tabular numbers.
+#include "LegacyOptions.h"
+#include "QueryFile.h"
+#include "SearchRunner.h"
 #include "process/ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -331,7 +334,8 @@ TEST_F(BlastallEndToEnd, EachRecordGetsTheReportItWouldGetAlone)
 
     const auto run = blastall(file);
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    const auto got = parts(report());
+    const std::string whole = report();
+    const auto got = parts(whole);
     ASSERT_EQ(got.size(), records.size());
     for (size_t i = 0; i < records.size(); ++i) {
         SCOPED_TRACE(records[i].first);
@@ -341,6 +345,13 @@ TEST_F(BlastallEndToEnd, EachRecordGetsTheReportItWouldGetAlone)
         expectSameText(got[i], report());
     }
     EXPECT_NE(got[5].find("\n ***** No hits found ******\n"), std::string::npos);
+
+    // Shared out over blastn calls of three records each (a large file is shared out the same
+    // way), the records keep their reports and their order.
+    std::ostringstream shared;
+    const auto options = blastall::LegacyOptions::parse({"-p", "blastn", "-d", (*workspace_ / "db" / "N315").string()});
+    blastall::SearchRunner(pembrask::LocateProgram("blastn"), options, 3).run(blastall::QueryFile::split(file), shared);
+    expectSameText(shared.str(), whole);
 }
 
 TEST_F(BlastallEndToEnd, FilteredLettersShowAsNAndCountAsMismatches)
@@ -384,6 +395,19 @@ TEST_F(BlastallEndToEnd, ErrorsGiveOneLineAndNoReport)
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_NE(run.err.find(mentions), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(blastDir() / "1.out")) << mentions;
+    }
+}
+
+TEST_F(BlastallEndToEnd, HelpNamesEveryOption)
+{
+    for (const char *flag : {"--help", "-h"}) {
+        const auto run = runProgram((blastDir() / "blastall").string(), {"-p", "blastn", flag});
+        EXPECT_EQ(run.exitStatus, 0) << flag;
+        EXPECT_EQ(run.err, "");
+        for (char option : std::string("pdioaeWFrqGESvbm"))
+            EXPECT_NE(run.out.find(std::string("\n  -") + option + "  "), std::string::npos) << option;
+        EXPECT_NE(run.out.find("one query at a time"), std::string::npos);
+        EXPECT_NE(run.out.find("BATCH_SIZE=1"), std::string::npos);
     }
 }
 

@@ -72,8 +72,8 @@ void SearchRunner::run(const std::vector<QueryRecord>& records, std::ostream& re
     if (records.empty()) throw SearchError("the query file holds no sequence", 1);
     DatabaseSummary database;
     DatabaseHeader::describe(options_.database, database);
-    for (size_t first = 0; first < records.size(); first += kRecordsPerCall) {
-        const size_t count = std::min(kRecordsPerCall, records.size() - first);
+    for (size_t first = 0; first < records.size(); first += recordsPerCall_) {
+        const size_t count = std::min(recordsPerCall_, records.size() - first);
         runCall(records, first, count, database, report);
     }
 }

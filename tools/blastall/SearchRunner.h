@@ -36,8 +36,10 @@ public:
     // here), so a large file goes to several blastn calls, this many records each.
     static constexpr size_t kRecordsPerCall = 1000;
 
-    SearchRunner(std::string blastn, LegacyOptions options)
-        : blastn_(std::move(blastn)), options_(std::move(options)) {}
+    SearchRunner(std::string blastn, LegacyOptions options, size_t recordsPerCall = kRecordsPerCall)
+        : blastn_(std::move(blastn)),
+          options_(std::move(options)),
+          recordsPerCall_(recordsPerCall) {}
 
     // Throws SearchError when blastn cannot be run, fails, or gives results that cannot be
     // read or do not match the records.
@@ -49,6 +51,7 @@ private:
 
     std::string blastn_;
     LegacyOptions options_;
+    size_t recordsPerCall_;
 };
 
 }  // namespace blastall
