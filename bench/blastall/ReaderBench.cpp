@@ -100,6 +100,15 @@ size_t nlohmannStream(const std::string& path, const LegacyReportWriter& writer,
         in, [&](const SearchResults& s, QueryResult& q) { out << writer.writeQuery(s, q); });
 }
 
+// The peak resident memory of this program. Not getrusage's ru_maxrss: Linux carries that
+// over from the process that started this one, when it was larger.
+double peakMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, 6, "VmHWM:") == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +138,6 @@ int main(int argc, char** argv) {
     const double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
                        (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     std::printf("%-16s %6zu queries %8.2f s wall %8.2f s CPU %8.1f MB peak\n", how.c_str(), queries,
-                seconds, cpu, usage.ru_maxrss / 1024.0);
+                seconds, cpu, peakMegabytes());
     return 0;
 }
