@@ -14,7 +14,7 @@
 
 #include "cli/Cli.h"
 #include "cli/ConsoleProgress.h"
-#include "pipeline/ChildProcess.h"
+#include "process/ChildProcess.h"
 #include "pipeline/Errors.h"
 #include "pipeline/MemoryTree.h"
 #include "pipeline/ProbeRun.h"

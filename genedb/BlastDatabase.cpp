@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "genedb/Fasta.h"
-#include "pipeline/ChildProcess.h"
+#include "process/ChildProcess.h"
 #include "pipeline/Errors.h"
 
 namespace fs = std::filesystem;

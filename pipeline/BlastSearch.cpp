@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "pipeline/ChildProcess.h"
+#include "process/ChildProcess.h"
 #include "pipeline/Errors.h"
 #include "pipeline/FileBytes.h"
 #include "settings/TypesProj.h"

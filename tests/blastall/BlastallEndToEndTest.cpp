@@ -1,6 +1,9 @@
 // The blastall layer run for real: BLAST+ blastn on the N315 example database that
 // scripts/make-workspace builds, checked against blastn's own tabular numbers.
-#include "ChildProcess.h"
+#include "LegacyOptions.h"
+#include "QueryFile.h"
+#include "SearchRunner.h"
+#include "process/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +15,27 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using blastall::ChildProcess;
 
 namespace {
+
+// What a program run by the tests did.
+struct ProgramRun {
+    int exitStatus = -1; // -1 when it could not start or was killed
+    std::string out, err;
+};
+
+ProgramRun runProgram(const std::string &program, const std::vector<std::string> &args)
+{
+    pembrask::ChildOptions options;
+    ProgramRun r;
+    options.outputText = &r.out;
+    options.errorTextLimit = 1 << 20;
+    const pembrask::ChildResult result = pembrask::RunChild(program, args, options);
+    r.err = result.errorText;
+    if (result.started && result.exited)
+        r.exitStatus = result.exitStatus;
+    return r;
+}
 
 // What a report or the tabular output says about one alignment.
 struct Alignment {
@@ -102,7 +123,7 @@ protected:
     {
         workspace_ = new fs::path(fs::temp_directory_path() / ("pembrask-blastall-e2e-" + std::to_string(getpid())));
         fs::remove_all(*workspace_);
-        const auto made = ChildProcess::run(std::string(PEMBRASK_SOURCE_DIR) + "/scripts/make-workspace",
+        const auto made = runProgram(std::string(PEMBRASK_SOURCE_DIR) + "/scripts/make-workspace",
                                             {workspace_->string(), PEMBRASK_BINARY_DIR});
         ASSERT_EQ(made.exitStatus, 0) << made.err;
     }
@@ -133,14 +154,14 @@ protected:
     }
 
     // Runs the workspace's blastall in the BLAST folder the way a job does.
-    ChildProcess::Result blastall(const std::string &query, std::vector<std::string> extra = {}) const
+    ProgramRun blastall(const std::string &query, std::vector<std::string> extra = {}) const
     {
         writeFile(blastDir() / "1.in", query);
         fs::remove(blastDir() / "1.out");
         std::vector<std::string> args = {"-p", "blastn", "-d", "../db/N315", "-i", "1.in", "-o", "1.out"};
         args.insert(args.end(), extra.begin(), extra.end());
         fs::current_path(blastDir());
-        return ChildProcess::run((blastDir() / "blastall").string(), args);
+        return runProgram((blastDir() / "blastall").string(), args);
     }
 
     std::string report() const { return readFile(blastDir() / "1.out"); }
@@ -149,8 +170,8 @@ protected:
     std::vector<Alignment> tabular(const std::string &query) const
     {
         writeFile(blastDir() / "t.in", query);
-        const auto r = ChildProcess::run(
-            ChildProcess::locate("blastn"),
+        const auto r = runProgram(
+            pembrask::LocateProgram("blastn"),
             {"-task", "blastn", "-db", (*workspace_ / "db" / "N315").string(), "-query", (blastDir() / "t.in").string(),
              "-reward", "1", "-penalty", "-3", "-gapopen", "5", "-gapextend", "2", "-word_size", "11", "-evalue", "10",
              "-dust", "20 64 1", "-soft_masking", "false", "-strand", "both", "-max_target_seqs", "500", "-outfmt",
@@ -251,38 +272,86 @@ TEST_F(BlastallEndToEnd, ProbesThatShouldFailShowWhy)
     EXPECT_GE(paralog[1].qend - paralog[1].qstart + 1, 40) << paralog[1];
 }
 
-TEST_F(BlastallEndToEnd, BareSequenceAndManyRecords)
+// A report cut into its parts, each starting at a line equal to the report's first line.
+std::vector<std::string> parts(const std::string &report)
 {
-    const auto p = probes("candidate");
-    ASSERT_EQ(blastall(p.at(0).second).exitStatus, 0);
-    EXPECT_NE(report().find("\nQuery= \n         (50 letters)\n\nDatabase: N315 \n           2563 sequences; "),
-              std::string::npos);
-
-    const std::string query = ">first " + p.at(0).first + "\n" + p.at(0).second + "\n>second probe, " + p.at(20).first +
-                              "\r\n" + p.at(20).second.substr(0, 25) + "\n" + p.at(20).second.substr(25) + "\n>third\n" +
-                              p.at(40).second + "\n";
-    const auto run = blastall(query);
-    ASSERT_EQ(run.exitStatus, 0) << run.err;
-    const std::string text = report();
-    std::vector<std::string> programLines, queryLines;
-    int footers = 0;
-    for (const std::string &l : lines(text)) {
-        if (l.rfind("BLASTN ", 0) == 0)
-            programLines.push_back(l);
-        if (l.rfind("Query= ", 0) == 0)
-            queryLines.push_back(l);
-        footers += l.rfind("  Database: ", 0) == 0;
+    const std::string programLine = report.substr(0, report.find('\n') + 1);
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < report.size()) {
+        size_t next = report.find("\n" + programLine, start);
+        next = next == std::string::npos ? report.size() : next + 1;
+        out.push_back(report.substr(start, next - start));
+        start = next;
     }
-    EXPECT_EQ(programLines.size(), 3u);
-    EXPECT_EQ(queryLines, (std::vector<std::string>{"Query= first " + p.at(0).first, "Query= second probe, " + p.at(20).first,
-                                                    "Query= third"}));
-    EXPECT_EQ(footers, 1); // the database report comes once, after the last query
-    // Each section opens on its own probe's gene.
-    const auto second = text.find("Query= second");
-    const auto third = text.find("Query= third");
-    EXPECT_EQ(firstHitGene(text.substr(0, second)), p.at(0).first);
-    EXPECT_EQ(firstHitGene(text.substr(second, third - second)), p.at(20).first);
-    EXPECT_EQ(firstHitGene(text.substr(third)), p.at(40).first);
+    return out;
+}
+
+// Byte for byte, reporting the first line that differs rather than two whole reports.
+void expectSameText(const std::string &got, const std::string &expected)
+{
+    if (got == expected)
+        return;
+    const auto a = lines(got), b = lines(expected);
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    ADD_FAILURE() << "line " << i + 1 << " differs:\n  got:      " << (i < a.size() ? a[i] : "(end)")
+                  << "\n  expected: " << (i < b.size() ? b[i] : "(end)");
+}
+
+TEST_F(BlastallEndToEnd, BareSequenceHasAnEmptyTitle)
+{
+    ASSERT_EQ(blastall(probes("candidate").at(0).second).exitStatus, 0);
+    const std::string text = report();
+    EXPECT_NE(text.find("\nQuery= \n         (50 letters)\n\nDatabase: N315 \n           2563 sequences; "),
+              std::string::npos);
+    EXPECT_EQ(parts(text).size(), 1u);
+}
+
+TEST_F(BlastallEndToEnd, EachRecordGetsTheReportItWouldGetAlone)
+{
+    // Records of the example table named by their line, as a job writes them, with one that
+    // has no hits among them and one whose title and sequence are laid out awkwardly. Lines
+    // 42 and 47 gain extra hits when BLAST+ searches the records concatenated.
+    const auto ls = lines(readFile(*workspace_ / "Example" / "N315_Example.txt"));
+    std::vector<std::pair<std::string, std::string>> records; // title, text
+    for (size_t line = 40; line < 60; ++line) {
+        std::vector<std::string> f;
+        std::istringstream row(ls.at(line - 1));
+        for (std::string field; std::getline(row, field, '\t');)
+            f.push_back(field);
+        const std::string title = "line_" + std::to_string(line);
+        records.emplace_back(title, ">" + title + "\n" + f.at(3) + "\n");
+    }
+    records.insert(records.begin() + 5, {"line_0 no hits", ">line_0 no hits\nCCGGGCGCCCGGGGCGCGCCCGGCGCGGGCCCGCGCCGGGCCGCGCGGGC\n"});
+    const std::string awkward = probes("paralog").at(0).second;
+    records.insert(records.begin() + 12, {"second probe, x", ">  second probe, x \r\n" + awkward.substr(0, 25) +
+                                                                 "\r\n" + awkward.substr(25) + "\r\n"});
+    std::string file;
+    for (const auto &r : records)
+        file += r.second;
+
+    const auto run = blastall(file);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::string whole = report();
+    const auto got = parts(whole);
+    ASSERT_EQ(got.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(records[i].first);
+        EXPECT_NE(got[i].find("\nQuery= " + records[i].first + "\n"), std::string::npos);
+        EXPECT_EQ(got[i].substr(got[i].rfind('\n', got[i].size() - 2) + 1, 29), "Effective search space used: ");
+        ASSERT_EQ(blastall(records[i].second).exitStatus, 0);
+        expectSameText(got[i], report());
+    }
+    EXPECT_NE(got[5].find("\n ***** No hits found ******\n"), std::string::npos);
+
+    // Shared out over blastn calls of three records each (a large file is shared out the same
+    // way), the records keep their reports and their order.
+    std::ostringstream shared;
+    const auto options = blastall::LegacyOptions::parse({"-p", "blastn", "-d", (*workspace_ / "db" / "N315").string()});
+    blastall::SearchRunner(pembrask::LocateProgram("blastn"), options, 3).run(blastall::QueryFile::split(file), shared);
+    expectSameText(shared.str(), whole);
 }
 
 TEST_F(BlastallEndToEnd, FilteredLettersShowAsNAndCountAsMismatches)
@@ -329,11 +398,24 @@ TEST_F(BlastallEndToEnd, ErrorsGiveOneLineAndNoReport)
     }
 }
 
+TEST_F(BlastallEndToEnd, HelpNamesEveryOption)
+{
+    for (const char *flag : {"--help", "-h"}) {
+        const auto run = runProgram((blastDir() / "blastall").string(), {"-p", "blastn", flag});
+        EXPECT_EQ(run.exitStatus, 0) << flag;
+        EXPECT_EQ(run.err, "");
+        for (char option : std::string("pdioaeWFrqGESvbm"))
+            EXPECT_NE(run.out.find(std::string("\n  -") + option + "  "), std::string::npos) << option;
+        EXPECT_NE(run.out.find("one query at a time"), std::string::npos);
+        EXPECT_NE(run.out.find("BATCH_SIZE=1"), std::string::npos);
+    }
+}
+
 TEST_F(BlastallEndToEnd, WorkspaceIsLeftAloneWhenUpToDate)
 {
     const fs::path index = *workspace_ / "db" / "N315.nin";
     const auto before = fs::last_write_time(index);
-    const auto again = ChildProcess::run(std::string(PEMBRASK_SOURCE_DIR) + "/scripts/make-workspace",
+    const auto again = runProgram(std::string(PEMBRASK_SOURCE_DIR) + "/scripts/make-workspace",
                                          {workspace_->string(), PEMBRASK_BINARY_DIR});
     ASSERT_EQ(again.exitStatus, 0) << again.err;
     EXPECT_EQ(fs::last_write_time(index), before);

@@ -192,6 +192,27 @@ TEST(BlastallReportTest, NoHitsSectionMatchesTheFixture)
     expectConsecutiveLines(report, {"Query= ", "         (50 letters)", ""});
 }
 
+TEST(BlastallReportTest, EveryQueryGetsACompleteReportWithItsOwnStatistics)
+{
+    // As the releases before 2.2.15 wrote a file of several queries: report after report,
+    // each with the statistics of its own search.
+    SearchResults two = yeastSearch("first", 50);
+    QueryResult second = two.queries.front();
+    second.title = "second";
+    second.length = 2000;
+    second.hspLengthAdjustment = 19;
+    second.effectiveSpace = 24058218981;
+    two.queries.push_back(second);
+    const LegacyReportWriter writer(500, 250);
+    const std::string report = writer.write(two);
+    const std::string alone = writer.writeQuery(two, second);
+    ASSERT_EQ(report, writer.writeQuery(two, two.queries.front()) + alone);
+    for (const char *line : {"Length of query: 2000", "Length adjustment: 19", "Effective length of query: 1981",
+                                    "Effective search space used: 24058218981"})
+        expectConsecutiveLines(alone, {line});
+    EXPECT_EQ(alone.substr(alone.size() - 41), "Effective search space used: 24058218981\n");
+}
+
 TEST(BlastallReportTest, SummaryLineMatchesTheFixture)
 {
     const LegacyFixture f = LegacyFixture::load("blastn-2.2.16-truncated.txt");

@@ -1,6 +1,6 @@
 // The legacy command line and the blastn call made from it.
 #include "LegacyOptions.h"
-#include "QueryTitles.h"
+#include "QueryFile.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +24,13 @@ TEST(BlastallOptionsTest, EveryLegacyDefaultIsPassedExplicitly)
     const auto args = LegacyOptions::parse({"-p", "blastn", "-d", "../db/N315", "-i", "7.in", "-o", "7.out"})
                           .blastnArguments();
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"-task", "blastn"},       {"-db", "../db/N315"},   {"-query", "7.in"},      {"-reward", "1"},
+        {"-task", "blastn"},       {"-db", "../db/N315"},   {"-query", "-"},         {"-reward", "1"},
         {"-penalty", "-3"},        {"-gapopen", "5"},       {"-gapextend", "2"},     {"-word_size", "11"},
         {"-evalue", "10"},         {"-dust", "20 64 1"},    {"-soft_masking", "false"}, {"-strand", "both"},
         {"-max_target_seqs", "500"}, {"-num_threads", "1"}, {"-outfmt", "15"}};
     for (const auto &[option, value] : expected)
         EXPECT_EQ(valueOf(args, option), value) << option;
-    EXPECT_EQ(valueOf(args, "-out"), "(absent)"); // the JSON comes back on a pipe
+    EXPECT_EQ(valueOf(args, "-out"), "(absent)"); // the JSON comes back on standard output
 }
 
 TEST(BlastallOptionsTest, LegacyOptionsMapOntoBlastPlus)
@@ -65,12 +65,27 @@ TEST(BlastallOptionsTest, BadCommandLinesAreRefused)
         EXPECT_THROW(LegacyOptions::parse(args), std::invalid_argument) << args.back();
 }
 
-TEST(BlastallQueryTitlesTest, TitlesAreTheWholeLinesAsTyped)
+TEST(BlastallQueryFileTest, RecordsKeepTheirTextAndTitlesAsTyped)
 {
-    EXPECT_EQ(QueryTitles::fromText("ACGTACGT"), std::vector<std::string>{""});
-    EXPECT_EQ(QueryTitles::fromText(">p1 first probe\r\nACGT\r\n>p2\nAC\nGT\n>  p3 padded \nA"),
+    const auto titles = [](const std::string &text) {
+        std::vector<std::string> out;
+        for (const QueryRecord &r : QueryFile::split(text))
+            out.push_back(r.title);
+        return out;
+    };
+    EXPECT_EQ(titles("ACGTACGT"), std::vector<std::string>{""});
+    EXPECT_EQ(titles(">p1 first probe\r\nACGT\r\n>p2\nAC\nGT\n>  p3 padded \nA"),
               (std::vector<std::string>{"p1 first probe", "p2", "p3 padded"}));
-    EXPECT_TRUE(QueryTitles::fromText("").empty());
+    EXPECT_TRUE(QueryFile::split(" \n").empty());
+
+    // The texts, put back together, are the file again: each record goes to blastn as typed.
+    const std::string file = "\n>a x\nAC>GT\nTT\n>b\n\n>c\nGG";
+    const auto records = QueryFile::split(file);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].text, ">a x\nAC>GT\nTT\n");
+    EXPECT_EQ(records[1].text, ">b\n\n");
+    EXPECT_EQ(records[2].text, ">c\nGG");
+    EXPECT_EQ(QueryFile::split("ACGT\nACGT\n").front().text, "ACGT\nACGT\n");
 }
 
 } // namespace

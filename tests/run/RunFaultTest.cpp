@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "pipeline/BlastSearch.h"
-#include "pipeline/ChildProcess.h"
+#include "process/ChildProcess.h"
 #include "pipeline/Errors.h"
 #include "pipeline/RunTexts.h"
 #include "tests/run/RunFixture.h"

@@ -153,8 +153,9 @@ std::vector<std::string> LegacyOptions::blastnArguments() const {
         "blastn",
         "-db",
         database,
+        // The queries come on standard input, a share of the query file at a time.
         "-query",
-        queryFile == "stdin" ? "-" : queryFile,
+        "-",
         "-outfmt",
         "15",
         "-word_size",

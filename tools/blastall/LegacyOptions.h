@@ -30,8 +30,8 @@ struct LegacyOptions {
     // or malformed value, or a program other than blastn.
     static LegacyOptions parse(const std::vector<std::string>& args);
 
-    // The arguments after the program name for `blastn -task blastn`, asking for JSON on
-    // standard output.
+    // The arguments after the program name for `blastn -task blastn`, reading the queries
+    // from standard input and writing JSON on standard output.
     std::vector<std::string> blastnArguments() const;
 };
 

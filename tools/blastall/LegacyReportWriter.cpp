@@ -37,26 +37,27 @@ std::string karlinLine(double lambda, double kappa, double entropy) {
 
 std::string LegacyReportWriter::write(const SearchResults& results) const {
     std::string out;
-    for (const QueryResult& q : results.queries) {
-        out += header(results, q);
-        out += hits(q);
-    }
-    out += footer(results);
+    for (const QueryResult& q : results.queries) out += writeQuery(results, q);
     return out;
 }
 
-std::string LegacyReportWriter::header(const SearchResults& results,
+std::string LegacyReportWriter::writeQuery(const SearchResults& search,
+                                           const QueryResult& query) const {
+    return header(search, query) + hits(query) + footer(search, query);
+}
+
+std::string LegacyReportWriter::header(const SearchResults& search,
                                        const QueryResult& query) const {
-    std::string out = programLine(results) + "\n\n" + kReference + "\n";
+    std::string out = programLine(search) + "\n\n" + kReference + "\n";
     // A bare sequence has no title: the line is "Query= " and nothing more.
     out += query.title.empty() ? std::string("Query= \n")
                                : joinLines(legacy::wrap(query.title, "Query= ", 63, "", 70));
     out += "         (" + legacy::withCommas(query.length) + " letters)\n\n";
-    auto db = legacy::wrap(results.database.title, "Database: ", 60, "", 70);
+    auto db = legacy::wrap(search.database.title, "Database: ", 60, "", 70);
     db.back() += " ";
     out += joinLines(db);
-    out += "           " + legacy::withCommas(results.database.sequences) + " sequences; " +
-           legacy::withCommas(results.database.letters) + " total letters\n\n";
+    out += "           " + legacy::withCommas(search.database.sequences) + " sequences; " +
+           legacy::withCommas(search.database.letters) + " total letters\n\n";
     out += "Searching" + std::string(50, '.') + "done\n";
     return out;
 }
@@ -89,9 +90,9 @@ std::string LegacyReportWriter::hits(const QueryResult& query) const {
     return out;
 }
 
-std::string LegacyReportWriter::footer(const SearchResults& results) const {
-    const DatabaseSummary& db = results.database;
-    const QueryResult& last = results.queries.back();
+std::string LegacyReportWriter::footer(const SearchResults& search,
+                                       const QueryResult& query) const {
+    const DatabaseSummary& db = search.database;
     std::string out = joinLines(legacy::wrap(db.title, "  Database: ", 58, "  ", 70));
     if (!db.date.empty()) out += "    Posted date:  " + db.date + "\n";
     out += "  Number of letters in database: " + legacy::withCommas(db.letters) + "\n";
@@ -99,27 +100,25 @@ std::string LegacyReportWriter::footer(const SearchResults& results) const {
     out += "  \n";
     // BLAST+ reports one set of Karlin-Altschul values; for blastn's scores and gap costs
     // the ungapped and gapped sets coincide, so both blocks show it.
-    out += "Lambda     K      H\n" + karlinLine(last.lambda, last.kappa, last.entropy) + "\n";
-    out += "Gapped\nLambda     K      H\n" + karlinLine(last.lambda, last.kappa, last.entropy) +
+    out += "Lambda     K      H\n" + karlinLine(query.lambda, query.kappa, query.entropy) + "\n";
+    out += "Gapped\nLambda     K      H\n" + karlinLine(query.lambda, query.kappa, query.entropy) +
            "\n\n";
-    const SearchParameters& p = results.parameters;
+    const SearchParameters& p = search.parameters;
     out += "Matrix: blastn matrix:" + std::to_string(p.reward) + " " + std::to_string(p.penalty) +
            "\n";
     out += "Gap Penalties: Existence: " + std::to_string(p.gapOpen) +
            ", Extension: " + std::to_string(p.gapExtend) + "\n";
     out += "Number of Sequences: " + std::to_string(db.sequences) + "\n";
-    if (results.queries.size() == 1)
-        out += "Length of query: " + std::to_string(last.length) + "\n";
+    out += "Length of query: " + std::to_string(query.length) + "\n";
     out += "Length of database: " + legacy::withCommas(db.letters) + "\n";
-    out += "Length adjustment: " + std::to_string(last.hspLengthAdjustment) + "\n";
-    if (results.queries.size() == 1)
-        out +=
-            "Effective length of query: " + std::to_string(last.length - last.hspLengthAdjustment) +
-            "\n";
+    out += "Length adjustment: " + std::to_string(query.hspLengthAdjustment) + "\n";
+    out +=
+        "Effective length of query: " + std::to_string(query.length - query.hspLengthAdjustment) +
+        "\n";
     out += "Effective length of database: " +
-           legacy::withCommas(db.letters - db.sequences * last.hspLengthAdjustment) + "\n";
+           legacy::withCommas(db.letters - db.sequences * query.hspLengthAdjustment) + "\n";
     char space[64];
-    std::snprintf(space, sizeof space, "%.0f", last.effectiveSpace);
+    std::snprintf(space, sizeof space, "%.0f", query.effectiveSpace);
     out += std::string("Effective search space: ") + space + "\n";
     out += std::string("Effective search space used: ") + space + "\n";
     return out;

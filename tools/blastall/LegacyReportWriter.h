@@ -6,20 +6,27 @@
 
 namespace blastall {
 
-// Writes the whole legacy report: per query the program line, reference, "Query=",
-// "Database:", the search line and its results; the database report and statistics once,
-// after the last query, as the releases of 2.2.15 to 2.2.26 did.
+// Writes legacy reports in the layout of the last legacy releases. A file of several queries
+// gets one complete report per query, from the program line to the database statistics, one
+// after another, as the releases before 2.2.15 wrote them (2.2.15 on wrote the statistics once,
+// after the last query). So each query's part is exactly the report of a file holding that
+// query alone, and a reader can cut the parts apart at their program lines.
 class LegacyReportWriter {
 public:
     LegacyReportWriter(int descriptions, int alignments)
         : descriptions_(descriptions), alignments_(alignments) {}
 
+    // The reports of all the queries of `results`, one after another.
     std::string write(const SearchResults& results) const;
 
+    // The complete report of one query; of `search` only the engine, parameters and database
+    // are read.
+    std::string writeQuery(const SearchResults& search, const QueryResult& query) const;
+
 private:
-    std::string header(const SearchResults& results, const QueryResult& query) const;
+    std::string header(const SearchResults& search, const QueryResult& query) const;
     std::string hits(const QueryResult& query) const;
-    std::string footer(const SearchResults& results) const;
+    std::string footer(const SearchResults& search, const QueryResult& query) const;
 
     int descriptions_;
     int alignments_;

@@ -8,7 +8,8 @@
 
 namespace blastall {
 
-// A small JSON document model: enough for the one document that blastn -outfmt 15 writes.
+// The blastall layer's former JSON reader, kept for bench/blastall/reader-bench to compare
+// with: a small document model, enough for the one document that blastn -outfmt 15 writes.
 // A library of our own rather than Qt's keeps the program free of a large shared library
 // that every call would otherwise load.
 class JsonValue {

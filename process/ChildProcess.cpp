@@ -1,0 +1,253 @@
+#include "process/ChildProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+extern char** environ;
+
+namespace pembrask {
+
+namespace {
+
+// The children alive; true for those that lead a process group of their own.
+std::mutex childrenLock;
+std::map<pid_t, bool> children;
+
+std::string fullPath(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal().string();
+}
+
+std::string systemErrorText(int errnoValue) {
+    char buffer[256];
+    // The GNU strerror_r returns the text, which may or may not live in the buffer.
+    return strerror_r(errnoValue, buffer, sizeof buffer);
+}
+
+bool executable(const std::string& path) {
+    return ::access(path.c_str(), X_OK) == 0;
+}
+
+// This process's environment with `extra` ("NAME=value") set on top.
+std::vector<std::string> mergedEnvironment(const std::vector<std::string>& extra) {
+    std::vector<std::string> out;
+    for (char** e = environ; e && *e; ++e) {
+        const std::string entry(*e);
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& x : extra)
+            replaced = replaced || x.compare(0, name.size(), name) == 0;
+        if (!replaced) out.push_back(entry);
+    }
+    out.insert(out.end(), extra.begin(), extra.end());
+    return out;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (std::string& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// Everything from the start of a memory file.
+void readAll(int fd, std::string& out) {
+    char buffer[65536];
+    ::lseek(fd, 0, SEEK_SET);
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            out.append(buffer, static_cast<size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void KillRunningChildren() {
+    std::lock_guard<std::mutex> guard(childrenLock);
+    for (const auto& [pid, leader] : children) ::kill(leader ? -pid : pid, SIGTERM);
+}
+
+std::string ChildResult::Describe() const {
+    if (!started) return "could not be started: " + systemErrorText(startError);
+    std::string text;
+    if (exited) {
+        text = "exit status " + std::to_string(exitStatus);
+    } else {
+        text = "killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+    }
+    const std::string firstLine = errorText.substr(0, errorText.find('\n'));
+    if (!firstLine.empty()) text += ": " + firstLine;
+    return text;
+}
+
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& workDir, int niceIncrement) {
+    ChildOptions options;
+    options.workDir = workDir;
+    options.niceIncrement = niceIncrement;
+    return RunChild(program, args, options);
+}
+
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
+                     const ChildOptions& options) {
+    ChildResult result;
+    // Resolved here: the child may start in another directory.
+    const std::string path = fullPath(program);
+
+    std::vector<std::string> argStrings{program};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv = pointers(argStrings);
+    std::vector<std::string> envStrings = mergedEnvironment(options.environment);
+    std::vector<char*> envp = pointers(envStrings);
+
+    int errorPipe[2] = {-1, -1};
+    if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
+        result.startError = errno;
+        return result;
+    }
+    // Output kept in memory goes to a memory file rather than a pipe: this thread is then
+    // woken once, when the child ends, not for every chunk it writes. On a busy machine each
+    // wake-up waits for a free core.
+    int outputMemory = -1;
+    if (options.outputFd < 0 && options.outputText) {
+        outputMemory = ::memfd_create("child-stdout", MFD_CLOEXEC);
+        if (outputMemory < 0) {
+            result.startError = errno;
+            ::close(errorPipe[0]);
+            ::close(errorPipe[1]);
+            return result;
+        }
+    }
+
+    // The child inherits the nice value of the thread that starts it; each job has a thread
+    // of its own, so lowering this one's priority affects nothing else.
+    if (options.niceIncrement > 0) {
+        errno = 0;
+        const int current = ::getpriority(PRIO_PROCESS, 0);
+        if (errno == 0) ::setpriority(PRIO_PROCESS, 0, current + options.niceIncrement);
+    }
+
+    // posix_spawn rather than fork: a large process (the window) need not copy its page
+    // tables for every search, and a program that cannot be started is reported at once.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (options.inputFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, options.inputFd, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
+    const int outputFd = options.outputFd >= 0 ? options.outputFd : outputMemory;
+    if (outputFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_adddup2(&actions, errorPipe[1], 2);
+    if (!options.workDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, options.workDir.c_str());
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    short flags = POSIX_SPAWN_SETSIGMASK;
+    if (options.ownProcessGroup) {
+        posix_spawnattr_setpgroup(&attributes, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attributes, flags);
+
+    pid_t pid = 0;
+    int spawnError = 0;
+    {
+        // Registered under the lock, so that KillRunningChildren never misses a child.
+        std::lock_guard<std::mutex> guard(childrenLock);
+        spawnError =
+            ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
+        if (spawnError == 0) children[pid] = options.ownProcessGroup;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(errorPipe[1]);
+    if (spawnError != 0) {
+        ::close(errorPipe[0]);
+        if (outputMemory >= 0) ::close(outputMemory);
+        result.startError = spawnError;
+        return result;
+    }
+
+    // Drain stderr to its end so that a chatty child never blocks on a full pipe.
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(errorPipe[0], buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (result.errorText.size() < options.errorTextLimit) {
+            result.errorText.append(buffer, static_cast<size_t>(got));
+        }
+    }
+    ::close(errorPipe[0]);
+
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    {
+        std::lock_guard<std::mutex> guard(childrenLock);
+        children.erase(pid);
+    }
+    if (outputMemory >= 0) {
+        readAll(outputMemory, *options.outputText);
+        ::close(outputMemory);
+    }
+
+    result.started = true;
+    if (WIFEXITED(status)) {
+        result.exited = true;
+        result.exitStatus = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    return result;
+}
+
+std::string LocateProgram(const std::string& name) {
+    char own[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", own, sizeof own - 1);
+    if (n > 0) {
+        const std::string exe(own, static_cast<size_t>(n));
+        const std::string beside = exe.substr(0, exe.rfind('/') + 1) + name;
+        if (executable(beside)) return beside;
+    }
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (executable(candidate)) return candidate;
+    }
+    return {};
+}
+
+}  // namespace pembrask
