@@ -24,7 +24,7 @@
 #include "app/TreeViewAdapter.h"
 #include "pipeline/Errors.h"
 #include "pipeline/NodeMark.h"
-#include "settings/Parameter.h"
+#include "app/Parameter.h"
 
 namespace {
 

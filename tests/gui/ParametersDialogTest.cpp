@@ -12,9 +12,9 @@
 #include <QToolButton>
 
 #include "GuiTestSupport.h"
+#include "app/Parameter.h"
+#include "app/ParameterRadioGroup.h"
 #include "app/ProgramStart.h"
-#include "settings/Parameter.h"
-#include "settings/ParameterRadioGroup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "settings/Parameter.h"
+#include "app/Parameter.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -12,8 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/ErrorBox.h"
-#include "pipeline/Errors.h"
-#include "settings/ParameterRadioGroup.h"
+#include "app/ParameterRadioGroup.h"
 
 using pembrask::RunSettings;
 

@@ -1,4 +1,4 @@
-#include "settings/ParameterRadioGroup.h"
+#include "app/ParameterRadioGroup.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
