@@ -19,23 +19,41 @@ constexpr const char* kSpecificity = "Software/Pembrask/Specificity";
 constexpr const char* kEfficiency = "Software/Pembrask/Efficiency";
 constexpr const char* kBlast = "Software/Pembrask/BLAST";
 
-SettingInfo Text(const char* group, const char* name, std::string RunSettings::*field,
-                 const char* def, std::vector<std::string> choices = {}) {
-    return {group, name, SettingKind::Text, field, nullptr, nullptr, def, 0, false,
-            INT32_MIN, INT32_MAX, std::move(choices)};
+SettingInfo Row(const char* group, const char* name, SettingKind kind) {
+    SettingInfo info{};
+    info.group = group;
+    info.name = name;
+    info.kind = kind;
+    info.textDefault = "";
+    return info;
 }
 
-// The rule numbers and strand choices of the original design take any integer as stored;
-// Parts of the pipeline decide what they can compute with.
-SettingInfo Integer(const char* group, const char* name, int32_t RunSettings::*field,
-                    int32_t def, int32_t minimum = INT32_MIN, int32_t maximum = INT32_MAX) {
-    return {group, name, SettingKind::Integer, nullptr, field, nullptr, "", def, false,
-            minimum, maximum, {}};
+SettingInfo Text(const char* group, const char* name, std::string RunSettings::*field,
+                 const char* def, std::vector<std::string> choices = {}) {
+    SettingInfo info = Row(group, name, SettingKind::Text);
+    info.text = field;
+    info.textDefault = def;
+    info.choices = std::move(choices);
+    return info;
+}
+
+// The rule numbers and the strand choices take any integer as stored; the rules decide what
+// they can compute with.
+SettingInfo Integer(const char* group, const char* name, int32_t RunSettings::*field, int32_t def,
+                    int32_t minimum = INT32_MIN, int32_t maximum = INT32_MAX) {
+    SettingInfo info = Row(group, name, SettingKind::Integer);
+    info.integer = field;
+    info.integerDefault = def;
+    info.minimum = minimum;
+    info.maximum = maximum;
+    return info;
 }
 
 SettingInfo Switch(const char* group, const char* name, bool RunSettings::*field, bool def) {
-    return {group, name, SettingKind::Switch, nullptr, nullptr, field, "", 0, def,
-            INT32_MIN, INT32_MAX, {}};
+    SettingInfo info = Row(group, name, SettingKind::Switch);
+    info.flag = field;
+    info.switchDefault = def;
+    return info;
 }
 
 QString Q(const char* text) { return QString::fromLatin1(text); }
@@ -46,8 +64,8 @@ QString Q(const char* text) { return QString::fromLatin1(text); }
 // split one option into two words.
 std::string StoredText(const SettingInfo& info, const QVariant& value) {
     if (value.typeId() == QMetaType::QStringList) {
-        const QString comma = info.text == &RunSettings::ClusterOptions ? QStringLiteral(",")
-                                                                        : QStringLiteral(", ");
+        const QString comma =
+            info.text == &RunSettings::ClusterOptions ? QStringLiteral(",") : QStringLiteral(", ");
         return value.toStringList().join(comma).toStdString();
     }
     return value.toString().toLatin1().toStdString();

@@ -69,13 +69,13 @@ struct SettingInfo {
     bool switchDefault;
     // The values a run can use: integers from minimum to maximum, texts among choices (any
     // text when there are none). A value outside is refused wherever it comes from.
-    int32_t minimum;
-    int32_t maximum;
+    int32_t minimum = INT32_MIN;
+    int32_t maximum = INT32_MAX;
     std::vector<std::string> choices;
 };
 
-// The twenty-one settings in load order: the seventeen of the original design, then the four
-// that say how the searches are run.
+// The twenty-one settings in load order: the seventeen files, rule numbers and switches of a
+// run, then the four that say how its searches are run.
 const std::vector<SettingInfo>& SettingsTable();
 
 // The groups in the order they are loaded and stored.
