@@ -1,6 +1,6 @@
 #include "app/ProgramStart.h"
 
-#include "settings/Parameter.h"
+#include "app/Parameter.h"
 
 std::unique_ptr<TForm1> CreateForms(pembrask::RunSettings& settings, QSettings& store) {
     auto form1 = std::make_unique<TForm1>(settings, store);

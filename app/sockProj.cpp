@@ -20,12 +20,12 @@
 
 #include "app/ErrorBox.h"
 #include "app/MarkedItem.h"
+#include "app/Parameter.h"
 #include "app/TreeDrawDelegate.h"
 #include "app/TreeViewAdapter.h"
 #include "pipeline/Errors.h"
 #include "pipeline/NodeMark.h"
 #include "pipeline/RunTexts.h"
-#include "settings/Parameter.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -18,27 +19,54 @@ constexpr const char* kSpecificity = "Software/Pembrask/Specificity";
 constexpr const char* kEfficiency = "Software/Pembrask/Efficiency";
 constexpr const char* kBlast = "Software/Pembrask/BLAST";
 
-SettingInfo Text(const char* group, const char* name, std::string RunSettings::*field,
-                 const char* def) {
-    return {group, name, SettingKind::Text, field, nullptr, nullptr, def, 0, false};
+SettingInfo Row(const char* group, const char* name, SettingKind kind) {
+    SettingInfo info{};
+    info.group = group;
+    info.name = name;
+    info.kind = kind;
+    info.textDefault = "";
+    return info;
 }
 
-SettingInfo Integer(const char* group, const char* name, int32_t RunSettings::*field,
-                    int32_t def) {
-    return {group, name, SettingKind::Integer, nullptr, field, nullptr, "", def, false};
+SettingInfo Text(const char* group, const char* name, std::string RunSettings::*field,
+                 const char* def, std::vector<std::string> choices = {}) {
+    SettingInfo info = Row(group, name, SettingKind::Text);
+    info.text = field;
+    info.textDefault = def;
+    info.choices = std::move(choices);
+    return info;
+}
+
+// The rule numbers and the strand choices take any integer as stored; the rules decide what
+// they can compute with.
+SettingInfo Integer(const char* group, const char* name, int32_t RunSettings::*field, int32_t def,
+                    int32_t minimum = INT32_MIN, int32_t maximum = INT32_MAX) {
+    SettingInfo info = Row(group, name, SettingKind::Integer);
+    info.integer = field;
+    info.integerDefault = def;
+    info.minimum = minimum;
+    info.maximum = maximum;
+    return info;
 }
 
 SettingInfo Switch(const char* group, const char* name, bool RunSettings::*field, bool def) {
-    return {group, name, SettingKind::Switch, nullptr, nullptr, field, "", 0, def};
+    SettingInfo info = Row(group, name, SettingKind::Switch);
+    info.flag = field;
+    info.switchDefault = def;
+    return info;
 }
 
 QString Q(const char* text) { return QString::fromLatin1(text); }
 
-// QSettings turns an unquoted comma-separated INI value into a list; a path typed by hand
-// with a comma in it is still one path.
-std::string StoredText(const QVariant& value) {
+// QSettings turns an unquoted comma-separated INI value into a list and drops the blanks
+// around each comma; a path typed by hand with a comma in it is still one path. Scheduler
+// options write their lists without blanks ("--exclude=n1,n2"), and a blank there would
+// split one option into two words.
+std::string StoredText(const SettingInfo& info, const QVariant& value) {
     if (value.typeId() == QMetaType::QStringList) {
-        return value.toStringList().join(QStringLiteral(", ")).toStdString();
+        const QString comma =
+            info.text == &RunSettings::ClusterOptions ? QStringLiteral(",") : QStringLiteral(", ");
+        return value.toStringList().join(comma).toStdString();
     }
     return value.toString().toLatin1().toStdString();
 }
@@ -65,6 +93,10 @@ void AssignDefault(RunSettings& settings, const SettingInfo& info) {
             settings.*info.flag = info.switchDefault;
             break;
     }
+}
+
+std::string NotAllowed(const SettingInfo& info, const std::string& value, const std::string& name) {
+    return "'" + value + "' is not allowed for '" + name + "' (" + AllowedValues(info) + ")";
 }
 
 bool EqualsDefault(const RunSettings& settings, const SettingInfo& info) {
@@ -127,6 +159,13 @@ const std::vector<SettingInfo>& SettingsTable() {
         Text(kBlast, "BLAST Data Lib", &RunSettings::BlastDataLib, "db/N315"),
         Switch(kBlast, "Get All Probes", &RunSettings::GetAllProbes, true),
         Switch(kBlast, "Dual Processor", &RunSettings::DualProcessor, false),
+        // One probe per blastall call is the original search; more probes share one start-up.
+        Integer(kBlast, "Probes per Search", &RunSettings::ProbesPerSearch, 1, 1, 100000),
+        Integer(kBlast, "Concurrent Searches", &RunSettings::ConcurrentSearches, 3, 1, 1000),
+        // Empty: searches run on this machine. A name that is not known would silently run
+        // them here, so only the known ones are taken.
+        Text(kBlast, "Cluster", &RunSettings::Cluster, "", {"", "slurm"}),
+        Text(kBlast, "Cluster Options", &RunSettings::ClusterOptions, ""),
     };
     return table;
 }
@@ -165,18 +204,29 @@ std::vector<std::string> LoadSettings(RunSettings& settings, QSettings& store) {
             AssignDefault(settings, info);
             continue;
         }
-        const std::string text = StoredText(found->second);
+        const std::string text = StoredText(info, found->second);
+        // A damaged value, or one that a run cannot use, must not silently turn into 0, false
+        // or a search the user did not ask for: it keeps its default, the user is told, and
+        // the values after it still load.
         if (info.kind == SettingKind::Text) {
+            if (!IsAllowed(info, text)) {
+                errors.push_back(NotAllowed(info, text, info.name));
+                AssignDefault(settings, info);
+                continue;
+            }
             settings.*info.text = text;
             continue;
         }
         int32_t number = 0;
         if (!ParseInt32(text, number)) {
-            // A damaged value must not silently turn into 0 or false: it keeps its default,
-            // the user is told, and the values after it still load.
             errors.push_back(std::string(IsDecimal(text) ? "Failed to get data for '"
                                                          : "Invalid data type for '") +
                              info.name + "'");
+            AssignDefault(settings, info);
+            continue;
+        }
+        if (!IsAllowed(info, number)) {
+            errors.push_back(NotAllowed(info, text, info.name));
             AssignDefault(settings, info);
             continue;
         }
@@ -225,25 +275,54 @@ std::string SettingKey(const SettingInfo& info) {
     return group.substr(group.rfind('/') + 1) + "/" + info.name;
 }
 
+const SettingInfo* FindSetting(const std::string& key) {
+    for (const SettingInfo& info : SettingsTable()) {
+        if (SettingKey(info) == key) return &info;
+    }
+    return nullptr;
+}
+
+bool IsAllowed(const SettingInfo& info, int32_t value) {
+    return value >= info.minimum && value <= info.maximum;
+}
+
+bool IsAllowed(const SettingInfo& info, const std::string& text) {
+    return info.choices.empty() ||
+           std::find(info.choices.begin(), info.choices.end(), text) != info.choices.end();
+}
+
+std::string AllowedValues(const SettingInfo& info) {
+    if (info.kind == SettingKind::Integer) {
+        return "from " + std::to_string(info.minimum) + " to " + std::to_string(info.maximum);
+    }
+    std::string allowed;
+    for (size_t i = 0; i < info.choices.size(); ++i) {
+        if (i > 0) allowed += i + 1 == info.choices.size() ? " or " : ", ";
+        allowed += info.choices[i].empty() ? "empty" : "'" + info.choices[i] + "'";
+    }
+    return allowed;
+}
+
 std::string ApplySettingOverride(RunSettings& settings, const std::string& assignment) {
     const size_t equals = assignment.find('=');
     if (equals == std::string::npos) return "expected KEY=VALUE, got '" + assignment + "'";
     const std::string key = assignment.substr(0, equals);
     const std::string value = assignment.substr(equals + 1);
-    for (const SettingInfo& info : SettingsTable()) {
-        if (SettingKey(info) != key) continue;
-        if (info.kind == SettingKind::Text) {
-            settings.*info.text = value;
+    if (const SettingInfo* info = FindSetting(key)) {
+        if (info->kind == SettingKind::Text) {
+            if (!IsAllowed(*info, value)) return NotAllowed(*info, value, key);
+            settings.*info->text = value;
             return "";
         }
         int32_t number = 0;
         if (!ParseInt32(value, number)) {
             return "'" + value + "' is not a valid integer value for '" + key + "'";
         }
-        if (info.kind == SettingKind::Integer) {
-            settings.*info.integer = number;
+        if (!IsAllowed(*info, number)) return NotAllowed(*info, value, key);
+        if (info->kind == SettingKind::Integer) {
+            settings.*info->integer = number;
         } else {
-            settings.*info.flag = number != 0;
+            settings.*info->flag = number != 0;
         }
         return "";
     }

@@ -7,7 +7,9 @@
 //   [Software/Pembrask]              files and the hit-summary switch
 //   [Software/Pembrask/Specificity]  the specificity rule
 //   [Software/Pembrask/Efficiency]   the efficiency (sensitivity) rule
-//   [Software/Pembrask/BLAST]        the search program and database
+//   [Software/Pembrask/BLAST]        the search program and database, and how the searches
+//                                    are run: how many probes each carries, how many at once,
+//                                    on this machine or as cluster jobs
 
 #include <cstdint>
 #include <memory>
@@ -43,8 +45,10 @@ struct RunSettings {
     std::string BlastDataLib;   // "BLAST Data Lib": path of the database
     bool GetAllProbes = false;  // "Get All Probes": keep trying a gene after a pass
     bool DualProcessor = false; // "Dual Processor": ask blastall for two threads
-    int32_t ProbesPerSearch = 1;     // "Probes per Search": probes one blastall call carries
-    int32_t ConcurrentSearches = 3;  // "Concurrent Searches": blastall calls alive at once
+    int32_t ProbesPerSearch = 0;     // "Probes per Search": probes one blastall call carries
+    int32_t ConcurrentSearches = 0;  // "Concurrent Searches": searches alive at once
+    std::string Cluster;             // "Cluster": "" this machine, "slurm" SLURM jobs
+    std::string ClusterOptions;      // "Cluster Options": extra words for the scheduler
 
     bool operator==(const RunSettings& other) const;
     bool operator!=(const RunSettings& other) const { return !(*this == other); }
@@ -63,9 +67,15 @@ struct SettingInfo {
     const char* textDefault;
     int32_t integerDefault;
     bool switchDefault;
+    // The values a run can use: integers from minimum to maximum, texts among choices (any
+    // text when there are none). A value outside is refused wherever it comes from.
+    int32_t minimum = INT32_MIN;
+    int32_t maximum = INT32_MAX;
+    std::vector<std::string> choices;
 };
 
-// The seventeen settings in load order.
+// The twenty-one settings in load order: the seventeen files, rule numbers and switches of a
+// run, then the four that say how its searches are run.
 const std::vector<SettingInfo>& SettingsTable();
 
 // The groups in the order they are loaded and stored.
@@ -83,7 +93,9 @@ std::unique_ptr<QSettings> OpenSettingsFile(const std::string& path);
 // Loads every setting: a stored value replaces the default, an absent one gives the default.
 // A stored integer or switch that is not a decimal integer is reported as
 // "Invalid data type for '<name>'" (one out of 32-bit range as "Failed to get data for
-// '<name>'"); that setting keeps its default and the load goes on. Returns those messages.
+// '<name>'"), and one that a run cannot use as "'<value>' is not allowed for '<name>' (<the
+// allowed values>)"; that setting keeps its default and the load goes on. Returns those
+// messages.
 std::vector<std::string> LoadSettings(RunSettings& settings, QSettings& store);
 
 // Stores every setting that differs from its default and deletes every one that does not.
@@ -93,11 +105,22 @@ void SaveSettings(const RunSettings& settings, QSettings& store);
 
 // Sets one setting from "KEY=VALUE", KEY being the value name for the first group and
 // "Group/Value name" for the others ("Specificity/Probe Pos=40", "Summary=1").
+// A value that is not an integer where one is needed, or that a run cannot use, is refused.
 // Returns an empty string on success, else the reason.
 std::string ApplySettingOverride(RunSettings& settings, const std::string& assignment);
 
 // The key by which ApplySettingOverride and messages name a setting.
 std::string SettingKey(const SettingInfo& info);
+
+// The row whose key (as SettingKey gives it) is `key`, or null.
+const SettingInfo* FindSetting(const std::string& key);
+
+// Whether a run can use the value: within the setting's range, among its choices.
+bool IsAllowed(const SettingInfo& info, int32_t value);
+bool IsAllowed(const SettingInfo& info, const std::string& text);
+
+// The values a run can use, for messages: "from 1 to 100000", "empty or 'slurm'".
+std::string AllowedValues(const SettingInfo& info);
 
 // Reads a whole signed 32-bit decimal integer, optional sign, nothing else.
 // Returns false when the text is not one.

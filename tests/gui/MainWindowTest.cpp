@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "GuiTestSupport.h"
+#include "app/Parameter.h"
 #include "app/ProgramStart.h"
-#include "settings/Parameter.h"
 
 namespace {
 

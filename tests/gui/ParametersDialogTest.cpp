@@ -1,9 +1,12 @@
 // The parameters dialog: what it shows, what "Ok" and "Cancel" keep, the refused numbers,
-// the browse buttons and the keyboard.
+// the browse buttons and the keyboard. How it is laid out: ParametersLayoutTest.
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,9 +15,9 @@
 #include <QToolButton>
 
 #include "GuiTestSupport.h"
+#include "app/Parameter.h"
+#include "app/ParameterRadioGroup.h"
 #include "app/ProgramStart.h"
-#include "settings/Parameter.h"
-#include "settings/ParameterRadioGroup.h"
 
 namespace {
 
@@ -33,20 +36,18 @@ QRadioButton* Item(QWidget* group, const QString& caption) {
     return nullptr;
 }
 
-// The names of the widgets that Tab visits on one sheet, from its first field on.
-QStringList FocusWalk(QWidget* first, QWidget* page) {
-    QStringList names;
-    QWidget* widget = first;
-    do {
-        if (page->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus)) {
-            QString name = widget->objectName();
-            if (name.isEmpty()) name = widget->parentWidget()->objectName();  // a radio item
-            if (names.isEmpty() || names.last() != name) names.append(name);
-        }
-        widget = widget->nextInFocusChain();
-    } while (widget != first);
-    return names;
-}
+// Runs with the process's current directory at `path`, as the browse buttons resolve the
+// fields against it.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const QString& path) : previous_(QDir::currentPath()) {
+        QDir::setCurrent(path);
+    }
+    ~CurrentDirectory() { QDir::setCurrent(previous_); }
+
+private:
+    QString previous_;
+};
 
 }  // namespace
 
@@ -66,18 +67,30 @@ private Q_SLOTS:
     void escapeCancelsAndEnterDoesNotConfirm();
     void browseFillsTheFieldOnlyWhenConfirmed_data();
     void browseFillsTheFieldOnlyWhenConfirmed();
-    void tabWalksEachSheetInOrder();
+    void browseProposesTheFieldsFolderAndName_data();
+    void browseProposesTheFieldsFolderAndName();
+    void howSearchesRunIsLoadedAndSaved();
 };
 
 void ParametersDialogTest::firstStartShowsTheDefaults() {
     TempStore temp;
     auto form1 = CreateForms(temp.settings, temp.Store());
     TForm2* dialog = form1->ParametersDialog();
-    const QList<QPair<const char*, const char*>> texts = {
-        {"Edit1", "Outputs/OutputPassed.txt"}, {"Edit2", "Example/N315_Example.txt"},
-        {"Edit14", "Outputs/OutputFailed.txt"}, {"Edit3", "79"}, {"Edit4", "33"},
-        {"Edit5", "53"}, {"Edit6", "30"}, {"Edit7", "67"}, {"Edit8", "50"}, {"Edit9", "0"},
-        {"Edit10", "BLAST/blastall"}, {"Edit12", "db/N315"}};
+    const QList<QPair<const char*, const char*>> texts = {{"Edit1", "Outputs/OutputPassed.txt"},
+                                                          {"Edit2", "Example/N315_Example.txt"},
+                                                          {"Edit14", "Outputs/OutputFailed.txt"},
+                                                          {"Edit3", "79"},
+                                                          {"Edit4", "33"},
+                                                          {"Edit5", "53"},
+                                                          {"Edit6", "30"},
+                                                          {"Edit7", "67"},
+                                                          {"Edit8", "50"},
+                                                          {"Edit9", "0"},
+                                                          {"Edit10", "BLAST/blastall"},
+                                                          {"Edit12", "db/N315"},
+                                                          {"Edit15", "1"},
+                                                          {"Edit16", "3"},
+                                                          {"Edit17", ""}};
     for (const auto& [name, text] : texts) {
         auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
         QVERIFY2(edit, name);
@@ -97,6 +110,12 @@ void ParametersDialogTest::firstStartShowsTheDefaults() {
     QVERIFY(getAll->isChecked());
     QVERIFY(!summary->isChecked());
     QVERIFY(!dual->isChecked());
+    FIND(cluster, QComboBox, dialog, "ComboBox1");
+    QCOMPARE(cluster->count(), 2);
+    QCOMPARE(cluster->itemText(0), QStringLiteral("This machine"));
+    QCOMPARE(cluster->itemText(1), QStringLiteral("SLURM"));
+    QCOMPARE(cluster->currentIndex(), 0);
+    QVERIFY(!dialog->findChild<QLineEdit*>(QStringLiteral("Edit17"))->isEnabled());
     FIND(ok, QPushButton, dialog, "Button1");
     FIND(cancel, QPushButton, dialog, "Button2");
     QCOMPARE(ok->text(), QStringLiteral("Ok"));
@@ -118,7 +137,11 @@ void ParametersDialogTest::firstStartShowsTheDefaults() {
         {"Label4", "Percent Position on Probe of the Last Allowed Mismatch (3' end)"},
         {"Label6", "Percent Mismatches Allowed in this Region"},
         {"Label7", "Blast Location"},
-        {"Label11", "Blast Database"}};
+        {"Label11", "Blast Database"},
+        {"Label14", "Probes per Search"},
+        {"Label15", "Concurrent Searches"},
+        {"Label16", "Cluster"},
+        {"Label17", "Cluster Options"}};
     for (const auto& [name, caption] : labels) {
         auto* label = dialog->findChild<QLabel*>(QString::fromLatin1(name));
         QVERIFY2(label, name);
@@ -249,6 +272,19 @@ void ParametersDialogTest::badNumberIsRefusedWithNothingAssigned_data() {
         << QStringLiteral("Edit8") << QStringLiteral("250")
         << QStringLiteral("'250' is not a valid \"Probe Pos\" on the Efficiency tab: it must "
                           "be less than 100.");
+    QTest::addRow("probes per search 0")
+        << QStringLiteral("Edit15") << QStringLiteral("0")
+        << QStringLiteral(
+               "'0' is not a valid \"Probes per Search\" on the BLAST tab: it must "
+               "be from 1 to 100000.");
+    QTest::addRow("concurrent searches 1001")
+        << QStringLiteral("Edit16") << QStringLiteral("1001")
+        << QStringLiteral(
+               "'1001' is not a valid \"Concurrent Searches\" on the BLAST tab: it "
+               "must be from 1 to 1000.");
+    QTest::addRow("concurrent searches not a number")
+        << QStringLiteral("Edit16") << QStringLiteral("two")
+        << notInteger.arg(QStringLiteral("two"));
 }
 
 void ParametersDialogTest::badNumberIsRefusedWithNothingAssigned() {
@@ -289,10 +325,12 @@ void ParametersDialogTest::numbersMayHaveLeadingBlanks() {
     dialog->show();
     dialog->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("  -5"));
     dialog->findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(QStringLiteral("99"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("Edit15"))->setText(QStringLiteral(" 100000"));
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
     QVERIFY(dialog->isHidden());
     QCOMPARE(temp.settings.FiveEndMatches, -5);
     QCOMPARE(temp.settings.SpecProbePos, 99);
+    QCOMPARE(temp.settings.ProbesPerSearch, 100000);
 }
 
 void ParametersDialogTest::storeThatCannotBeWrittenIsReported() {
@@ -371,7 +409,6 @@ void ParametersDialogTest::browseFillsTheFieldOnlyWhenConfirmed() {
         ++shown;
         [&] {
             QCOMPARE(int(fileDialog.acceptMode()), mode);
-            QCOMPARE(fileDialog.directory().absolutePath(), QDir::current().absolutePath());
             QVERIFY(fileDialog.testOption(QFileDialog::DontConfirmOverwrite));
             QCOMPARE(fileDialog.fileMode(), QFileDialog::AnyFile);
         }();
@@ -392,25 +429,118 @@ void ParametersDialogTest::browseFillsTheFieldOnlyWhenConfirmed() {
     QVERIFY(temp.settings == pembrask::DefaultSettings());
 }
 
-void ParametersDialogTest::tabWalksEachSheetInOrder() {
+void ParametersDialogTest::browseProposesTheFieldsFolderAndName_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("folder");  // the folder the file dialog opens in
+    QTest::addColumn<QString>("file");    // the file it proposes and gives back
+    // In the test's current folder, Example/ and BLAST/ exist, Outputs/ does not.
+    QTest::addRow("file in a folder")
+        << QStringLiteral("SpeedButton2") << QStringLiteral("Example/N315_Example.txt")
+        << QStringLiteral("Example") << QStringLiteral("Example/N315_Example.txt");
+    QTest::addRow("name that does not exist yet")
+        << QStringLiteral("SpeedButton1") << QStringLiteral("Example/new.txt")
+        << QStringLiteral("Example") << QStringLiteral("Example/new.txt");
+    QTest::addRow("folder not made yet")
+        << QStringLiteral("SpeedButton3") << QStringLiteral("Outputs/OutputFailed.txt") << QString()
+        << QStringLiteral("Outputs/OutputFailed.txt");
+    QTest::addRow("dot-dot") << QStringLiteral("SpeedButton4")
+                             << QStringLiteral("Example/../BLAST/blastall")
+                             << QStringLiteral("BLAST") << QStringLiteral("BLAST/blastall");
+    QTest::addRow("bare name") << QStringLiteral("SpeedButton2") << QStringLiteral("probes.txt")
+                               << QString() << QStringLiteral("probes.txt");
+}
+
+void ParametersDialogTest::browseProposesTheFieldsFolderAndName() {
+    QFETCH(QString, button);
+    QFETCH(QString, typed);
+    QFETCH(QString, folder);
+    QFETCH(QString, file);
     TempStore temp;
+    QDir work(temp.Dir());
+    QVERIFY(work.mkpath(QStringLiteral("Example")) && work.mkpath(QStringLiteral("BLAST")));
+    QFile table(work.filePath(QStringLiteral("Example/N315_Example.txt")));
+    QVERIFY(table.open(QIODevice::WriteOnly));
+    table.close();
+    const QString root = QDir(temp.Dir()).canonicalPath();
+    const CurrentDirectory inWork(root);
+    ModalWatcher watcher;
     auto form1 = CreateForms(temp.settings, temp.Store());
     TForm2* dialog = form1->ParametersDialog();
-    auto* pages = dialog->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
-    const auto walk = [&](const char* first, int page) {
-        return FocusWalk(dialog->findChild<QWidget*>(QString::fromLatin1(first)),
-                         pages->widget(page));
-    };
-    QCOMPARE(walk("Edit1", 0), QStringList({QStringLiteral("Edit1"), QStringLiteral("Edit2"),
-                                            QStringLiteral("Edit14"), QStringLiteral("CheckBox2")}));
-    QCOMPARE(walk("Edit3", 1),
-             QStringList({QStringLiteral("Edit3"), QStringLiteral("Edit4"), QStringLiteral("Edit5"),
-                          QStringLiteral("Edit6"), QStringLiteral("RadioGroup2")}));
-    QCOMPARE(walk("Edit7", 2), QStringList({QStringLiteral("Edit7"), QStringLiteral("Edit8"),
-                                            QStringLiteral("Edit9"), QStringLiteral("RadioGroup1")}));
-    QCOMPARE(walk("Edit12", 3),
-             QStringList({QStringLiteral("Edit12"), QStringLiteral("CheckBox1"),
-                          QStringLiteral("CheckBox3"), QStringLiteral("Edit10")}));
+    dialog->show();
+    auto* browse = dialog->findChild<QToolButton*>(button);
+    QVERIFY(browse);
+    const QMap<QString, QString> fields = {
+        {QStringLiteral("SpeedButton1"), QStringLiteral("Edit1")},
+        {QStringLiteral("SpeedButton2"), QStringLiteral("Edit2")},
+        {QStringLiteral("SpeedButton3"), QStringLiteral("Edit14")},
+        {QStringLiteral("SpeedButton4"), QStringLiteral("Edit10")}};
+    auto* edit = dialog->findChild<QLineEdit*>(fields.value(button));
+    QVERIFY(edit);
+    edit->setText(typed);
+
+    // The real file dialog, confirmed as it opens: what it proposes is what it gives back.
+    QString shownFolder;
+    QStringList proposed;
+    watcher.Then([&](QWidget* modal) {
+        auto* fileDialog = qobject_cast<QFileDialog*>(modal);
+        if (!fileDialog) {
+            modal->close();
+            return;
+        }
+        shownFolder = fileDialog->directory().absolutePath();
+        proposed = fileDialog->selectedFiles();
+        static_cast<QDialog*>(fileDialog)->accept();  // the file dialog's own accept
+    });
+    browse->click();
+    QCOMPARE(watcher.PendingActions(), 0);
+    QCOMPARE(shownFolder, folder.isEmpty() ? root : QDir(root).filePath(folder));
+    const QString expected = QDir(root).filePath(file);
+    QCOMPARE(proposed, QStringList{expected});
+    QCOMPARE(edit->text(), expected);
+}
+
+void ParametersDialogTest::howSearchesRunIsLoadedAndSaved() {
+    TempStore temp;
+    temp.Put(QStringLiteral("BLAST/Probes per Search"), QStringLiteral("50"));
+    temp.Put(QStringLiteral("BLAST/Concurrent Searches"), QStringLiteral("8"));
+    temp.Put(QStringLiteral("BLAST/Cluster"), QStringLiteral("slurm"));
+    temp.Put(QStringLiteral("BLAST/Cluster Options"), QStringLiteral("--partition=short --mem=2G"));
+    auto form1 = CreateForms(temp.settings, temp.Store());
+    TForm2* dialog = form1->ParametersDialog();
+    FIND(perSearch, QLineEdit, dialog, "Edit15");
+    FIND(concurrent, QLineEdit, dialog, "Edit16");
+    FIND(cluster, QComboBox, dialog, "ComboBox1");
+    FIND(options, QLineEdit, dialog, "Edit17");
+    QCOMPARE(perSearch->text(), QStringLiteral("50"));
+    QCOMPARE(concurrent->text(), QStringLiteral("8"));
+    QCOMPARE(cluster->currentText(), QStringLiteral("SLURM"));
+    QCOMPARE(options->text(), QStringLiteral("--partition=short --mem=2G"));
+    QVERIFY(options->isEnabled());
+
+    // Back to one probe per search on this machine; the scheduler's options wait, kept.
+    dialog->show();
+    perSearch->setText(QStringLiteral("1"));
+    concurrent->setText(QStringLiteral("2"));
+    cluster->setCurrentIndex(cluster->findText(QStringLiteral("This machine")));
+    QVERIFY(!options->isEnabled());
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    QVERIFY(dialog->isHidden());
+    const QMap<QString, QString> expected = {
+        {QStringLiteral("Software/Pembrask/BLAST/Concurrent Searches"), QStringLiteral("2")},
+        {QStringLiteral("Software/Pembrask/BLAST/Cluster Options"),
+         QStringLiteral("--partition=short --mem=2G")}};
+    QCOMPARE(temp.Stored(), expected);
+    QCOMPARE(temp.settings.ProbesPerSearch, 1);
+    QCOMPARE(temp.settings.Cluster, std::string());
+
+    dialog->show();
+    cluster->setCurrentIndex(cluster->findText(QStringLiteral("SLURM")));
+    QVERIFY(options->isEnabled());
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    QCOMPARE(temp.Stored().value(QStringLiteral("Software/Pembrask/BLAST/Cluster")),
+             QStringLiteral("slurm"));
+    QCOMPARE(temp.settings.Cluster, std::string("slurm"));
 }
 
 QTEST_MAIN(ParametersDialogTest)

@@ -64,6 +64,10 @@ TEST_F(SettingsStoreTest, EmptyStoreGivesTheDefaults) {
     EXPECT_EQ(s.BlastDataLib, "db/N315");
     EXPECT_TRUE(s.GetAllProbes);
     EXPECT_FALSE(s.DualProcessor);
+    EXPECT_EQ(s.ProbesPerSearch, 1);
+    EXPECT_EQ(s.ConcurrentSearches, 3);
+    EXPECT_EQ(s.Cluster, "");
+    EXPECT_EQ(s.ClusterOptions, "");
     EXPECT_EQ(s, DefaultSettings());
 }
 
@@ -86,6 +90,10 @@ TEST_F(SettingsStoreTest, EverySettingSurvivesARoundTrip) {
     s.BlastDataLib = "db/COL";
     s.GetAllProbes = false;
     s.DualProcessor = true;
+    s.ProbesPerSearch = 100000;
+    s.ConcurrentSearches = 1;
+    s.Cluster = "slurm";
+    s.ClusterOptions = "--partition=short --exclude=n1,n2 --mem=2G";
     Save(s);
     std::vector<std::string> errors;
     EXPECT_EQ(Load(&errors), s);
@@ -105,6 +113,33 @@ TEST_F(SettingsStoreTest, OnlyValuesThatDifferFromTheirDefaultAreStored) {
     s.TotalMismatches = 67;  // back to the default: the value goes
     Save(s);
     EXPECT_TRUE(StoredKeys().isEmpty());
+}
+
+TEST_F(SettingsStoreTest, HowSearchesRunIsStoredOnlyWhenNotTheDefault) {
+    struct Case {
+        void (*change)(RunSettings&);
+        const char* key;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {[](RunSettings& s) { s.ProbesPerSearch = 50; }, "Probes per Search", "50"},
+        {[](RunSettings& s) { s.ConcurrentSearches = 8; }, "Concurrent Searches", "8"},
+        {[](RunSettings& s) { s.Cluster = "slurm"; }, "Cluster", "slurm"},
+        {[](RunSettings& s) { s.ClusterOptions = "--partition=short --time=10"; },
+         "Cluster Options", "--partition=short --time=10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        RunSettings s = DefaultSettings();
+        c.change(s);
+        Save(s);
+        const QString key = QStringLiteral("Software/Pembrask/BLAST/") + QString::fromLatin1(c.key);
+        EXPECT_EQ(StoredKeys(), QStringList{key});
+        EXPECT_EQ(Stored(key.toLatin1().constData()), QString::fromLatin1(c.stored));
+        EXPECT_EQ(Load(), s);
+        Save(DefaultSettings());
+        EXPECT_TRUE(StoredKeys().isEmpty());
+    }
 }
 
 TEST_F(SettingsStoreTest, SwitchesAndCaseOfPaths) {
@@ -180,6 +215,38 @@ TEST_F(SettingsStoreTest, ADamagedValueKeepsItsDefaultAndTheLoadGoesOn) {
     EXPECT_EQ(s.BlastDataLib, "db/N315");
 }
 
+TEST_F(SettingsStoreTest, AValueARunCannotUseIsReportedAndKeepsItsDefault) {
+    // The limits themselves load; one step beyond is refused, and the load goes on.
+    WriteIni(
+        "[Software/Pembrask/BLAST]\n"
+        "Probes per Search=0\n"
+        "Concurrent Searches=1001\n"
+        "Cluster=pbs\n"
+        "Cluster Options=--exclude=n1,n2\n");
+    std::vector<std::string> errors;
+    RunSettings s = Load(&errors);
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "'0' is not allowed for 'Probes per Search' (from 1 to 100000)",
+                          "'1001' is not allowed for 'Concurrent Searches' (from 1 to 1000)",
+                          "'pbs' is not allowed for 'Cluster' (empty or 'slurm')"}));
+    EXPECT_EQ(s.ProbesPerSearch, 1);
+    EXPECT_EQ(s.ConcurrentSearches, 3);
+    EXPECT_EQ(s.Cluster, "");
+    // Typed by hand without quotes, the comma still joins one option.
+    EXPECT_EQ(s.ClusterOptions, "--exclude=n1,n2");
+
+    WriteIni(
+        "[Software/Pembrask/BLAST]\n"
+        "Probes per Search=100000\n"
+        "Concurrent Searches=1\n"
+        "Cluster=slurm\n");
+    s = Load(&errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(s.ProbesPerSearch, 100000);
+    EXPECT_EQ(s.ConcurrentSearches, 1);
+    EXPECT_EQ(s.Cluster, "slurm");
+}
+
 TEST_F(SettingsStoreTest, AnUnwritableStoreIsAnError) {
     const std::string blocker = (dir_.path() + QStringLiteral("/file")).toStdString();
     std::ofstream(blocker) << "x";
@@ -210,6 +277,39 @@ TEST(SettingOverrides, KeysNameTheValueAndItsGroup) {
     EXPECT_NE(ApplySettingOverride(s, "Summary=on"), "");
     EXPECT_NE(ApplySettingOverride(s, "Summary"), "");
     EXPECT_EQ(s, before);
+}
+
+TEST(SettingOverrides, HowSearchesRun) {
+    RunSettings s = DefaultSettings();
+    EXPECT_EQ(ApplySettingOverride(s, "BLAST/Probes per Search=100000"), "");
+    EXPECT_EQ(ApplySettingOverride(s, "BLAST/Concurrent Searches=1"), "");
+    EXPECT_EQ(ApplySettingOverride(s, "BLAST/Cluster=slurm"), "");
+    EXPECT_EQ(ApplySettingOverride(s, "BLAST/Cluster Options=--partition=short --mem=2G"), "");
+    EXPECT_EQ(s.ProbesPerSearch, 100000);
+    EXPECT_EQ(s.ConcurrentSearches, 1);
+    EXPECT_EQ(s.Cluster, "slurm");
+    EXPECT_EQ(s.ClusterOptions, "--partition=short --mem=2G");
+
+    const RunSettings before = s;
+    const std::pair<const char*, const char*> refused[] = {
+        {"BLAST/Probes per Search=0",
+         "'0' is not allowed for 'BLAST/Probes per Search' (from 1 to 100000)"},
+        {"BLAST/Probes per Search=100001",
+         "'100001' is not allowed for 'BLAST/Probes per Search' (from 1 to 100000)"},
+        {"BLAST/Concurrent Searches=1001",
+         "'1001' is not allowed for 'BLAST/Concurrent Searches' (from 1 to 1000)"},
+        {"BLAST/Concurrent Searches=-3",
+         "'-3' is not allowed for 'BLAST/Concurrent Searches' (from 1 to 1000)"},
+        {"BLAST/Cluster=SLURM", "'SLURM' is not allowed for 'BLAST/Cluster' (empty or 'slurm')"},
+        {"BLAST/Concurrent Searches=many",
+         "'many' is not a valid integer value for 'BLAST/Concurrent Searches'"},
+    };
+    for (const auto& [assignment, message] : refused) {
+        EXPECT_EQ(ApplySettingOverride(s, assignment), message);
+    }
+    EXPECT_EQ(s, before);
+    EXPECT_EQ(ApplySettingOverride(s, "BLAST/Cluster="), "");
+    EXPECT_EQ(s.Cluster, "");
 }
 
 TEST(Messages, AFullStopFollowsALastCharacterAfterTheDot) {

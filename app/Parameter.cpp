@@ -1,6 +1,9 @@
-#include "settings/Parameter.h"
+#include "app/Parameter.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,10 +13,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/ErrorBox.h"
-#include "pipeline/Errors.h"
-#include "settings/ParameterRadioGroup.h"
+#include "app/ParameterRadioGroup.h"
 
 using pembrask::RunSettings;
 
@@ -43,6 +46,27 @@ bool ParseField(const QString& text, int32_t& value) {
     return pembrask::ParseInt32(bytes.substr(first), value);
 }
 
+// Opens the file dialog in the folder of the field's file, taken against the current
+// directory, with the file's name proposed, so that confirming at once gives back the same
+// file. A folder that does not exist yet (the outputs before a first run) opens at its nearest
+// existing parent, with the rest of the path as the name.
+void ProposeFile(QFileDialog& dialog, const QString& fieldText) {
+    if (fieldText.isEmpty()) {
+        dialog.setDirectory(QDir::currentPath());
+        return;
+    }
+    const QFileInfo file(QDir::cleanPath(QDir::current().absoluteFilePath(fieldText)));
+    QString folder = file.path();
+    QString name = file.fileName();
+    while (!QFileInfo(folder).isDir()) {
+        const QFileInfo missing(folder);
+        name = missing.fileName() + QLatin1Char('/') + name;
+        folder = missing.path();
+    }
+    dialog.setDirectory(folder);
+    dialog.selectFile(name);
+}
+
 }  // namespace
 
 TForm2::TForm2(RunSettings& settings, QSettings& store, QWidget* parent)
@@ -70,11 +94,15 @@ TForm2::TForm2(RunSettings& settings, QSettings& store, QWidget* parent)
     AddPages();
     PageControl1->setCurrentIndex(0);
 
+    // The page control fills the dialog above a strip that holds the two buttons.
     auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setContentsMargins(4, 4, 4, 0);
+    layout->setSpacing(0);
     layout->addWidget(PageControl1);
     BuildButtons();
     auto* strip = new QHBoxLayout;
+    const int stripMargin = qRound(8 * fontMetrics().height() / 13.0);
+    strip->setContentsMargins(0, stripMargin, 0, stripMargin);
     strip->addStretch(53);
     strip->addWidget(Button1);
     strip->addStretch(45);
@@ -82,8 +110,9 @@ TForm2::TForm2(RunSettings& settings, QSettings& store, QWidget* parent)
     strip->addStretch(49);
     layout->addLayout(strip);
 
-    // Focus walks each sheet's edits in order, then its check box or radio group; the
-    // buttons come after the page control.
+    // Focus walks each sheet's edits in order, then its check box or radio group (on BLAST,
+    // the design's order and then the fields below it, top to bottom); the buttons come after
+    // the page control.
     setTabOrder(Edit1, Edit2);
     setTabOrder(Edit2, Edit14);
     setTabOrder(Edit14, CheckBox2);
@@ -97,8 +126,21 @@ TForm2::TForm2(RunSettings& settings, QSettings& store, QWidget* parent)
     setTabOrder(Edit12, CheckBox1);
     setTabOrder(CheckBox1, CheckBox3);
     setTabOrder(CheckBox3, Edit10);
-    setTabOrder(Edit10, Button1);
+    setTabOrder(Edit10, Edit15);
+    setTabOrder(Edit15, Edit16);
+    setTabOrder(Edit16, ComboBox1);
+    setTabOrder(ComboBox1, Edit17);
+    setTabOrder(Edit17, Button1);
     setTabOrder(Button1, Button2);
+
+    // The design's frame is 297 by 321 at its 8-point font (13 pixels a line). The dialog
+    // grows with the font and with what its sheets hold, and keeps that upright shape: what
+    // the fields need sets the width, the design's proportion then the height.
+    const QSize needed = sizeHint();
+    const int width = qMax(needed.width(), qRound(297 * scale_));
+    const int height =
+        std::max({needed.height(), 321 * fontMetrics().height() / 13, (width * 321 + 296) / 297});
+    setFixedSize(width, height);
 
     FormCreate();
 }
@@ -109,9 +151,11 @@ QLineEdit* TForm2::NewTextField(const char* name, QWidget* page) {
     return edit;
 }
 
-QLineEdit* TForm2::NewNumberField(const char* name, QWidget* page) {
+QLineEdit* TForm2::NewNumberField(const char* name, QWidget* page, int32_t widest) {
     QLineEdit* edit = NewTextField(name, page);
-    edit->setFixedWidth(qRound(25 * scale_));
+    // The frame and the text margins take about 12 pixels besides the digits.
+    const int digits = edit->fontMetrics().horizontalAdvance(QString::number(widest)) + 12;
+    edit->setFixedWidth(qMax(qRound(25 * scale_), widest > 0 ? digits : 0));
     return edit;
 }
 
@@ -209,7 +253,7 @@ void TForm2::BuildEfficiencyTab() {
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
 
     auto* grid = new QGridLayout(TabEfficiency);
-    grid->setContentsMargins(qRound(24 * scale_), 12, qRound(24 * scale_), 12);
+    grid->setContentsMargins(qRound(16 * scale_), 12, qRound(16 * scale_), 12);
     grid->setVerticalSpacing(18);
     grid->setColumnMinimumWidth(0, qRound(166 * scale_));
     grid->addWidget(NewLabel("Label3", QStringLiteral("Percent Total Mismatches Allowed"),
@@ -221,10 +265,10 @@ void TForm2::BuildEfficiencyTab() {
     label4->setWordWrap(true);
     grid->addWidget(label4, 1, 0);
     grid->addWidget(Edit8, 1, 1);
-    QLabel* label6 =
-        NewLabel("Label6", QStringLiteral("Percent Mismatches Allowed in this Region"), TabEfficiency);
-    label6->setWordWrap(true);
-    grid->addWidget(label6, 2, 0);
+    // One line, however narrow the design drew it: the column widens to hold it.
+    grid->addWidget(NewLabel("Label6", QStringLiteral("Percent Mismatches Allowed in this Region"),
+                             TabEfficiency),
+                    2, 0);
     grid->addWidget(Edit9, 2, 1);
     grid->addWidget(RadioGroup1, 3, 0, 1, 2);
     grid->setRowStretch(4, 1);
@@ -242,21 +286,58 @@ void TForm2::BuildBlastTab() {
     QToolButton* browse = NewBrowseButton("SpeedButton4", TabBlast);
     connect(browse, &QToolButton::clicked, this, &TForm2::SpeedButton4Click);
 
+    Edit15 = NewNumberField("Edit15", TabBlast, 100000);
+    Edit16 = NewNumberField("Edit16", TabBlast, 100000);  // as wide as the one above
+    ComboBox1 = new QComboBox(TabBlast);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItem(QStringLiteral("This machine"), QString());
+    ComboBox1->addItem(QStringLiteral("SLURM"), QStringLiteral("slurm"));
+    Edit17 = NewTextField("Edit17", TabBlast);
+
+    // Columns: caption, field, browse button. A field without a button spans both, so that
+    // every field ends where Edit10's button does.
     auto* grid = new QGridLayout(TabBlast);
     grid->setContentsMargins(qRound(16 * scale_), 12, qRound(16 * scale_), 12);
-    grid->setVerticalSpacing(18);
-    grid->setRowStretch(0, 1);  // the fields sit in the lower half of the sheet
-    grid->addWidget(NewLabel("Label7", QStringLiteral("Blast Location"), TabBlast), 1, 0);
-    auto* location = new QHBoxLayout;
-    location->setSpacing(0);
-    location->addWidget(Edit10);
-    location->addWidget(browse);
-    grid->addLayout(location, 1, 1);
-    grid->addWidget(NewLabel("Label11", QStringLiteral("Blast Database"), TabBlast), 2, 0);
-    grid->addWidget(Edit12, 2, 1);
-    grid->addWidget(CheckBox1, 3, 0);
-    grid->addWidget(CheckBox3, 3, 1);
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(12);
     grid->setColumnMinimumWidth(1, qRound(121 * scale_));
+    grid->setRowStretch(0, 1);  // the design's fields sit low on the sheet
+    const auto caption = [&](const char* name, const char* text, int row) {
+        QLabel* label = NewLabel(name, QString::fromLatin1(text), TabBlast);
+        label->setContentsMargins(0, 0, qRound(8 * scale_), 0);
+        grid->addWidget(label, row, 0);
+        return label;
+    };
+    caption("Label7", "Blast Location", 1);
+    grid->addWidget(Edit10, 1, 1);
+    grid->addWidget(browse, 1, 2);
+    caption("Label11", "Blast Database", 2);
+    grid->addWidget(Edit12, 2, 1, 1, 2);
+    // The check boxes keep to their own spacing, not to the columns of the fields.
+    auto* switches = new QHBoxLayout;
+    switches->setSpacing(qRound(12 * scale_));
+    switches->addWidget(CheckBox1);
+    switches->addWidget(CheckBox3);
+    switches->addStretch(1);
+    grid->addLayout(switches, 3, 0, 1, 3);
+    grid->setRowMinimumHeight(4, 6);
+    caption("Label14", "Probes per Search", 5);
+    grid->addWidget(Edit15, 5, 1, Qt::AlignLeft);
+    caption("Label15", "Concurrent Searches", 6);
+    grid->addWidget(Edit16, 6, 1, Qt::AlignLeft);
+    caption("Label16", "Cluster", 7);
+    grid->addWidget(ComboBox1, 7, 1, 1, 2);
+    Label17 = caption("Label17", "Cluster Options", 8);
+    grid->addWidget(Edit17, 8, 1, 1, 2);
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TForm2::ComboBox1Change);
+}
+
+void TForm2::ComboBox1Change() {
+    // The options go to the scheduler only; on this machine they wait, kept, until it is
+    // chosen again.
+    const bool scheduler = !ComboBox1->currentData().toString().isEmpty();
+    Label17->setEnabled(scheduler);
+    Edit17->setEnabled(scheduler);
 }
 
 void TForm2::AddPages() {
@@ -313,30 +394,49 @@ void TForm2::FormCreate() {
     Edit12->setText(Latin1(settings_.BlastDataLib));
     CheckBox1->setChecked(settings_.GetAllProbes);
     CheckBox3->setChecked(settings_.DualProcessor);
+    Edit15->setText(QString::number(settings_.ProbesPerSearch));
+    Edit16->setText(QString::number(settings_.ConcurrentSearches));
+    // The store takes no cluster it does not know, so one of the items always matches.
+    ComboBox1->setCurrentIndex(qMax(0, ComboBox1->findData(Latin1(settings_.Cluster))));
+    Edit17->setText(Latin1(settings_.ClusterOptions));
+    ComboBox1Change();
+}
+
+std::vector<TForm2::NumberField> TForm2::NumberFields() const {
+    return {
+        {Edit3, "Specificity/5' End Matches", false},
+        {Edit4, "Specificity/Probe Pos", true},
+        {Edit5, "Specificity/3' End Matches", false},
+        {Edit6, "Specificity/Longest Contig Match", false},
+        {Edit7, "Efficiency/Total Mismatches", false},
+        {Edit8, "Efficiency/Probe Pos", true},
+        {Edit9, "Efficiency/Probe Pos Mismatches", false},
+        {Edit15, "BLAST/Probes per Search", false},
+        {Edit16, "BLAST/Concurrent Searches", false},
+    };
 }
 
 bool TForm2::CheckNumberFields() {
-    const NumberField fields[] = {
-        {Edit3, &RunSettings::FiveEndMatches, nullptr},
-        {Edit4, &RunSettings::SpecProbePos, "Specificity"},
-        {Edit5, &RunSettings::ThreeEndMatches, nullptr},
-        {Edit6, &RunSettings::LongestContigMatch, nullptr},
-        {Edit7, &RunSettings::TotalMismatches, nullptr},
-        {Edit8, &RunSettings::EffProbePos, "Efficiency"},
-        {Edit9, &RunSettings::ProbePosMismatches, nullptr},
-    };
-    for (const NumberField& field : fields) {
+    for (const NumberField& field : NumberFields()) {
+        const pembrask::SettingInfo& info = *pembrask::FindSetting(field.key);
         const std::string text = Bytes(field.edit->text());
         int32_t value = 0;
         if (!ParseField(field.edit->text(), value)) {
             Refuse(field.edit, "'" + text + "' is not a valid integer value");
             return false;
         }
-        // The rules divide by the length of the probe left before this position; at 100 or
-        // more nothing is left.
-        if (field.probePosTab && value >= 100) {
-            Refuse(field.edit, "'" + text + "' is not a valid \"Probe Pos\" on the " +
-                                   field.probePosTab + " tab: it must be less than 100");
+        std::string rule;
+        if (!pembrask::IsAllowed(info, value)) {
+            rule = "it must be " + pembrask::AllowedValues(info);
+        } else if (field.belowHundred && value >= 100) {
+            // The rules divide by the length of the probe left before this position; at 100
+            // or more nothing is left.
+            rule = "it must be less than 100";
+        }
+        if (!rule.empty()) {
+            const int page = PageControl1->indexOf(field.edit->parentWidget());
+            Refuse(field.edit, "'" + text + "' is not a valid \"" + info.name + "\" on the " +
+                                   Bytes(PageControl1->tabText(page)) + " tab: " + rule);
             return false;
         }
     }
@@ -358,28 +458,18 @@ void TForm2::Button1Click() {
     settings_.OutputFilename = Bytes(Edit1->text());
     settings_.InputFilename = Bytes(Edit2->text());
     settings_.FailedFilename = Bytes(Edit14->text());
-
-    const auto number = [](QLineEdit* edit) {
-        int32_t value = 0;
-        ParseField(edit->text(), value);
-        return value;
-    };
-    settings_.FiveEndMatches = number(Edit3);
-    settings_.SpecProbePos = number(Edit4);
-    settings_.ThreeEndMatches = number(Edit5);
-    settings_.LongestContigMatch = number(Edit6);
+    for (const NumberField& field : NumberFields()) {
+        ParseField(field.edit->text(), settings_.*pembrask::FindSetting(field.key)->integer);
+    }
     settings_.SpecStrand = RadioGroup2->ItemIndex();
-
-    settings_.TotalMismatches = number(Edit7);
-    settings_.EffProbePos = number(Edit8);
-    settings_.ProbePosMismatches = number(Edit9);
     settings_.EffStrand = RadioGroup1->ItemIndex();
-
     settings_.BlastLocation = Bytes(Edit10->text());
     settings_.BlastDataLib = Bytes(Edit12->text());
     settings_.GetAllProbes = CheckBox1->isChecked();
     settings_.DualProcessor = CheckBox3->isChecked();
     settings_.Summary = CheckBox2->isChecked();
+    settings_.Cluster = Bytes(ComboBox1->currentData().toString());
+    settings_.ClusterOptions = Bytes(Edit17->text());
 
     // A store that cannot be written is reported; the settings in memory already hold the
     // new values, so the dialog still closes.
@@ -395,11 +485,11 @@ void TForm2::Browse(QLineEdit* field, QFileDialog::AcceptMode mode, const QStrin
     // exists is found out when a run opens or creates it.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setDirectory(QStringLiteral("."));
-    dialog.selectFile(field->text());
+    ProposeFile(dialog, field->text());
     if (!runFileDialog_(dialog)) return;
     const QStringList chosen = dialog.selectedFiles();
-    if (!chosen.isEmpty()) field->setText(chosen.first());
+    if (chosen.isEmpty()) return;
+    field->setText(QDir::cleanPath(QDir::current().absoluteFilePath(chosen.first())));
 }
 
 void TForm2::SpeedButton1Click() {

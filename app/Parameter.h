@@ -7,10 +7,13 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <functional>
+#include <vector>
 
 #include "settings/TypesProj.h"
 
 class QCheckBox;
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSettings;
@@ -31,11 +34,11 @@ public:
     void SetFileDialogRunner(FileDialogRunner runner) { runFileDialog_ = std::move(runner); }
 
 private:
-    // A number field and the setting it edits, in the order "Ok" checks and assigns them.
+    // A number field and the setting it edits (its key in the settings table).
     struct NumberField {
         QLineEdit* edit;
-        int32_t pembrask::RunSettings::*setting;
-        const char* probePosTab;  // the tab's caption for a "Probe Pos" field, else null
+        const char* key;
+        bool belowHundred;  // a "Probe Pos": the rules need some probe left before it
     };
 
     void BuildGeneralTab();
@@ -51,15 +54,19 @@ private:
     void SpeedButton2Click();
     void SpeedButton3Click();
     void SpeedButton4Click();
+    void ComboBox1Change();
 
     void Browse(QLineEdit* field, QFileDialog::AcceptMode mode, const QString& dialogName);
+    // The number fields in the order "Ok" checks and assigns them.
+    std::vector<NumberField> NumberFields() const;
     // Checks every number field before anything is assigned; on the first bad one, tells the
     // user, puts the cursor there and answers false.
     bool CheckNumberFields();
     void Refuse(QLineEdit* field, const std::string& message);
 
     QLineEdit* NewTextField(const char* name, QWidget* page);
-    QLineEdit* NewNumberField(const char* name, QWidget* page);
+    // Wide enough for `widest`; the rule numbers need no more than the design's 25 pixels.
+    QLineEdit* NewNumberField(const char* name, QWidget* page, int32_t widest = 0);
     QToolButton* NewBrowseButton(const char* name, QWidget* page);
 
     pembrask::RunSettings& settings_;
@@ -93,6 +100,13 @@ private:
     QLineEdit* Edit12 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     QCheckBox* CheckBox3 = nullptr;
+    // How the searches run: "Probes per Search", "Concurrent Searches", "Cluster" (this
+    // machine or SLURM) and "Cluster Options", below the design's fields.
+    QLineEdit* Edit15 = nullptr;
+    QLineEdit* Edit16 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QLabel* Label17 = nullptr;
+    QLineEdit* Edit17 = nullptr;
 
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;

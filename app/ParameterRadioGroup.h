@@ -1,7 +1,9 @@
 #pragma once
 
 // A titled group of radio buttons that answers with the index of its checked item, -1 when
-// none is checked, as the strand settings store it.
+// none is checked, as the strand settings store it. As on Windows, the group is one stop of
+// the Tab key, at its checked item (the first when none is); the arrow keys move between
+// the items.
 
 #include <QGroupBox>
 #include <QStringList>
@@ -20,5 +22,7 @@ public:
     int ItemCount() const;
 
 private:
+    void MoveTabStop();
+
     QButtonGroup* buttons_;
 };

@@ -1,4 +1,4 @@
-#include "settings/ParameterRadioGroup.h"
+#include "app/ParameterRadioGroup.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -12,6 +12,17 @@ RadioGroup::RadioGroup(const QString& title, const QStringList& items, QWidget* 
         auto* button = new QRadioButton(items[i], this);
         buttons_->addButton(button, i);
         layout->addWidget(button);
+    }
+    connect(buttons_, &QButtonGroup::buttonToggled, this, &RadioGroup::MoveTabStop);
+    MoveTabStop();
+}
+
+void RadioGroup::MoveTabStop() {
+    const QList<QAbstractButton*> items = buttons_->buttons();
+    QAbstractButton* stop = buttons_->checkedButton();
+    if (!stop && !items.isEmpty()) stop = items.first();
+    for (QAbstractButton* item : items) {
+        item->setFocusPolicy(item == stop ? Qt::StrongFocus : Qt::ClickFocus);
     }
 }
 
@@ -27,6 +38,7 @@ void RadioGroup::SetItemIndex(int index) {
         buttons_->setExclusive(false);
         for (QAbstractButton* button : buttons_->buttons()) button->setChecked(false);
         buttons_->setExclusive(true);
+        MoveTabStop();
         return;
     }
     buttons_->button(index)->setChecked(true);
