@@ -32,13 +32,16 @@ void GeneTable::Clear() {
 }
 
 ProbeEntry* GeneTable::InsertProbe(const std::string& name, const std::string& sequence,
-                                   int32_t lineOffset, int32_t lineLength, ResultTree& tree) {
+                                   int32_t lineOffset, int32_t lineLength, ResultTree& tree,
+                                   ProbeEntry** earlier) {
     GeneEntry*& bucket = buckets_[GeneHash(name)];
     for (GeneEntry* gene = bucket; gene; gene = gene->next) {
         if (gene->name != name) continue;
         for (ProbeEntry* probe = gene->probes; probe; probe = probe->next) {
-            if (probe->sequence == sequence)
-                return nullptr;  // the same probe twice: keep the first
+            if (probe->sequence == sequence) {  // the same probe twice: keep the first
+                if (earlier) *earlier = probe;
+                return nullptr;
+            }
         }
         return AddProbe(gene, sequence, lineOffset, lineLength);
     }

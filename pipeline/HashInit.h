@@ -68,10 +68,12 @@ public:
     // Frees every gene, probe and queue entry: what a stopped run left behind.
     void Clear();
 
-    // Adds a probe line and returns its entry; a sequence the gene already holds is dropped
-    // (null is returned). A new gene gets a root node and a mark in tree.
+    // Adds a probe line and returns its entry; a sequence the gene already holds is dropped:
+    // null is returned, and earlier, when given, points at the entry the gene has. A new gene
+    // gets a root node and a mark in tree.
     ProbeEntry* InsertProbe(const std::string& name, const std::string& sequence,
-                            int32_t lineOffset, int32_t lineLength, ResultTree& tree);
+                            int32_t lineOffset, int32_t lineLength, ResultTree& tree,
+                            ProbeEntry** earlier = nullptr);
     ProbeEntry* AddProbe(GeneEntry* gene, const std::string& sequence, int32_t lineOffset,
                          int32_t lineLength);
     GeneEntry* NewGene(GeneEntry*& bucket, const std::string& name, const std::string& sequence,

@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include "pipeline/Errors.h"
 #include "pipeline/FileBytes.h"
 #include "pipeline/HashInit.h"
 #include "pipeline/ResultTree.h"
+#include "pipeline/RunChecks.h"
 #include "pipeline/RunObserver.h"
 #include "settings/TypesProj.h"
 
@@ -21,43 +23,65 @@ size_t MemoryStream::Read(char* buffer, size_t count) {
     return n;
 }
 
-void ReadLine(MemoryStream& stream, std::string& result) {
+void ReadLine(MemoryStream& stream, std::string& result, LineEnd* end) {
     result.clear();
-    size_t crlf = std::string::npos;
-    while (crlf == std::string::npos && stream.Position() < stream.Size()) {
+    size_t lf = std::string::npos;
+    while (lf == std::string::npos && stream.Position() < stream.Size()) {
         char chunk[255];
         const size_t before = result.size();
         result.append(chunk, stream.Read(chunk, sizeof chunk));
-        // A CR at the end of the previous chunk pairs with an LF at the start of this one;
-        // nothing earlier can hold a CR LF, or the search would have found it already.
-        crlf = result.find("\r\n", before > 0 ? before - 1 : 0);
+        // Only the bytes just appended can hold the first LF.
+        lf = result.find('\n', before);
     }
-    if (crlf == std::string::npos) return;
-    // Step back over what was read beyond the line's CR LF.
-    stream.Seek(stream.Position() - static_cast<int64_t>(result.size() - crlf - 2));
-    result.resize(crlf);
+    if (lf == std::string::npos) {
+        if (end) *end = LineEnd::None;
+        return;
+    }
+    // Step back over what was read beyond the line's LF.
+    stream.Seek(stream.Position() - static_cast<int64_t>(result.size() - lf - 1));
+    const bool cr = lf > 0 && result[lf - 1] == '\r';
+    result.resize(cr ? lf - 1 : lf);
+    if (end) *end = cr ? LineEnd::CrLf : LineEnd::Lf;
 }
 
 namespace {
 
-std::string TrimUpper(const std::string& field) {
-    size_t begin = 0, end = field.size();
-    while (begin < end && static_cast<unsigned char>(field[begin]) < 33) ++begin;
-    while (end > begin && static_cast<unsigned char>(field[end - 1]) < 33) --end;
-    std::string out = field.substr(begin, end - begin);
+std::string TrimUpper(const std::string& line, size_t begin, size_t end) {
+    while (begin < end && static_cast<unsigned char>(line[begin]) < 33) ++begin;
+    while (end > begin && static_cast<unsigned char>(line[end - 1]) < 33) --end;
+    std::string out = line.substr(begin, end - begin);
     for (char& c : out) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     return out;
 }
 
+bool IsBlank(const std::string& line) {
+    for (char c : line) {
+        if (static_cast<unsigned char>(c) >= 33) return false;
+    }
+    return true;
+}
+
+// A field's text as a message shows it: at most 20 bytes, unprintable ones as '?'.
+std::string Shown(const std::string& field) {
+    std::string shown = field.substr(0, 20);
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte > 126) c = '?';
+    }
+    return field.size() > 20 ? shown + "..." : shown;
+}
+
+constexpr const char* kNucleotideCodes = "ACGTURYKMSWBDHVN";
+
 }  // namespace
 
-bool TakeProbeFields(const std::string& line, std::string& gene, std::string& sequence) {
+bool TakeProbeFields(const std::string& line, ProbeFields& fields) {
+    fields = ProbeFields();
     const size_t n = line.size();
     int fieldEnds = 0;
     size_t fieldStart = 0;
-    std::string rawGene;
     for (size_t i = 0; i < n; ++i) {
         const bool tab = line[i] == '\t';
         const bool last = i + 1 == n;
@@ -66,10 +90,10 @@ bool TakeProbeFields(const std::string& line, std::string& gene, std::string& se
         // The field runs up to this byte: without it when it is a tab, with it when it is
         // the line's last byte and not a tab.
         const size_t fieldEnd = tab ? i : i + 1;
-        if (fieldEnds == 2) rawGene = line.substr(fieldStart, fieldEnd - fieldStart);
+        if (fieldEnds == 1) fields.id = TrimUpper(line, fieldStart, fieldEnd);
+        if (fieldEnds == 2) fields.gene = TrimUpper(line, fieldStart, fieldEnd);
         if (fieldEnds == 4) {
-            gene = TrimUpper(rawGene);
-            sequence = TrimUpper(line.substr(fieldStart, fieldEnd - fieldStart));
+            fields.sequence = TrimUpper(line, fieldStart, fieldEnd);
             return true;
         }
         fieldStart = i + 1;
@@ -77,55 +101,149 @@ bool TakeProbeFields(const std::string& line, std::string& gene, std::string& se
     return false;
 }
 
+std::string SequenceProblem(const std::string& sequence) {
+    if (sequence.empty()) return "the sequence (field 4) is empty";
+    const size_t bad = sequence.find_first_not_of(kNucleotideCodes);
+    if (bad == std::string::npos) return "";
+    return "the sequence (field 4) \"" + Shown(sequence) + "\" is not DNA: '" +
+           Shown(sequence.substr(bad, 1)) + "' at position " + std::to_string(bad + 1) +
+           " is not a nucleotide code";
+}
+
+std::string AmbiguityCodes(const std::string& sequence) {
+    std::map<char, int> counts;
+    for (char c : sequence) {
+        if (c != 'A' && c != 'C' && c != 'G' && c != 'T' && c != 'U') ++counts[c];
+    }
+    std::string text;
+    for (const auto& [code, count] : counts) {
+        if (!text.empty()) text += ", ";
+        text += code;
+        if (count > 1) text += " (" + std::to_string(count) + " times)";
+    }
+    return text;
+}
+
+void ReadProbeTable(const RunSettings& settings, RunObserver& observer, PreparedRun& run) {
+    run.Records.clear();
+    run.Table = TableSummary();
+    if (!ReadFileBytes(settings.InputFilename, run.InputCopy.Data())) {
+        throw CannotOpenFile(settings.InputFilename, errno);
+    }
+    observer.PhaseChanged(RunPhase::Hashing, run.InputCopy.Size());
+
+    TableSummary& table = run.Table;
+    bool crlf = false, lf = false;
+    auto noteEnd = [&](LineEnd end) {
+        crlf = crlf || end == LineEnd::CrLf;
+        lf = lf || end == LineEnd::Lf;
+    };
+    run.InputCopy.Seek(0);
+    std::string line;
+    LineEnd end = LineEnd::None;
+    ReadLine(run.InputCopy, line, &end);
+    noteEnd(end);
+    run.HeaderLine = line + "\r\n";
+
+    ProbeFields fields;
+    int64_t read = 0;
+    int32_t lineNumber = 1;
+    while (run.InputCopy.Position() < run.InputCopy.Size()) {
+        const auto offset = static_cast<int32_t>(run.InputCopy.Position());
+        ReadLine(run.InputCopy, line, &end);
+        noteEnd(end);
+        ++lineNumber;
+        read += static_cast<int64_t>(line.size());
+        observer.PhaseProgress(read);
+        if (IsBlank(line)) continue;
+
+        ProbeRecord record;
+        record.line = lineNumber;
+        record.lineOffset = offset;
+        record.lineLength = static_cast<int32_t>(line.size());
+        // A line with fewer than four fields holds no probe; it must not borrow the gene or
+        // sequence of the line before it.
+        if (!TakeProbeFields(line, fields)) {
+            record.skipReason = "fewer than four fields";
+        } else if (fields.sequence.find("***") != std::string::npos) {
+            ++table.starred;  // marked by the design program as no probe: only counted
+            continue;
+        } else {
+            record.skipReason = SequenceProblem(fields.sequence);
+        }
+        if (!record.skipReason.empty()) {
+            record.outcome = ProbeOutcome::Skipped;
+            table.skipped.push_back({lineNumber, record.skipReason});
+        } else {
+            const std::string codes = AmbiguityCodes(fields.sequence);
+            if (!codes.empty()) {
+                table.warnings.push_back(
+                    {lineNumber, "the probe holds the ambiguity code " + codes +
+                                     ", which no genome base matches exactly"});
+            }
+        }
+        record.id = std::move(fields.id);
+        record.gene = std::move(fields.gene);
+        record.sequence = std::move(fields.sequence);
+        run.Records.push_back(std::move(record));
+    }
+    table.lineEnds = crlf && lf ? LineEnds::Mixed
+                     : lf       ? LineEnds::Lf
+                     : crlf     ? LineEnds::CrLf
+                                : LineEnds::None;
+}
+
 void PrepareRun(const RunSettings& settings, GeneTable& table, ResultTree& tree,
                 RunObserver& observer, PreparedRun& run) {
     table.Clear();
     tree.Clear();
-    run.Records.clear();
     observer.PhaseChanged(RunPhase::Reading, 0);
-
     run.PassedFile.Close();
     run.FailedFile.Close();
-    if (!ReadFileBytes(settings.InputFilename, run.InputCopy.Data())) {
-        throw CannotOpenFile(settings.InputFilename, errno);
-    }
 
-    run.InputCopy.Seek(0);
-    std::string line;
-    ReadLine(run.InputCopy, line);
-    run.HeaderLine = line + "\r\n";
+    ReadProbeTable(settings, observer, run);
+    bool anyProbe = false;
+    for (const ProbeRecord& record : run.Records) {
+        if (record.outcome != ProbeOutcome::Skipped) {
+            anyProbe = true;
+            break;
+        }
+    }
+    if (!anyProbe) {
+        std::string message = "No probe to check in \"" + FullPath(settings.InputFilename) + "\"";
+        if (!run.Table.skipped.empty()) message += ": " + run.Table.skipped.front().Text();
+        throw Error(message);
+    }
+    const std::vector<std::string> problems = CheckRunPaths(settings);
+    if (!problems.empty()) throw Error(problems.front());
 
     run.PassedFile.Create(settings.OutputFilename);
     run.PassedFile.Write(run.HeaderLine);
     run.FailedFile.Create(settings.FailedFilename);
 
-    observer.PhaseChanged(RunPhase::Hashing, run.InputCopy.Size());
     table.ResetGenesCreated();
     tree.BeginUpdate();
-    std::string gene, sequence;
-    int64_t read = 0;
-    int32_t lineNumber = 1;
-    while (run.InputCopy.Position() < run.InputCopy.Size()) {
-        const auto offset = static_cast<int32_t>(run.InputCopy.Position());
-        ReadLine(run.InputCopy, line);
-        ++lineNumber;
-        const auto length = static_cast<int32_t>(line.size());
-        // A line with fewer than four fields holds no probe; it must not borrow the gene
-        // or sequence of the line before it.
-        if (TakeProbeFields(line, gene, sequence) && sequence.find("***") == std::string::npos) {
-            if (ProbeEntry* probe = table.InsertProbe(gene, sequence, offset, length, tree)) {
-                probe->record = static_cast<int32_t>(run.Records.size());
-                ProbeRecord record;
-                record.line = lineNumber;
-                record.gene = gene;
-                record.sequence = sequence;
-                run.Records.push_back(std::move(record));
-            }
+    for (size_t i = 0; i < run.Records.size(); ++i) {
+        ProbeRecord& record = run.Records[i];
+        if (record.outcome == ProbeOutcome::Skipped) continue;
+        ProbeEntry* earlier = nullptr;
+        ProbeEntry* probe = table.InsertProbe(record.gene, record.sequence, record.lineOffset,
+                                              record.lineLength, tree, &earlier);
+        if (probe) {
+            probe->record = static_cast<int32_t>(i);
+            ++run.Table.probes;
+        } else {
+            // The same probe twice for one gene: the first line is checked, this one dropped.
+            ++run.Table.duplicates;
+            record.outcome = ProbeOutcome::Skipped;
+            record.skipReason =
+                "the same probe as line " +
+                std::to_string(run.Records[static_cast<size_t>(earlier->record)].line);
         }
-        read += length;
-        observer.PhaseProgress(read);
     }
+    run.Table.genes = table.GenesCreated();
     table.BuildTree(tree, observer);
+    observer.TableChecked(run.Table);
 }
 
 }  // namespace pembrask

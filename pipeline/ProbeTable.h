@@ -2,11 +2,14 @@
 
 // Reading the probe table and preparing a run.
 //
-// The probe table is the tab-separated table a probe design program writes: lines end with
-// CR LF (a lone CR or LF is an ordinary byte), line 1 is a header, and on every further line
-// field 2 is the gene name and field 4 the probe sequence. Preparation keeps the whole file
-// in memory, so that a job can later copy a probe's line into the passed-probe file, creates
-// both output files, and fills the gene table and the result tree.
+// The probe table is the tab-separated table a probe design program writes: line 1 is a
+// header, and on every further line field 1 names the probe, field 2 the gene and field 4 the
+// probe sequence. Lines end in CR LF as the design program writes them, or in LF alone as a
+// Linux editor saves them; a CR right before the LF belongs to the line end, a lone CR is an
+// ordinary byte. Preparation keeps the whole file in memory, so that a job can later copy a
+// probe's line into the passed-probe file; checks every line and every path a run needs
+// before it touches an output file; then creates both output files and fills the gene table
+// and the result tree.
 
 #include <cstdint>
 #include <string>
@@ -38,15 +41,53 @@ private:
     int64_t position_ = 0;
 };
 
-// Reads the next CR LF-terminated line (without its CR LF) in chunks of 255 bytes and leaves
-// the stream at the first byte of the following line. Without a CR LF the rest of the
-// stream is the line.
-void ReadLine(MemoryStream& stream, std::string& result);
+// How a line ended.
+enum class LineEnd { None, CrLf, Lf };
 
-// Cuts gene name (field 2) and sequence (field 4) out of a probe line, trimmed of bytes
-// below 33 and with a to z upper-cased. Returns false for a line with fewer than four fields,
-// which carries no probe.
-bool TakeProbeFields(const std::string& line, std::string& gene, std::string& sequence);
+// Reads the next line (without its line end) in chunks of 255 bytes and leaves the stream at
+// the first byte of the following line. The line ends at an LF, which takes a CR right before
+// it along; without one the rest of the stream is the line. end, when given, tells which.
+void ReadLine(MemoryStream& stream, std::string& result, LineEnd* end = nullptr);
+
+// The fields of a probe line, each trimmed of bytes below 33 and with a to z upper-cased.
+struct ProbeFields {
+    std::string id;        // field 1
+    std::string gene;      // field 2
+    std::string sequence;  // field 4
+};
+
+// Cuts the fields out of a probe line. Returns false for a line with fewer than four fields,
+// which carries no probe; the fields it has are filled all the same.
+bool TakeProbeFields(const std::string& line, ProbeFields& fields);
+
+// Why a probe sequence (trimmed and upper-cased) cannot be searched: it is empty, or holds a
+// byte that is not an IUPAC nucleotide code (A C G T U R Y K M S W B D H V N). Empty when it
+// can be.
+std::string SequenceProblem(const std::string& sequence);
+
+// The ambiguity codes a searchable sequence holds (letters other than A C G T U), as
+// "N (3 times)" or "N, R"; empty when there are none.
+std::string AmbiguityCodes(const std::string& sequence);
+
+enum class LineEnds { None, CrLf, Lf, Mixed };  // None: a table of one line
+
+// A remark on one table line: "line 7: fewer than four fields".
+struct TableRemark {
+    int32_t line = 0;
+    std::string text;
+    std::string Text() const { return "line " + std::to_string(line) + ": " + text; }
+};
+
+// What preparation (and `pembrask-cli check`) learn of a table.
+struct TableSummary {
+    LineEnds lineEnds = LineEnds::None;
+    int32_t probes = 0;                 // probes in the gene table
+    int32_t genes = 0;                  // genes in the gene table
+    int32_t duplicates = 0;             // a probe its gene already has: dropped
+    int32_t starred = 0;                // lines whose sequence holds "***": skipped as marked
+    std::vector<TableRemark> skipped;   // lines without a usable probe, with why
+    std::vector<TableRemark> warnings;  // probes that are checked but look doubtful
+};
 
 // What preparation leaves for the run.
 struct PreparedRun {
@@ -54,15 +95,22 @@ struct PreparedRun {
     std::string HeaderLine;  // its first line with CR LF
     OutputFile PassedFile;   // header written; accepted probe lines follow
     OutputFile FailedFile;   // genes without an accepted probe
-    // One record per probe in the gene table, in table order; ProbeEntry::record indexes it.
+    // One record per table line that carries a probe or was skipped for a reason, in table
+    // order; ProbeEntry::record indexes it.
     std::vector<ProbeRecord> Records;
+    TableSummary Table;
 };
 
-// Preparation: clears the tree and whatever a stopped run left in the table, reads the
-// probe table named in the settings into run.InputCopy, creates both output files, hands
-// every probe line to the gene table and builds the tree and the work queue, reporting its
-// phases and progress to observer. Throws Error ("Cannot open file ...", "Cannot create
-// file ...") and stops there.
+// Reads the probe table named in the settings into run.InputCopy and checks its lines into
+// run.Records and run.Table, touching nothing else. Throws Error ("Cannot open file ...").
+void ReadProbeTable(const RunSettings& settings, RunObserver& observer, PreparedRun& run);
+
+// Preparation: clears the tree and whatever a stopped run left in the table, reads and checks
+// the probe table, checks the paths of the run (CheckRunPaths), and only then creates both
+// output files, hands every probe to the gene table and builds the tree and the work queue,
+// reporting its phases and progress to observer. Throws Error ("Cannot open file ...", "No
+// probe to check in ...", a path that cannot serve, "Cannot create file ...") and stops
+// there; until the output files are created, none is touched.
 void PrepareRun(const RunSettings& settings, GeneTable& table, ResultTree& tree,
                 RunObserver& observer, PreparedRun& run);
 

@@ -14,6 +14,7 @@
 namespace pembrask {
 
 struct ProbeRecord;
+struct TableSummary;
 
 enum class RunPhase {
     Reading,    // the probe table is being read into memory
@@ -51,6 +52,9 @@ public:
     virtual void PhaseChanged(RunPhase /*phase*/, int64_t /*total*/) {}
     // How far the phase has come, in its own units.
     virtual void PhaseProgress(int64_t /*done*/) {}
+
+    // Preparation is over: what it found in the table, the lines it skipped among it.
+    virtual void TableChecked(const TableSummary& /*table*/) {}
 
     virtual void PassProgressed(const PassProgress& /*progress*/) {}
     // Probes handed to searches per second, measured over the last five or more.

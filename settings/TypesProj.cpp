@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <stdexcept>
 
 #include "pipeline/Errors.h"
 
@@ -56,7 +57,9 @@ SettingInfo Switch(const char* group, const char* name, bool RunSettings::*field
     return info;
 }
 
-QString Q(const char* text) { return QString::fromLatin1(text); }
+QString Q(const char* text) {
+    return QString::fromLatin1(text);
+}
 
 // QSettings turns an unquoted comma-separated INI value into a list and drops the blanks
 // around each comma; a path typed by hand with a comma in it is still one path. Scheduler
@@ -142,32 +145,58 @@ bool RunSettings::operator==(const RunSettings& other) const {
 
 const std::vector<SettingInfo>& SettingsTable() {
     static const std::vector<SettingInfo> table = {
-        Text(kMain, "Input Filename", &RunSettings::InputFilename, "Example/N315_Example.txt"),
-        Text(kMain, "Output Filename", &RunSettings::OutputFilename, "Outputs/OutputPassed.txt"),
-        Text(kMain, "Failed Filename", &RunSettings::FailedFilename, "Outputs/OutputFailed.txt"),
-        Switch(kMain, "Summary", &RunSettings::Summary, false),
-        Integer(kSpecificity, "5' End Matches", &RunSettings::FiveEndMatches, 79),
-        Integer(kSpecificity, "Probe Pos", &RunSettings::SpecProbePos, 33),
-        Integer(kSpecificity, "3' End Matches", &RunSettings::ThreeEndMatches, 53),
-        Integer(kSpecificity, "Longest Contig Match", &RunSettings::LongestContigMatch, 30),
-        Integer(kSpecificity, "Strand", &RunSettings::SpecStrand, 1),
-        Integer(kEfficiency, "Total Mismatches", &RunSettings::TotalMismatches, 67),
-        Integer(kEfficiency, "Probe Pos", &RunSettings::EffProbePos, 50),
-        Integer(kEfficiency, "Probe Pos Mismatches", &RunSettings::ProbePosMismatches, 0),
-        Integer(kEfficiency, "Strand", &RunSettings::EffStrand, 1),
-        Text(kBlast, "BLAST Location", &RunSettings::BlastLocation, "BLAST/blastall"),
-        Text(kBlast, "BLAST Data Lib", &RunSettings::BlastDataLib, "db/N315"),
-        Switch(kBlast, "Get All Probes", &RunSettings::GetAllProbes, true),
-        Switch(kBlast, "Dual Processor", &RunSettings::DualProcessor, false),
+        Text(kMain, "Input Filename", &RunSettings::InputFilename, "Example/N315_Example.txt")
+            .Caption("Array Designer Output File"),
+        Text(kMain, "Output Filename", &RunSettings::OutputFilename, "Outputs/OutputPassed.txt")
+            .Caption("Passed Probe Output File"),
+        Text(kMain, "Failed Filename", &RunSettings::FailedFilename, "Outputs/OutputFailed.txt")
+            .Caption("Failed Gene Output File"),
+        Switch(kMain, "Summary", &RunSettings::Summary, false).Caption("Add Hit Summary to Output"),
+        Integer(kSpecificity, "5' End Matches", &RunSettings::FiveEndMatches, 79)
+            .Caption("Percent Matches Allowed (5'-end)"),
+        Integer(kSpecificity, "Probe Pos", &RunSettings::SpecProbePos, 33)
+            .Caption("Percent Position on Probe of Region Separation (defined from 3'-end)"),
+        Integer(kSpecificity, "3' End Matches", &RunSettings::ThreeEndMatches, 53)
+            .Caption("Percent Matches Allowed 3' Region"),
+        Integer(kSpecificity, "Longest Contig Match", &RunSettings::LongestContigMatch, 30)
+            .Caption("Percent Longest Contiguous Match"),
+        Integer(kSpecificity, "Strand", &RunSettings::SpecStrand, 1)
+            .Caption("Strand Value (Specificity): 0 All, 1 Plus / Plus, 2 Minus / Minus"),
+        Integer(kEfficiency, "Total Mismatches", &RunSettings::TotalMismatches, 67)
+            .Caption("Percent Total Mismatches Allowed"),
+        Integer(kEfficiency, "Probe Pos", &RunSettings::EffProbePos, 50)
+            .Caption("Percent Position on Probe of the Last Allowed Mismatch (3' end)"),
+        Integer(kEfficiency, "Probe Pos Mismatches", &RunSettings::ProbePosMismatches, 0)
+            .Caption("Percent Mismatches Allowed in this Region"),
+        Integer(kEfficiency, "Strand", &RunSettings::EffStrand, 1)
+            .Caption("Strand Value (Efficiency): 0 All, 1 Plus / Plus, 2 Minus / Minus"),
+        Text(kBlast, "BLAST Location", &RunSettings::BlastLocation, "BLAST/blastall")
+            .Caption("Blast Location"),
+        Text(kBlast, "BLAST Data Lib", &RunSettings::BlastDataLib, "db/N315")
+            .Caption("Blast Database"),
+        Switch(kBlast, "Get All Probes", &RunSettings::GetAllProbes, true)
+            .Caption("Find All Possible Probes"),
+        Switch(kBlast, "Dual Processor", &RunSettings::DualProcessor, false)
+            .Caption("Dual Processor"),
         // One probe per blastall call is the original search; more probes share one start-up.
-        Integer(kBlast, "Probes per Search", &RunSettings::ProbesPerSearch, 1, 1, 100000),
-        Integer(kBlast, "Concurrent Searches", &RunSettings::ConcurrentSearches, 3, 1, 1000),
+        Integer(kBlast, "Probes per Search", &RunSettings::ProbesPerSearch, 1, 1, 100000)
+            .Caption("Probes per Search"),
+        Integer(kBlast, "Concurrent Searches", &RunSettings::ConcurrentSearches, 3, 1, 1000)
+            .Caption("Concurrent Searches"),
         // Empty: searches run on this machine. A name that is not known would silently run
         // them here, so only the known ones are taken.
-        Text(kBlast, "Cluster", &RunSettings::Cluster, "", {"", "slurm"}),
-        Text(kBlast, "Cluster Options", &RunSettings::ClusterOptions, ""),
+        Text(kBlast, "Cluster", &RunSettings::Cluster, "", {"", "slurm"}).Caption("Cluster"),
+        Text(kBlast, "Cluster Options", &RunSettings::ClusterOptions, "")
+            .Caption("Cluster Options"),
     };
     return table;
+}
+
+const SettingInfo& SettingOf(std::string RunSettings::*text) {
+    for (const SettingInfo& info : SettingsTable()) {
+        if (info.text == text) return info;
+    }
+    throw std::logic_error("a text field without a setting");
 }
 
 const std::vector<const char*>& SettingsGroups() {

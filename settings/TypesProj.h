@@ -72,7 +72,17 @@ struct SettingInfo {
     int32_t minimum = INT32_MIN;
     int32_t maximum = INT32_MAX;
     std::vector<std::string> choices;
+    // How the parameters dialog names it: "Blast Database", "Find All Possible Probes".
+    const char* caption = "";
+
+    SettingInfo& Caption(const char* text) {
+        caption = text;
+        return *this;
+    }
 };
+
+// The row of the setting stored in a text field: its caption for messages, say.
+const SettingInfo& SettingOf(std::string RunSettings::*text);
 
 // The twenty-one settings in load order: the seventeen files, rule numbers and switches of a
 // run, then the four that say how its searches are run.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "pipeline/HashInit.h"
 #include "pipeline/MemoryTree.h"
 #include "pipeline/ProbeTable.h"
+#include "pipeline/RunChecks.h"
 #include "pipeline/RunObserver.h"
 #include "settings/TypesProj.h"
 
@@ -20,6 +23,7 @@ namespace {
 struct LineAt {
     int64_t offset;
     std::string text;
+    LineEnd end = LineEnd::CrLf;
 };
 
 std::vector<LineAt> AllLines(const std::string& bytes) {
@@ -29,8 +33,9 @@ std::vector<LineAt> AllLines(const std::string& bytes) {
     std::string line;
     while (stream.Position() < stream.Size()) {
         const int64_t offset = stream.Position();
-        ReadLine(stream, line);
-        lines.push_back({offset, line});
+        LineEnd end;
+        ReadLine(stream, line, &end);
+        lines.push_back({offset, line, end});
     }
     return lines;
 }
@@ -43,16 +48,21 @@ TEST(ReadLine, OffsetsAndLengths) {
         std::vector<LineAt> expected;
     } cases[] = {
         {"header H then a probe", "H\r\nab\tc\r\n", {{0, "H"}, {3, "ab\tc"}}},
-        {"last line without CR LF", "H\r\nlast", {{0, "H"}, {3, "last"}}},
+        {"last line without CR LF", "H\r\nlast", {{0, "H"}, {3, "last", LineEnd::None}}},
         {"a line longer than a chunk near the end",
          "H\r\n" + longLine + "\r\nnext\r\n",
          {{0, "H"}, {3, longLine}, {305, "next"}}},
         {"CR LF split across two chunks",
          std::string(254, 'a') + "\r\nb",
-         {{0, std::string(254, 'a')}, {256, "b"}}},
-        {"LF only is an ordinary byte", "H\nx\ny\n", {{0, "H\nx\ny\n"}}},
-        {"lone CR is an ordinary byte", "a\rb\r\nc", {{0, "a\rb"}, {5, "c"}}},
-        {"blank lines", "H\r\n\r\n\r\n", {{0, "H"}, {3, ""}, {5, ""}}},
+         {{0, std::string(254, 'a')}, {256, "b", LineEnd::None}}},
+        {"LF alone ends a line too",
+         "H\nx\r\ny\n",
+         {{0, "H", LineEnd::Lf}, {2, "x"}, {5, "y", LineEnd::Lf}}},
+        {"LF right after a chunk's last byte",
+         std::string(255, 'a') + "\nb",
+         {{0, std::string(255, 'a'), LineEnd::Lf}, {256, "b", LineEnd::None}}},
+        {"lone CR is an ordinary byte", "a\rb\r\nc", {{0, "a\rb"}, {5, "c", LineEnd::None}}},
+        {"blank lines", "H\r\n\r\n\n", {{0, "H"}, {3, ""}, {5, "", LineEnd::Lf}}},
     };
     for (const Case& c : cases) {
         auto lines = AllLines(c.bytes);
@@ -60,26 +70,27 @@ TEST(ReadLine, OffsetsAndLengths) {
         for (size_t i = 0; i < lines.size(); ++i) {
             EXPECT_EQ(lines[i].offset, c.expected[i].offset) << c.name << " line " << i;
             EXPECT_EQ(lines[i].text, c.expected[i].text) << c.name << " line " << i;
+            EXPECT_EQ(lines[i].end, c.expected[i].end) << c.name << " line " << i;
         }
     }
 }
 
-TEST(ReadLine, LongLFOnlyFileIsOneLine) {
+TEST(ReadLine, ALongLineWithoutLineEndIsReadWhole) {
     std::string bytes;
-    for (int i = 0; i < 20000; ++i) bytes += "gene\tname\tx\tACGT\n";
+    for (int i = 0; i < 20000; ++i) bytes += "gene\tname\tx\tACGT\r";
     auto lines = AllLines(bytes);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, bytes);
 }
 
-TEST(ProbeFields, GeneIsFieldTwoAndSequenceFieldFour) {
+TEST(ProbeFields, IdIsFieldOneGeneFieldTwoAndSequenceFieldFour) {
     struct Case {
         const char* line;
         bool probe;
         const char* gene;
         const char* sequence;
     } cases[] = {
-        {"1\tdnaA\tx\tacgt", true, "DNAA", "ACGT"},
+        {"p1\tdnaA\tx\tacgt", true, "DNAA", "ACGT"},
         {"1\t  dnaA \tx\tCCCA", true, "DNAA", "CCCA"},  // the last byte stays
         {"1\tg\tx\tG", true, "G", "G"},                 // one-byte last field
         {"1\tg\tx\tACGT\tmore\tfields", true, "G", "ACGT"},
@@ -95,13 +106,44 @@ TEST(ProbeFields, GeneIsFieldTwoAndSequenceFieldFour) {
         {"1\tg\tx\t", false, "", ""},  // the third tab is the last byte
     };
     for (const Case& c : cases) {
-        std::string gene = "unchanged", sequence = "unchanged";
-        const bool probe = TakeProbeFields(c.line, gene, sequence);
+        ProbeFields fields;
+        const bool probe = TakeProbeFields(c.line, fields);
         EXPECT_EQ(probe, c.probe) << c.line;
         if (c.probe) {
-            EXPECT_EQ(gene, c.gene) << c.line;
-            EXPECT_EQ(sequence, c.sequence) << c.line;
+            EXPECT_EQ(fields.gene, c.gene) << c.line;
+            EXPECT_EQ(fields.sequence, c.sequence) << c.line;
         }
+    }
+    ProbeFields fields;
+    ASSERT_TRUE(TakeProbeFields(" p1 \tdnaA\tx\tacgt", fields));
+    EXPECT_EQ(fields.id, "P1");
+}
+
+TEST(ProbeFields, ASequenceIsSearchedOnlyWhenEveryLetterIsANucleotideCode) {
+    struct Case {
+        const char* sequence;
+        const char* problem;
+        const char* ambiguity;
+    } cases[] = {
+        {"ACGTACGT", "", ""},
+        {"ACGUNNRY", "", "N (2 times), R, Y"},
+        {"", "the sequence (field 4) is empty", ""},
+        {"72.5",
+         "the sequence (field 4) \"72.5\" is not DNA: '7' at position 1 is not a "
+         "nucleotide code",
+         ""},
+        {"ACGT-ACGT",
+         "the sequence (field 4) \"ACGT-ACGT\" is not DNA: '-' at position 5 is "
+         "not a nucleotide code",
+         ""},
+        {"ACGTACGTACGTACGTACGTXX",
+         "the sequence (field 4) \"ACGTACGTACGTACGTACGT...\" is "
+         "not DNA: 'X' at position 21 is not a nucleotide code",
+         ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SequenceProblem(c.sequence), c.problem) << c.sequence;
+        if (!*c.problem) EXPECT_EQ(AmbiguityCodes(c.sequence), c.ambiguity) << c.sequence;
     }
 }
 
@@ -113,20 +155,26 @@ public:
         totals.push_back(total);
     }
     void PhaseProgress(int64_t done) override { lastProgress[phases.back()] = done; }
+    void TableChecked(const TableSummary& summary) override { table = summary; }
 
     std::vector<RunPhase> phases;
     std::vector<int64_t> totals;
     std::map<RunPhase, int64_t> lastProgress;
+    TableSummary table;
 };
 
+// A workspace in a temporary folder: a blastall that is a program, a database of one
+// volume, and the table and output files.
 class PreparationTest : public ::testing::Test {
 protected:
     std::string File(const std::string& name) {
         return (dir.path() + QStringLiteral("/")).toStdString() + name;
     }
-    void WriteInput(const std::string& bytes) {
-        std::ofstream(File("in.txt"), std::ios::binary) << bytes;
+    void Write(const std::string& name, const std::string& bytes) {
+        std::filesystem::create_directories(std::filesystem::path(File(name)).parent_path());
+        std::ofstream(File(name), std::ios::binary) << bytes;
     }
+    void WriteInput(const std::string& bytes) { Write("in.txt", bytes); }
     std::string Read(const std::string& name) {
         std::ifstream in(File(name), std::ios::binary);
         std::stringstream s;
@@ -138,6 +186,20 @@ protected:
         settings.InputFilename = File("in.txt");
         settings.OutputFilename = File("passed.txt");
         settings.FailedFilename = File("failed.txt");
+        settings.BlastLocation = File("BLAST/blastall");
+        settings.BlastDataLib = File("db/N315");
+        Write("BLAST/blastall", "#!/bin/sh\n");
+        std::filesystem::permissions(settings.BlastLocation, std::filesystem::perms::owner_all);
+        Write("db/N315.nin", "");
+    }
+    // Runs a preparation that must fail, and returns its message.
+    std::string PrepareForError() {
+        try {
+            PrepareRun(settings, table, tree, view, run);
+        } catch (const Error& e) {
+            return e.what();
+        }
+        return "no error";
     }
 
     QTemporaryDir dir;
@@ -148,17 +210,28 @@ protected:
     PreparedRun run;
 };
 
+std::vector<std::string> Describe(const std::vector<ProbeRecord>& records) {
+    std::vector<std::string> described;
+    for (const ProbeRecord& r : records) {
+        described.push_back(std::to_string(r.line) + " " + r.id + " " + r.gene + " " + r.sequence +
+                            (r.outcome == ProbeOutcome::Skipped ? " skipped: " : "") +
+                            r.skipReason);
+    }
+    return described;
+}
+
 TEST_F(PreparationTest, ReadsTheTableIntoTableTreeAndFiles) {
     const std::string input =
         "Id\tGene\tPos\tSequence\r\n"
         "1\tdnaA\t10\tacgtac\r\n"
         "2\tdnaA\t20\tGGGCCC\r\n"
-        "3\tdnaA\t30\tacgtac\r\n"   // duplicate of line 1
-        "4\tgyrB\t40\tAA***TT\r\n"  // skipped
-        "5\tgyrB\t50\tTTTT\r\n"
-        "\r\n"                // no probe, borrows nothing
-        "6\trecA\t60\r\n"     // three fields: no probe
-        "7\trecA\t70\tCCCC";  // last line without CR LF
+        "3\tdnaA\t30\tacgtac\r\n"   // duplicate of line 2
+        "4\tgyrB\t40\tAA***TT\r\n"  // marked: skipped, only counted
+        "5\tgyrB\t50\tTTTN\r\n"     // ambiguity code: checked, with a warning
+        "\r\n"                      // blank: skipped silently
+        "6\trecA\t60\r\n"           // three fields: skipped
+        "7\trecA\t70\t65.2\r\n"     // not DNA: skipped
+        "8\trecA\t80\tCCCC";        // last line without CR LF
     WriteInput(input);
     PrepareRun(settings, table, tree, view, run);
 
@@ -180,65 +253,123 @@ TEST_F(PreparationTest, ReadsTheTableIntoTableTreeAndFiles) {
         for (GeneEntry* g = table.Bucket(b); g; g = g->next) {
             for (ProbeEntry* p = g->probes; p; p = p->next) {
                 const std::string line = input.substr(p->lineOffset, p->lineLength);
-                std::string gene, sequence;
-                ASSERT_TRUE(TakeProbeFields(line, gene, sequence)) << line;
-                EXPECT_EQ(gene, g->name);
-                EXPECT_EQ(sequence, p->sequence);
+                ProbeFields fields;
+                ASSERT_TRUE(TakeProbeFields(line, fields)) << line;
+                EXPECT_EQ(fields.gene, g->name);
+                EXPECT_EQ(fields.sequence, p->sequence);
+                EXPECT_EQ(run.Records[static_cast<size_t>(p->record)].sequence, p->sequence);
             }
         }
     }
-    // Progress counts line bytes (header and CR LF pairs left out) against the file size,
-    // then genes.
+    // Progress counts line bytes (header and line ends left out) against the file size, then
+    // genes.
     EXPECT_EQ(view.phases, (std::vector<RunPhase>{RunPhase::Reading, RunPhase::Hashing,
                                                   RunPhase::Treeing, RunPhase::Prepared}));
     EXPECT_EQ(view.totals[1], static_cast<int64_t>(input.size()));
     EXPECT_EQ(view.lastProgress[RunPhase::Hashing],
-              static_cast<int64_t>(input.size()) - 20 - 8 * 2);
+              static_cast<int64_t>(input.size()) - 20 - 9 * 2);
     EXPECT_EQ(view.totals[2], 3);
     EXPECT_EQ(view.lastProgress[RunPhase::Treeing], 3);
     EXPECT_EQ(tree.UpdateDepth(), 0);
 
-    // One record per probe kept, in table order, with its line as an editor numbers it.
-    std::vector<std::string> records;
-    for (const ProbeRecord& r : run.Records) {
-        records.push_back(std::to_string(r.line) + " " + r.gene + " " + r.sequence);
-    }
-    EXPECT_EQ(records, (std::vector<std::string>{"2 DNAA ACGTAC", "3 DNAA GGGCCC", "6 GYRB TTTT",
-                                                 "9 RECA CCCC"}));
+    // One record per line with a probe or a reason, in table order, numbered as an editor
+    // numbers lines.
+    EXPECT_EQ(Describe(run.Records),
+              (std::vector<std::string>{
+                  "2 1 DNAA ACGTAC", "3 2 DNAA GGGCCC",
+                  "4 3 DNAA ACGTAC skipped: the same probe as line 2", "6 5 GYRB TTTN",
+                  "8 6 RECA  skipped: fewer than four fields",
+                  "9 7 RECA 65.2 skipped: the sequence (field 4) \"65.2\" is not DNA: '6' at "
+                  "position 1 is not a nucleotide code",
+                  "10 8 RECA CCCC"}));
+    const TableSummary& summary = view.table;
+    EXPECT_EQ(summary.lineEnds, LineEnds::CrLf);
+    EXPECT_EQ(summary.probes, 4);
+    EXPECT_EQ(summary.genes, 3);
+    EXPECT_EQ(summary.duplicates, 1);
+    EXPECT_EQ(summary.starred, 1);
+    ASSERT_EQ(summary.skipped.size(), 2u);
+    EXPECT_EQ(summary.skipped[0].Text(), "line 8: fewer than four fields");
+    ASSERT_EQ(summary.warnings.size(), 1u);
+    EXPECT_EQ(summary.warnings[0].Text(),
+              "line 6: the probe holds the ambiguity code N, which no genome base matches "
+              "exactly");
 }
 
-TEST_F(PreparationTest, AnEmptyInputGivesAHeaderOfCRLFAndNoGenes) {
-    WriteInput("");
-    PrepareRun(settings, table, tree, view, run);
-    run.PassedFile.Close();
-    EXPECT_EQ(Read("passed.txt"), "\r\n");
-    EXPECT_EQ(Read("failed.txt"), "");
-    EXPECT_EQ(table.QueueCount(), 0);
-    EXPECT_TRUE(tree.Roots().empty());
+TEST_F(PreparationTest, ATableWithLFLineEndsReadsLikeOneWithCRLF) {
+    const std::string crlf =
+        "Id\tGene\tPos\tSequence\r\n1\tdnaA\t10\tACGT\r\n2\tgyrB\t20\tGGCC\r\n";
+    std::string lf = crlf;
+    for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+    std::vector<std::string> records[2];
+    LineEnds ends[2];
+    int i = 0;
+    for (const std::string& bytes : {crlf, lf}) {
+        WriteInput(bytes);
+        PrepareRun(settings, table, tree, view, run);
+        records[i] = Describe(run.Records);
+        ends[i++] = view.table.lineEnds;
+        // The header goes out with CR LF either way.
+        EXPECT_EQ(run.HeaderLine, "Id\tGene\tPos\tSequence\r\n");
+        const ProbeRecord& second = run.Records[1];
+        EXPECT_EQ(bytes.substr(static_cast<size_t>(second.lineOffset),
+                               static_cast<size_t>(second.lineLength)),
+                  "2\tgyrB\t20\tGGCC");
+    }
+    EXPECT_EQ(records[0], records[1]);
+    EXPECT_EQ(ends[0], LineEnds::CrLf);
+    EXPECT_EQ(ends[1], LineEnds::Lf);
+}
+
+TEST_F(PreparationTest, NothingIsCreatedOrEmptiedWhenTheRunCannotStart) {
+    const std::string good = "Id\tGene\tPos\tSequence\r\n1\tdnaA\t10\tACGT\r\n";
+    struct Case {
+        const char* name;
+        std::string table;
+        std::function<void()> spoil;
+        std::string error;
+    } cases[] = {
+        {"only a header", "Id\tGene\tPos\tSequence\r\n", [] {},
+         "No probe to check in \"" + File("in.txt") + "\""},
+        {"no usable line", "H\r\n1\tg\t2\t\r\n\r\n3\tg\r\n", [] {},
+         "No probe to check in \"" + File("in.txt") + "\": line 2: fewer than four fields"},
+        {"a misspelt database", good, [this] { settings.BlastDataLib = File("db/N31"); },
+         "Blast Database: no BLAST database \"" + File("db/N31") +
+             "\" (none of its .nal, .nin or .00.nin files exists)"},
+        {"no blastall", good, [this] { settings.BlastLocation = File("none/blastall"); },
+         "Blast Location: \"" + File("none/blastall") +
+             "\" cannot be found (No such file or directory)"},
+        {"an output folder that does not exist", good,
+         [this] { settings.FailedFilename = File("gone/failed.txt"); },
+         "Failed Gene Output File: the folder \"" + File("gone") + "\" of \"" +
+             File("gone/failed.txt") + "\" cannot be written (No such file or directory)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings = DefaultSettings();
+        SetUp();
+        WriteInput(c.table);
+        Write("passed.txt", "the last run's passed probes\r\n");
+        Write("failed.txt", "the last run's failed genes\r\n");
+        c.spoil();
+        EXPECT_EQ(PrepareForError(), c.error);
+        EXPECT_EQ(Read("passed.txt"), "the last run's passed probes\r\n");
+        EXPECT_EQ(Read("failed.txt"), "the last run's failed genes\r\n");
+    }
 }
 
 TEST_F(PreparationTest, AMissingInputNamesItsFullPath) {
     settings.InputFilename = File("missing.txt");
-    try {
-        PrepareRun(settings, table, tree, view, run);
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot open file \"" + File("missing.txt") + "\". No such file or directory");
-        EXPECT_EQ(DisplayMessage(e.what()).back(), '.');
-    }
+    const std::string error = PrepareForError();
+    EXPECT_EQ(error, "Cannot open file \"" + File("missing.txt") + "\". No such file or directory");
+    EXPECT_EQ(DisplayMessage(error).back(), '.');
 }
 
 TEST_F(PreparationTest, AnOutputThatCannotBeCreatedStopsPreparation) {
     WriteInput("H\r\n1\tg\tx\tAC\r\n");
-    settings.FailedFilename = File("no-such-dir/failed.txt");
-    try {
-        PrepareRun(settings, table, tree, view, run);
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + File("no-such-dir/failed.txt") +
-                                             "\". No such file or directory");
-    }
+    std::filesystem::create_directories(File("failed.txt"));  // a folder in the file's place
+    EXPECT_EQ(PrepareForError(),
+              "Cannot create file \"" + File("failed.txt") + "\". Is a directory");
     run.PassedFile.Close();
     EXPECT_EQ(Read("passed.txt"), "H\r\n");  // created before the failure, with its header
     EXPECT_EQ(table.QueueCount(), 0);
@@ -253,6 +384,26 @@ TEST_F(PreparationTest, ASecondPreparationReplacesTheFirst) {
     ASSERT_EQ(tree.Roots().size(), 1u);
     EXPECT_EQ(tree.Roots()[0]->text, "K (1)");
     EXPECT_EQ(run.HeaderLine, "H2\r\n");
+    EXPECT_EQ(run.Records.size(), 1u);
+}
+
+TEST_F(PreparationTest, DatabasesOfOneVolumeSeveralVolumesOrAnAlias) {
+    for (const char* file : {"db/one.nin", "db/many.00.nin", "db/alias.nal"}) {
+        Write(file, "");
+    }
+    for (const char* name : {"one", "many", "alias"}) {
+        settings.BlastDataLib = File(std::string("db/") + name);
+        EXPECT_TRUE(CheckRunPaths(settings).empty()) << name;
+    }
+    // Relative names are taken against the current folder, as blastall's folder sees them.
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(File(""));
+    settings.BlastLocation = "BLAST/blastall";
+    settings.BlastDataLib = "db/one";
+    EXPECT_TRUE(CheckRunPaths(settings).empty());
+    settings.BlastDataLib = "db/two";
+    EXPECT_EQ(CheckRunPaths(settings).size(), 1u);
+    std::filesystem::current_path(cwd);
 }
 
 }  // namespace

@@ -371,6 +371,18 @@ void ResultTreeTest::preparationFillsTheTree() {
     temp.settings.InputFilename = dir.filePath(QStringLiteral("probes.txt")).toStdString();
     temp.settings.OutputFilename = dir.filePath(QStringLiteral("passed.txt")).toStdString();
     temp.settings.FailedFilename = dir.filePath(QStringLiteral("failed.txt")).toStdString();
+    // A blastall and a database for the checks before a run; nothing is searched here.
+    QVERIFY(dir.mkpath(QStringLiteral("db")));
+    QFile program(dir.filePath(QStringLiteral("blastall")));
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\n");
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    QFile database(dir.filePath(QStringLiteral("db/N315.nin")));
+    QVERIFY(database.open(QIODevice::WriteOnly));
+    database.close();
+    temp.settings.BlastLocation = dir.filePath(QStringLiteral("blastall")).toStdString();
+    temp.settings.BlastDataLib = dir.filePath(QStringLiteral("db/N315")).toStdString();
     const pembrask::RunSettings settings = temp.settings;
     auto form1 = CreateForms(temp.settings, temp.Store());
     temp.settings = settings;

@@ -27,8 +27,8 @@ struct RunResult {
 // database: over a thousand probes that pass and fail for all the usual reasons.
 std::string TiledTable() {
     const std::string dump = kWorkspace + "/tiled-genes.txt";
-    const std::string command = "blastdbcmd -db '" + kWorkspace +
-                                "/db/N315' -entry all -outfmt '%t|%s' > '" + dump + "'";
+    const std::string command =
+        "blastdbcmd -db '" + kWorkspace + "/db/N315' -entry all -outfmt '%t|%s' > '" + dump + "'";
     if (std::system(command.c_str()) != 0) return "";
     std::istringstream genes(ReadAll(dump));
     std::string table = "Probe ID\tGene\tPosition\tSequence\r\n";
@@ -63,10 +63,9 @@ protected:
         const std::string error = RunForError();
         EXPECT_EQ(error, "");
         for (const ProbeRecord& r : Run().Records()) {
-            result.probes.push_back(std::to_string(r.line) + " " +
-                                    std::to_string(static_cast<int>(r.outcome)) + " | " +
-                                    r.Status() + " | " + r.hitSummary + " | " +
-                                    std::to_string(r.loop));
+            result.probes.push_back(
+                std::to_string(r.line) + " " + std::to_string(static_cast<int>(r.outcome)) + " | " +
+                r.Status() + " | " + r.hitSummary + " | " + std::to_string(r.loop));
         }
         result.passed = LinesAfterHeader(ReadAll(settings.OutputFilename), true);
         result.failed = LinesAfterHeader(ReadAll(settings.FailedFilename), false);

@@ -25,10 +25,12 @@ protected:
         std::filesystem::create_directories(root + "/BLAST");
         std::filesystem::copy_file(std::string(PEMBRASK_SOURCE_DIR) + "/tests/run/fakes/no-hits",
                                    root + "/BLAST/blastall");
+        std::filesystem::create_directories(root + "/db");
+        std::ofstream(root + "/db/N315.nin");  // a database the checks before the run find
         std::string table = "Id\tGene\tPos\tSequence\r\n";
         for (int i = 0; i < 12; ++i) {
             table += std::to_string(i) + "\tGENE" + std::to_string(i) + "\t1\tACGTACGT" +
-                     std::to_string(i) + "\r\n";
+                     "ACGT"[i % 4] + "ACGT"[i / 4] + "\r\n";
         }
         std::ofstream(root + "/probes.txt", std::ios::binary) << table;
         std::ofstream(root + "/settings.ini") << "[Software/Pembrask]\n"

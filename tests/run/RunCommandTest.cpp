@@ -88,27 +88,15 @@ TEST_F(RunCommandTest, ErrorsAreOneLineAndANonZeroStatus) {
              "/missing.txt\". No such file or directory.\n"},
         {{"--set", "BLAST/BLAST Location=" + root + "/none/blastall"},
          1,
-         "pembrask-cli: No probe of loop 1 got a report from \"" + root +
-             "/none/blastall\": the query file \"" + root +
-             "/none/4.in\" could not be written: No such file or directory.\n"},
+         "pembrask-cli: Blast Location: \"" + root +
+             "/none/blastall\" cannot be found (No such file or directory)\n"},
         {{"--bogus"}, 2, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.args), c.status) << err.str();
         const std::string text = err.str();
         const std::string lastLine = text.substr(text.rfind('\n', text.size() - 2) + 1);
-        if (!c.message.empty()) {
-            // The job number in the query file's name is a thread id: compare around it.
-            const size_t cut = c.message.find("/4.in");
-            if (cut == std::string::npos) {
-                EXPECT_EQ(lastLine, c.message);
-            } else {
-                EXPECT_EQ(lastLine.substr(0, cut - 1), c.message.substr(0, cut - 1));
-                EXPECT_NE(lastLine.find(".in\" could not be written: No such file or directory.\n"),
-                          std::string::npos)
-                    << lastLine;
-            }
-        }
+        if (!c.message.empty()) EXPECT_EQ(lastLine, c.message);
         EXPECT_EQ(lastLine.rfind("pembrask-cli: ", 0), 0u) << text;
     }
 }

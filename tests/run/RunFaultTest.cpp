@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "pipeline/BlastSearch.h"
-#include "process/ChildProcess.h"
 #include "pipeline/Errors.h"
 #include "pipeline/RunTexts.h"
+#include "process/ChildProcess.h"
 #include "tests/run/RunFixture.h"
 
 using namespace pembrask;
@@ -37,17 +37,15 @@ protected:
 
 TEST_F(RunFaultTest, AProgramThatNeverWritesAReportStopsTheRunAfterOnePass) {
     struct Case {
-        const char* fake;  // nullptr: no program at all
+        const char* fake;
         const char* reason;
     } cases[] = {
         {"no-report", "it wrote no report (exit status 1)"},
         {"crash", "it wrote no report (killed by signal 11 (Segmentation fault))"},
-        {nullptr, "could not be started: No such file or directory"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fake ? c.fake : "missing program");
-        std::filesystem::remove(settings.BlastLocation);
-        if (c.fake) UseFake(c.fake);
+        SCOPED_TRACE(c.fake);
+        UseFake(c.fake);
         NewRun();
         const std::string error = RunForError();
         EXPECT_EQ(error, "No probe of loop 1 got a report from \"" + settings.BlastLocation +
@@ -64,6 +62,18 @@ TEST_F(RunFaultTest, AProgramThatNeverWritesAReportStopsTheRunAfterOnePass) {
         EXPECT_TRUE(observer.ended[0].prepared);
         observer.ended.clear();
     }
+}
+
+TEST_F(RunFaultTest, AMissingProgramStopsTheRunBeforeAnyOutputIsTouched) {
+    std::ofstream(settings.OutputFilename) << "the last run's probes\r\n";
+    const std::string error = RunForError();
+    EXPECT_EQ(error, "Blast Location: \"" + settings.BlastLocation +
+                         "\" cannot be found (No such file or directory)");
+    EXPECT_EQ(ReadAll(settings.OutputFilename), "the last run's probes\r\n");
+    EXPECT_FALSE(std::filesystem::exists(settings.FailedFilename));
+    ASSERT_EQ(observer.ended.size(), 1u);
+    EXPECT_FALSE(observer.ended[0].prepared);
+    EXPECT_EQ(Run().PassesDone(), 0);
 }
 
 TEST_F(RunFaultTest, AnUnreadableReportFailsItsProbeInsteadOfLoopingForever) {

@@ -107,6 +107,9 @@ protected:
         settings.FailedFilename = root + "/Outputs/failed.txt";
         settings.BlastLocation = root + "/BLAST/blastall";
         settings.BlastDataLib = root + "/db/N315";
+        // A database the checks before a run find; fake searches never read it.
+        std::filesystem::create_directories(root + "/db");
+        std::ofstream(root + "/db/N315.nin");
     }
 
     // Puts one of the fake programs of tests/run/fakes in place as BLAST/blastall.

@@ -1,0 +1,27 @@
+#pragma once
+
+// The checks a run makes of its paths before it creates or empties any output file, so that
+// a misspelt database or a missing blastall costs the user nothing but a message.
+
+#include <string>
+#include <vector>
+
+namespace pembrask {
+
+struct RunSettings;
+
+// Each path the settings name for a run, checked as the run will use it:
+// - the folders of the passed-probe and failed-gene files exist and can be written;
+// - "Blast Location" is an executable file whose folder can be written (the query and report
+//   files go there);
+// - "Blast Database" names a database that exists, resolved against the BLAST folder as the
+//   search resolves it (also through BLASTDB for a bare name): one volume, several volumes,
+//   or an alias.
+// Returns one message per problem, naming the setting by its dialog caption and the path;
+// empty when the run can start.
+std::vector<std::string> CheckRunPaths(const RunSettings& settings);
+
+// Whether a database of that path exists: NAME.nal, NAME.nin or NAME.00.nin.
+bool DatabaseExists(const std::string& path);
+
+}  // namespace pembrask
