@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "pipeline/ProbeTable.h"
 #include "pipeline/RunTexts.h"
 
 namespace pembrask::cli {
@@ -10,6 +11,7 @@ namespace {
 
 constexpr auto kTerminalInterval = std::chrono::milliseconds(100);
 constexpr auto kPlainInterval = std::chrono::seconds(10);
+constexpr size_t kRemarksShown = 20;
 
 }  // namespace
 
@@ -21,6 +23,16 @@ void ConsoleProgress::PhaseChanged(RunPhase phase, int64_t /*total*/) {
     phase_ = phase;
     phaseShown_ = phase != RunPhase::Prepared;
     Render(false);
+}
+
+void ConsoleProgress::TableChecked(const TableSummary& table) {
+    std::lock_guard<std::mutex> guard(lock_);
+    const std::vector<std::string> remarks = TableRemarks(table, kRemarksShown);
+    if (remarks.empty()) return;
+    if (terminal_ && !shown_.empty()) err_ << "\r\x1b[K";
+    for (const std::string& remark : remarks) err_ << "pembrask-cli: " << remark << '\n';
+    err_ << std::flush;
+    shown_.clear();
 }
 
 void ConsoleProgress::PassProgressed(const PassProgress& progress) {

@@ -18,6 +18,8 @@ public:
     ConsoleProgress(std::ostream& err, bool terminal);
 
     void PhaseChanged(RunPhase phase, int64_t total) override;
+    // The table's skipped lines and warnings, one line each up to 20, then their count.
+    void TableChecked(const TableSummary& table) override;
     void PassProgressed(const PassProgress& progress) override;
     void RateMeasured(double probesPerSecond) override;
     void CountsChanged(int32_t passedGenes, int32_t failedGenes) override;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -14,55 +15,38 @@
 
 #include "cli/Cli.h"
 #include "cli/ConsoleProgress.h"
-#include "process/ChildProcess.h"
 #include "pipeline/Errors.h"
 #include "pipeline/MemoryTree.h"
 #include "pipeline/ProbeRun.h"
+#include "process/ChildProcess.h"
 
 namespace pembrask::cli {
 
 namespace {
 
-std::string Clean(std::string text) {
-    for (char& c : text) {
-        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+// The end of a run in numbers: probes by the status text they were left with, in order of
+// first appearance in the table, and the lines that were skipped.
+void PrintSummary(std::ostream& out, const ProbeRun& run) {
+    std::vector<std::pair<std::string, int>> byStatus;
+    int skipped = 0;
+    for (const ProbeRecord& record : run.Records()) {
+        if (record.outcome == ProbeOutcome::Skipped) {
+            ++skipped;
+            continue;
+        }
+        const std::string status =
+            record.outcome == ProbeOutcome::NotTested ? "Not tested" : record.Status();
+        auto it = std::find_if(byStatus.begin(), byStatus.end(),
+                               [&](const auto& entry) { return entry.first == status; });
+        if (it == byStatus.end()) {
+            byStatus.emplace_back(status, 1);
+        } else {
+            ++it->second;
+        }
     }
-    return text;
-}
-
-const char* OutcomeWord(ProbeOutcome outcome) {
-    switch (outcome) {
-        case ProbeOutcome::Passed:
-            return "Passed";
-        case ProbeOutcome::Failed:
-            return "Failed";
-        case ProbeOutcome::NotTested:
-            break;
-    }
-    return "Not tested";
-}
-
-// One row per probe, genes in the order of the tree, probes in input order.
-void WriteResults(const std::string& path, const std::vector<ProbeRecord>& records) {
-    std::vector<const ProbeRecord*> rows;
-    for (const ProbeRecord& record : records) rows.push_back(&record);
-    std::stable_sort(rows.begin(), rows.end(), [](const ProbeRecord* a, const ProbeRecord* b) {
-        return WordSortLess(a->gene, b->gene);
-    });
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw CannotCreateFile(path, errno);
-    out << "Gene\tSequence\tOutcome\tStatus\tFirst Hit\tLoop\n";
-    for (const ProbeRecord* record : rows) {
-        std::string status = record->Status();
-        if (!record->unreadable.empty()) status = "Unreadable report: " + record->unreadable;
-        const bool judged = record->outcome != ProbeOutcome::NotTested;
-        out << Clean(record->gene) << '\t' << Clean(record->sequence) << '\t'
-            << OutcomeWord(record->outcome) << '\t' << Clean(status) << '\t'
-            << Clean(record->hitSummary) << '\t' << (judged ? std::to_string(record->loop) : "")
-            << '\n';
-    }
-    out.close();
-    if (!out) throw Error("Cannot write to \"" + FullPath(path) + "\". " + SystemErrorText(errno));
+    out << "Probes by status:\n";
+    for (const auto& [status, count] : byStatus) out << "  " << count << "\t" << status << "\n";
+    out << "Skipped lines: " << skipped << "\n";
 }
 
 // Ctrl-C during a run: the first acts as "Stop", the second ends the program at once. Signals
@@ -118,10 +102,12 @@ private:
 
 int RunRun(const CommonOptions& options, const std::vector<std::string>& args, std::ostream& out,
            std::ostream& err) {
-    std::string resultsPath;
+    RunOptions runOptions;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--results" && i + 1 < args.size()) {
-            resultsPath = args[++i];
+            runOptions.results = args[++i];
+        } else if (args[i] == "--keep-reports" && i + 1 < args.size()) {
+            runOptions.keepReports = args[++i];
         } else {
             PrintError(err,
                        "run: unexpected argument '" + args[i] + "' (see pembrask-cli run --help)");
@@ -130,10 +116,20 @@ int RunRun(const CommonOptions& options, const std::vector<std::string>& args, s
     }
     RunSettings settings;
     if (int status = LoadCommandSettings(options, settings, err); status != kExitOk) return status;
+    if (!runOptions.keepReports.empty()) {
+        std::error_code failed;
+        std::filesystem::create_directories(runOptions.keepReports, failed);
+        if (failed) {
+            PrintError(err, "run: the folder for kept reports \"" +
+                                FullPath(runOptions.keepReports) +
+                                "\" cannot be made: " + failed.message());
+            return kExitFailure;
+        }
+    }
 
     MemoryTree tree;
     ConsoleProgress progress(err, ::isatty(STDERR_FILENO) == 1);
-    ProbeRun run(settings, tree, progress);
+    ProbeRun run(settings, tree, progress, runOptions);
 
     RunEnd end;
     bool interrupted = false;
@@ -144,22 +140,16 @@ int RunRun(const CommonOptions& options, const std::vector<std::string>& args, s
     }
     progress.Finish();
 
-    std::string error = end.kind == RunEndKind::Failed ? DisplayMessage(end.error) : "";
-    if (!resultsPath.empty() && end.prepared) {
-        try {
-            WriteResults(resultsPath, run.Records());
-        } catch (const Error& e) {
-            if (error.empty()) error = DisplayMessage(e.what());
-        }
-    }
-    if (!error.empty()) {
-        PrintError(err, error);
+    if (end.kind == RunEndKind::Failed) {
+        PrintError(err, DisplayMessage(end.error));
         return kExitFailure;
     }
     out << "Passed: " << run.PassedGenes() << " Failed: " << run.FailedGenes() << " ("
         << run.PassesDone() << (run.PassesDone() == 1 ? " loop)\n" : " loops)\n");
+    PrintSummary(out, run);
     out << "Accepted probes: " << settings.OutputFilename << '\n';
     if (!settings.Summary) out << "Failed genes: " << settings.FailedFilename << '\n';
+    if (!runOptions.results.empty()) out << "Results table: " << runOptions.results << '\n';
     if (interrupted) {
         PrintError(err, "stopped before the end: " + std::to_string(run.QueuedGenes()) +
                             " genes were not checked to the end");
@@ -174,17 +164,23 @@ extern const Command kRunCommand;
 const Command kRunCommand = {
     "run",
     "check every probe of the probe table against the database",
-    "Usage: pembrask-cli run [--results FILE] [common options]\n"
+    "Usage: pembrask-cli run [--results FILE] [--keep-reports DIR] [common options]\n"
     "\n"
-    "Reads the probe table, searches every probe with blastall (at most three at once),\n"
-    "judges it and writes the accepted probes and the failed genes to the output files of\n"
-    "the settings, exactly as the window's \"Run\" does. Progress goes to standard error.\n"
-    "Ctrl-C stops: the searches running finish and write their lines; a second Ctrl-C\n"
-    "ends at once and names the probes whose outcome was not written.\n"
+    "Reads the probe table, searches every probe with blastall (\"Concurrent Searches\" at\n"
+    "once, \"Probes per Search\" in each), judges it and writes the accepted probes and the\n"
+    "failed genes to the output files of the settings, exactly as the window's \"Run\"\n"
+    "does. Lines of the table without a usable probe are named on standard error with the\n"
+    "reason; progress goes there too. At the end it prints the genes passed and failed and\n"
+    "the probes by status. Ctrl-C stops: the searches running finish and write their\n"
+    "lines; a second Ctrl-C ends at once and names the probes whose outcome was not written.\n"
     "\n"
-    "  --results FILE   also write a tab-separated table, one row per probe: Gene,\n"
-    "                   Sequence, Outcome (Passed, Failed, Not tested), Status (as the\n"
-    "                   window's status bar shows it), First Hit, Loop\n"
+    "  --results FILE       also write a tab-separated table, one row per table line, in\n"
+    "                       table order: Line, Probe (field 1), Gene, Sequence, Outcome\n"
+    "                       (Passed, Failed, Not tested, Skipped), Status (as the window's\n"
+    "                       status bar shows it, or why the line was skipped), First Hit,\n"
+    "                       Loop. It is written as the run goes.\n"
+    "  --keep-reports DIR   keep every probe's report as DIR/<line>_<gene>.txt, for\n"
+    "                       'pembrask-cli explain'\n"
     "\n"
     "Exit status: 0 when the run completed, 1 on an error of the preparation or the run,\n"
     "2 on a wrong command line, 130 when stopped with Ctrl-C.\n",

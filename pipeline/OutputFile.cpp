@@ -20,6 +20,26 @@ void OutputFile::Create(const std::string& path) {
     if (fd_ < 0) throw CannotCreateFile(path, errno);
 }
 
+void OutputFile::OpenToAppend(const std::string& path, int64_t keepBytes) {
+    if (fd_ >= 0) ::close(fd_);
+    path_ = path;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd_ < 0) throw CannotOpenFile(path, errno);
+    if (::ftruncate(fd_, keepBytes) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        fd_ = -1;
+        throw Error("Cannot write to \"" + FullPath(path) + "\". " + SystemErrorText(error));
+    }
+}
+
+void OutputFile::Sync() {
+    // A device such as /dev/null has nothing to wait for (EINVAL).
+    if (fd_ >= 0 && ::fsync(fd_) != 0 && errno != EINVAL) {
+        throw Error("Cannot write to \"" + FullPath(path_) + "\". " + SystemErrorText(errno));
+    }
+}
+
 void OutputFile::Write(const char* data, size_t size) {
     if (fd_ < 0) throw Error("Cannot write to \"" + FullPath(path_) + "\": the file is not open");
     while (size > 0) {

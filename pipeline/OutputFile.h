@@ -16,6 +16,11 @@ public:
 
     // Creates the file, or empties an existing one. Throws "Cannot create file ...".
     void Create(const std::string& path);
+    // Opens an existing file to add to its end, cut back to keepBytes first (a resumed run
+    // drops a line that its journal does not vouch for). Throws "Cannot open file ...".
+    void OpenToAppend(const std::string& path, int64_t keepBytes);
+    // Waits until everything written is on the disk. Throws an Error when it cannot be.
+    void Sync();
     // Writes all bytes. Throws an Error naming the file and the system's reason.
     void Write(const char* data, size_t size);
     void Write(const std::string& bytes) { Write(bytes.data(), bytes.size()); }

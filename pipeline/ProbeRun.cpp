@@ -8,12 +8,15 @@
 
 namespace pembrask {
 
-ProbeRun::ProbeRun(const RunSettings& settings, ResultTree& tree, RunObserver& observer)
+ProbeRun::ProbeRun(const RunSettings& settings, ResultTree& tree, RunObserver& observer,
+                   RunOptions options)
     : settings_(settings),
       tree_(tree),
       observer_(observer),
+      options_(std::move(options)),
       search_(settings_),
-      recorder_(settings_, table_, tree_, prepared_, OutputLock, state_, observer_) {}
+      recorder_(settings_, table_, tree_, prepared_, OutputLock, journal_, state_, observer_,
+                options_.keepReports) {}
 
 ProbeRun::~ProbeRun() {
     Stop();
@@ -55,7 +58,12 @@ RunEnd ProbeRun::Run() {
     busy_ = true;
     RunEnd end;
     try {
-        PrepareRun(settings_, table_, tree_, observer_, prepared_);
+        PrepareRun(settings_, table_, tree_, observer_, prepared_, [this] {
+            if (!options_.results.empty()) {
+                journal_.Create(options_.results, Fingerprint(prepared_.InputCopy.Data()),
+                                SettingsFingerprint(settings_));
+            }
+        });
         end.prepared = true;
         RunPasses(end);
     } catch (const std::exception& e) {
@@ -63,9 +71,11 @@ RunEnd ProbeRun::Run() {
         end.error = e.what();
     }
     end.passesDone = passesDone_;
+    if (end.prepared) SecureOutputs(end);
     try {
         prepared_.PassedFile.Close();
         prepared_.FailedFile.Close();
+        journal_.Close();
     } catch (const Error& e) {
         // The error that stopped the run, if any, is the one to tell.
         if (end.kind != RunEndKind::Failed) {
@@ -76,6 +86,19 @@ RunEnd ProbeRun::Run() {
     busy_ = false;
     observer_.RunEnded(end);
     return end;
+}
+
+void ProbeRun::SecureOutputs(RunEnd& end) {
+    try {
+        prepared_.PassedFile.Sync();
+        prepared_.FailedFile.Sync();
+        if (journal_.IsOpen()) journal_.Finish(prepared_.Records);
+    } catch (const Error& e) {
+        if (end.kind != RunEndKind::Failed) {
+            end.kind = RunEndKind::Failed;
+            end.error = e.what();
+        }
+    }
 }
 
 void ProbeRun::RunPasses(RunEnd& end) {
@@ -146,7 +169,9 @@ void ProbeRun::RunPasses(RunEnd& end) {
     }
 }
 
-int32_t ProbeRun::MaxJobs() const { return std::max<int32_t>(1, settings_.ConcurrentSearches); }
+int32_t ProbeRun::MaxJobs() const {
+    return std::max<int32_t>(1, settings_.ConcurrentSearches);
+}
 
 int32_t ProbeRun::SearchSize(int32_t passSize) const {
     const int32_t most = std::max<int32_t>(1, settings_.ProbesPerSearch);

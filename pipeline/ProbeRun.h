@@ -23,6 +23,7 @@
 #include "pipeline/BlastSearch.h"
 #include "pipeline/HashInit.h"
 #include "pipeline/ProbeTable.h"
+#include "pipeline/RunJournal.h"
 #include "pipeline/RunObserver.h"
 #include "pipeline/RunRecorder.h"
 #include "pipeline/RunState.h"
@@ -34,10 +35,17 @@ namespace pembrask {
 class ResultTree;
 class TMyThread;
 
+// What a run keeps besides its output files.
+struct RunOptions {
+    std::string results;      // the results table, kept as the run's journal; "" for none
+    std::string keepReports;  // a folder that keeps every probe's report; "" for none
+};
+
 class ProbeRun {
 public:
     // The settings are copied: what the run started with holds to its end.
-    ProbeRun(const RunSettings& settings, ResultTree& tree, RunObserver& observer);
+    ProbeRun(const RunSettings& settings, ResultTree& tree, RunObserver& observer,
+             RunOptions options = {});
     ProbeRun(const ProbeRun&) = delete;
     ProbeRun& operator=(const ProbeRun&) = delete;
     // Stops the run if it is still going and waits for it and its jobs.
@@ -87,13 +95,19 @@ private:
     void ReapFinishedJobs();
     void WaitForAllJobs();
 
+    // The end of a run that got past its preparation: every line on the disk, then the
+    // results table in table order.
+    void SecureOutputs(RunEnd& end);
+
     const RunSettings settings_;
     ResultTree& tree_;
     RunObserver& observer_;
+    const RunOptions options_;
 
     GeneTable table_;
     PreparedRun prepared_;
     std::recursive_mutex OutputLock;
+    RunJournal journal_;
     RunState state_;
     BlastSearch search_;
     RunRecorder recorder_;

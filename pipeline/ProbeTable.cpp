@@ -46,10 +46,14 @@ void ReadLine(MemoryStream& stream, std::string& result, LineEnd* end) {
 
 namespace {
 
-std::string TrimUpper(const std::string& line, size_t begin, size_t end) {
+std::string Trim(const std::string& line, size_t begin, size_t end) {
     while (begin < end && static_cast<unsigned char>(line[begin]) < 33) ++begin;
     while (end > begin && static_cast<unsigned char>(line[end - 1]) < 33) --end;
-    std::string out = line.substr(begin, end - begin);
+    return line.substr(begin, end - begin);
+}
+
+std::string TrimUpper(const std::string& line, size_t begin, size_t end) {
+    std::string out = Trim(line, begin, end);
     for (char& c : out) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
@@ -90,7 +94,7 @@ bool TakeProbeFields(const std::string& line, ProbeFields& fields) {
         // The field runs up to this byte: without it when it is a tab, with it when it is
         // the line's last byte and not a tab.
         const size_t fieldEnd = tab ? i : i + 1;
-        if (fieldEnds == 1) fields.id = TrimUpper(line, fieldStart, fieldEnd);
+        if (fieldEnds == 1) fields.id = Trim(line, fieldStart, fieldEnd);
         if (fieldEnds == 2) fields.gene = TrimUpper(line, fieldStart, fieldEnd);
         if (fieldEnds == 4) {
             fields.sequence = TrimUpper(line, fieldStart, fieldEnd);
@@ -194,7 +198,8 @@ void ReadProbeTable(const RunSettings& settings, RunObserver& observer, Prepared
 }
 
 void PrepareRun(const RunSettings& settings, GeneTable& table, ResultTree& tree,
-                RunObserver& observer, PreparedRun& run) {
+                RunObserver& observer, PreparedRun& run,
+                const std::function<void()>& beforeOutputs) {
     table.Clear();
     tree.Clear();
     observer.PhaseChanged(RunPhase::Reading, 0);
@@ -216,6 +221,7 @@ void PrepareRun(const RunSettings& settings, GeneTable& table, ResultTree& tree,
     }
     const std::vector<std::string> problems = CheckRunPaths(settings);
     if (!problems.empty()) throw Error(problems.front());
+    if (beforeOutputs) beforeOutputs();
 
     run.PassedFile.Create(settings.OutputFilename);
     run.PassedFile.Write(run.HeaderLine);

@@ -12,6 +12,7 @@
 // and the result tree.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,10 @@ enum class LineEnd { None, CrLf, Lf };
 // it along; without one the rest of the stream is the line. end, when given, tells which.
 void ReadLine(MemoryStream& stream, std::string& result, LineEnd* end = nullptr);
 
-// The fields of a probe line, each trimmed of bytes below 33 and with a to z upper-cased.
+// The fields of a probe line, each trimmed of bytes below 33; gene and sequence with a to z
+// upper-cased as well.
 struct ProbeFields {
-    std::string id;        // field 1
+    std::string id;        // field 1, as written
     std::string gene;      // field 2
     std::string sequence;  // field 4
 };
@@ -111,7 +113,10 @@ void ReadProbeTable(const RunSettings& settings, RunObserver& observer, Prepared
 // reporting its phases and progress to observer. Throws Error ("Cannot open file ...", "No
 // probe to check in ...", a path that cannot serve, "Cannot create file ...") and stops
 // there; until the output files are created, none is touched.
+// beforeOutputs, when given, runs once the checks have passed and before the first output
+// file is created; what it throws stops the preparation there too.
 void PrepareRun(const RunSettings& settings, GeneTable& table, ResultTree& tree,
-                RunObserver& observer, PreparedRun& run);
+                RunObserver& observer, PreparedRun& run,
+                const std::function<void()>& beforeOutputs = {});
 
 }  // namespace pembrask

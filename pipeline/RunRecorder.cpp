@@ -1,12 +1,16 @@
 #include "pipeline/RunRecorder.h"
 
+#include <cerrno>
+
 #include "pipeline/Errors.h"
+#include "pipeline/FileBytes.h"
 #include "pipeline/HashInit.h"
 #include "pipeline/NodeMark.h"
 #include "pipeline/ProbeRecord.h"
 #include "pipeline/ProbeTable.h"
 #include "pipeline/ReportScanner.h"
 #include "pipeline/ResultTree.h"
+#include "pipeline/RunJournal.h"
 #include "pipeline/RunObserver.h"
 #include "pipeline/RunState.h"
 #include "settings/TypesProj.h"
@@ -14,15 +18,18 @@
 namespace pembrask {
 
 RunRecorder::RunRecorder(const RunSettings& settings, GeneTable& table, ResultTree& tree,
-                         PreparedRun& prepared, std::recursive_mutex& outputLock, RunState& state,
-                         RunObserver& observer)
+                         PreparedRun& prepared, std::recursive_mutex& outputLock,
+                         RunJournal& journal, RunState& state, RunObserver& observer,
+                         std::string keepReports)
     : settings_(settings),
       table_(table),
       tree_(tree),
       prepared_(prepared),
       OutputLock(outputLock),
+      journal_(journal),
       state_(state),
-      observer_(observer) {}
+      observer_(observer),
+      keepReports_(std::move(keepReports)) {}
 
 void RunRecorder::MarkRunning(const std::vector<JobProbe>& probes) {
     std::vector<const ProbeRecord*> records;
@@ -36,102 +43,104 @@ void RunRecorder::MarkRunning(const std::vector<JobProbe>& probes) {
     observer_.SearchStarted(records);
 }
 
-void RunRecorder::Record(JobProbe& probe, const ScanOutcome& outcome, int32_t loop) {
-    ProbeRecord& record = *probe.record;
+void RunRecorder::KeepReport(const JobProbe& probe, std::string_view report) {
+    if (keepReports_.empty()) return;
+    // "12_dnaA.txt": the table line first, so that the files sort as the table does.
+    std::string name = std::to_string(probe.record->line) + "_" + probe.record->gene;
+    for (char& c : name) {
+        if (c == '/' || static_cast<unsigned char>(c) < 32) c = '_';
+    }
+    const std::string path = keepReports_ + "/" + name + ".txt";
+    if (!WriteFileBytes(path, std::string(report))) {
+        state_.NoteFatalError("Cannot write to \"" + FullPath(path) + "\". " +
+                              SystemErrorText(errno));
+    }
+}
+
+void RunRecorder::Record(JobProbe& job, const ScanOutcome& outcome, int32_t loop) {
+    ProbeRecord& record = *job.record;
     record.hitSummary = outcome.hitSummary;
     record.loop = loop;
     record.unreadable = outcome.unreadableReason;
-    record.verdict = probe.probeMark->verdict.load();
-    record.reason = probe.probeMark->reason.load();
-    // An unreadable report would fail the same way in every pass: its probe fails too.
+    record.verdict = job.probeMark->verdict.load();
+    record.reason = job.probeMark->reason.load();
+
     if (outcome.result == ScanResult::Passed) {
         record.outcome = ProbeOutcome::Passed;
-        RecordPass(probe);
+        bool firstPass = false;
+        {
+            std::lock_guard<std::mutex> guard(table_.TableLock());
+            firstPass = !job.gene->passed;
+            if (firstPass) ++state_.PassedGenes;
+            job.gene->passed = 1;
+        }
+        job.probeMark->displayState = DisplayState::Passed;
+        job.geneMark->displayState = DisplayState::Passed;
+        tree_.RequestRepaint();
+        if (firstPass) ReportCounts();
+
+        Write(record, ProbeLine(*job.probe, record, true), false);
+
+        std::lock_guard<std::mutex> guard(table_.TableLock());
+        if (settings_.GetAllProbes) {
+            table_.AdvanceGene(job.gene);
+        } else {
+            table_.RemoveGene(job.gene);
+        }
     } else {
+        // An unreadable report would fail the same way in every pass: its probe fails too.
         record.outcome = ProbeOutcome::Failed;
-        RecordFailure(probe);
-    }
-    observer_.ProbeJudged(record);
-    probe.gene = nullptr;
-    probe.probe = nullptr;
-}
-
-void RunRecorder::RecordPass(JobProbe& job) {
-    bool firstPass = false;
-    {
-        std::lock_guard<std::mutex> guard(table_.TableLock());
-        firstPass = !job.gene->passed;
-        if (firstPass) ++state_.PassedGenes;
-        job.gene->passed = 1;
-    }
-    job.probeMark->displayState = DisplayState::Passed;
-    job.geneMark->displayState = DisplayState::Passed;
-    tree_.RequestRepaint();
-    if (firstPass) ReportCounts();
-
-    WriteProbeLine(*job.probe, *job.record, true);
-
-    std::lock_guard<std::mutex> guard(table_.TableLock());
-    if (settings_.GetAllProbes) {
-        table_.AdvanceGene(job.gene);
-    } else {
-        table_.RemoveGene(job.gene);
-    }
-}
-
-void RunRecorder::RecordFailure(JobProbe& job) {
-    bool passedBefore = false;
-    bool geneFailed = false;
-    {
-        std::lock_guard<std::mutex> guard(table_.TableLock());
-        passedBefore = job.gene->passed != 0;
-        geneFailed = !passedBefore && job.gene->probeCount == 1;
-        if (geneFailed) ++state_.FailedGenes;
-    }
-    job.probeMark->displayState = DisplayState::Failed;
-    job.geneMark->displayState = geneFailed     ? DisplayState::Failed
-                                 : passedBefore ? DisplayState::Passed
-                                                : DisplayState::NotRun;
-    if (geneFailed) {
+        bool passedBefore = false;
+        bool geneFailed = false;
+        {
+            std::lock_guard<std::mutex> guard(table_.TableLock());
+            passedBefore = job.gene->passed != 0;
+            geneFailed = !passedBefore && job.gene->probeCount == 1;
+            if (geneFailed) ++state_.FailedGenes;
+        }
+        job.probeMark->displayState = DisplayState::Failed;
+        job.geneMark->displayState = geneFailed     ? DisplayState::Failed
+                                     : passedBefore ? DisplayState::Passed
+                                                    : DisplayState::NotRun;
         // With the hit summary on, a failed gene is listed among the passed probes with an
         // empty summary column; else it is named in the failed-gene file.
-        if (settings_.Summary) {
-            WriteProbeLine(*job.probe, *job.record, false);
+        if (!geneFailed) {
+            Write(record, "", false);
+        } else if (settings_.Summary) {
+            Write(record, ProbeLine(*job.probe, record, false), false);
         } else {
-            WriteFailedGene(*job.gene);
+            Write(record, job.gene->name + "\r\n", true);
         }
-    }
-    tree_.RequestRepaint();
-    if (geneFailed) ReportCounts();
+        tree_.RequestRepaint();
+        if (geneFailed) ReportCounts();
 
-    std::lock_guard<std::mutex> guard(table_.TableLock());
-    table_.AdvanceGene(job.gene);
+        std::lock_guard<std::mutex> guard(table_.TableLock());
+        table_.AdvanceGene(job.gene);
+    }
+    observer_.ProbeJudged(record);
+    job.gene = nullptr;
+    job.probe = nullptr;
 }
 
-// Every copied line ends in CR LF, also the table's last line that had none in the input.
-void RunRecorder::WriteProbeLine(const ProbeEntry& probe, const ProbeRecord& record,
-                                 bool withHitName) {
-    try {
-        std::lock_guard<std::recursive_mutex> guard(OutputLock);
-        MemoryStream& input = prepared_.InputCopy;
-        std::string line(static_cast<size_t>(probe.lineLength), '\0');
-        input.Seek(probe.lineOffset);
-        line.resize(input.Read(line.data(), line.size()));
-        if (settings_.Summary) {
-            line += '\t';
-            if (withHitName) line += record.hitSummary;
-        }
-        line += "\r\n";
-        prepared_.PassedFile.Write(line);
-    } catch (const Error& e) {
-        state_.NoteFatalError(e.what());
+// Every copied line ends in CR LF, also the table's last line that had none in the input,
+// and a line that ended in LF alone.
+std::string RunRecorder::ProbeLine(const ProbeEntry& probe, const ProbeRecord& record,
+                                   bool withHitName) {
+    const std::string& input = prepared_.InputCopy.Data();
+    std::string line =
+        input.substr(static_cast<size_t>(probe.lineOffset), static_cast<size_t>(probe.lineLength));
+    if (settings_.Summary) {
+        line += '\t';
+        if (withHitName) line += record.hitSummary;
     }
+    return line + "\r\n";
 }
 
-void RunRecorder::WriteFailedGene(const GeneEntry& gene) {
+void RunRecorder::Write(const ProbeRecord& record, const std::string& line, bool failedFile) {
     try {
         std::lock_guard<std::recursive_mutex> guard(OutputLock);
-        prepared_.FailedFile.Write(gene.name + "\r\n");
+        if (!line.empty()) (failedFile ? prepared_.FailedFile : prepared_.PassedFile).Write(line);
+        if (journal_.IsOpen()) journal_.Append(record);
     } catch (const Error& e) {
         state_.NoteFatalError(e.what());
     }

@@ -1,6 +1,9 @@
 #include "pipeline/RunTexts.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "pipeline/ProbeTable.h"
 
 namespace pembrask {
 
@@ -46,6 +49,27 @@ std::string CountsText(int32_t passedGenes, int32_t failedGenes) {
     char text[64];
     std::snprintf(text, sizeof text, "Passed: %d Failed: %d", passedGenes, failedGenes);
     return text;
+}
+
+std::vector<std::string> TableRemarks(const TableSummary& table, size_t most) {
+    std::vector<std::pair<int32_t, std::string>> all;
+    for (const TableRemark& r : table.skipped) {
+        all.emplace_back(r.line, "line " + std::to_string(r.line) + ": skipped: " + r.text);
+    }
+    for (const TableRemark& r : table.warnings) {
+        all.emplace_back(r.line, "line " + std::to_string(r.line) + ": warning: " + r.text);
+    }
+    if (all.empty()) return {};
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> remarks;
+    for (size_t i = 0; i < all.size() && i < most; ++i) remarks.push_back(all[i].second);
+    auto plural = [](size_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    remarks.push_back(plural(table.skipped.size(), "line skipped", "lines skipped") + ", " +
+                      plural(table.warnings.size(), "warning", "warnings"));
+    return remarks;
 }
 
 double RateOf(int64_t milliseconds, int32_t probes) {

@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pipeline/RunObserver.h"
 
 namespace pembrask {
+
+struct TableSummary;
 
 // "Preparing Data" while the table is read, "Number of Input to Blast" during the passes.
 std::string PhaseTitle(RunPhase phase);
@@ -22,6 +25,11 @@ std::string PassText(const PassProgress& progress);
 std::string RateText(double probesPerSecond);
 // "Passed: 3 Failed: 1" (genes).
 std::string CountsText(int32_t passedGenes, int32_t failedGenes);
+
+// What preparation found wrong with a table, for the user: the first `most` skipped lines and
+// warnings in table order ("line 7: skipped: fewer than four fields", "line 9: warning: ..."),
+// then their count ("3 lines skipped, 1 warning"). Empty when there is nothing to say.
+std::vector<std::string> TableRemarks(const TableSummary& table, size_t most);
 
 // The rate over `probes` dispatched in `milliseconds`: probes / ((ms + 1) / 1000), the + 1
 // keeping the divisor above zero.

@@ -34,6 +34,7 @@ std::string TMyThread::QueryTitle(const ProbeRecord& record) {
 }
 
 void TMyThread::Judge(JobProbe& probe, std::string_view report) {
+    services_.recorder.KeepReport(probe, report);
     const auto length = static_cast<int32_t>(probe.record->sequence.size());
     const ScanOutcome outcome = ScanReport(report, length, services_.settings, *probe.probeMark);
     services_.recorder.Record(probe, outcome, loop_);

@@ -116,7 +116,7 @@ TEST(ProbeFields, IdIsFieldOneGeneFieldTwoAndSequenceFieldFour) {
     }
     ProbeFields fields;
     ASSERT_TRUE(TakeProbeFields(" p1 \tdnaA\tx\tacgt", fields));
-    EXPECT_EQ(fields.id, "P1");
+    EXPECT_EQ(fields.id, "p1");
 }
 
 TEST(ProbeFields, ASequenceIsSearchedOnlyWhenEveryLetterIsANucleotideCode) {
@@ -143,7 +143,9 @@ TEST(ProbeFields, ASequenceIsSearchedOnlyWhenEveryLetterIsANucleotideCode) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SequenceProblem(c.sequence), c.problem) << c.sequence;
-        if (!*c.problem) EXPECT_EQ(AmbiguityCodes(c.sequence), c.ambiguity) << c.sequence;
+        if (!*c.problem) {
+            EXPECT_EQ(AmbiguityCodes(c.sequence), c.ambiguity) << c.sequence;
+        }
     }
 }
 

@@ -26,6 +26,7 @@ protected:
                "p1\tN315_0098\t271\tTGGGACTTATTCAGATCTATCCCTTCATTAGAAATCGATAACGCGTCTGT\r\n"
                "p2\tN315_0042\t142\tACAATTACTAAAGCTGCAGAAACACATATTCATGCTGATTTTGCTTCAGG\r\n"
                "p3\tN315_0151\t31\tCAGTATTTTTATCCGGAATATGTATCTTCTGCGACGTTACCAACTCAATT\r\n"
+               "p5\tN315_0151\t71.5\r\n"
                "p4\tN315_0151\t311\tAGATTCTTGTTTACTCTAATCCACCAATCTTGCCATTAATACCAGACGTT\r\n";
         std::ofstream(root + "/settings.ini") << "[Software/Pembrask]\n"
                                                  "Input Filename="
@@ -61,19 +62,42 @@ protected:
 
 TEST_F(RunCommandTest, RunsTheTableAndWritesTheResultsTable) {
     ASSERT_EQ(Run({"--results", root + "/results.tsv"}), 0) << err.str();
-    EXPECT_EQ(out.str(), "Passed: 2 Failed: 1 (1 loop)\nAccepted probes: " + root +
-                             "/passed.txt\nFailed genes: " + root + "/failed.txt\n");
+    EXPECT_EQ(out.str(),
+              "Passed: 2 Failed: 1 (1 loop)\n"
+              "Probes by status:\n"
+              "  2\tPassed\n"
+              "  1\tFailed Specificity: Condition\n"
+              "  1\tNot tested\n"
+              "Skipped lines: 1\n"
+              "Accepted probes: " +
+                  root +
+                  "/passed.txt\n"
+                  "Failed genes: " +
+                  root +
+                  "/failed.txt\n"
+                  "Results table: " +
+                  root + "/results.tsv\n");
+    EXPECT_NE(err.str().find("pembrask-cli: line 5: skipped: fewer than four fields\n"
+                             "pembrask-cli: 1 line skipped, 0 warnings\n"),
+              std::string::npos)
+        << err.str();
     EXPECT_NE(err.str().find("Loop 1 Number of Input to Blast"), std::string::npos) << err.str();
     EXPECT_EQ(ReadAll(root + "/failed.txt"), "N315_0042\r\n");
-    EXPECT_EQ(ReadAll(root + "/results.tsv"),
-              "Gene\tSequence\tOutcome\tStatus\tFirst Hit\tLoop\n"
-              "N315_0042\tACAATTACTAAAGCTGCAGAAACACATATTCATGCTGATTTTGCTTCAGG\tFailed\t"
-              "Failed Specificity: Condition\tN315_0042\t1\n"
-              "N315_0098\tTGGGACTTATTCAGATCTATCCCTTCATTAGAAATCGATAACGCGTCTGT\tPassed\tPassed\t"
-              "N315_0098\t1\n"
-              "N315_0151\tCAGTATTTTTATCCGGAATATGTATCTTCTGCGACGTTACCAACTCAATT\tNot tested\t\t\t\n"
-              "N315_0151\tAGATTCTTGTTTACTCTAATCCACCAATCTTGCCATTAATACCAGACGTT\tPassed\tPassed\t"
-              "N315_0151\t1\n");
+    // Table order, with the skipped line and the probe never tried.
+    const std::string results = ReadAll(root + "/results.tsv");
+    EXPECT_EQ(
+        results.substr(results.find('\n') + 1),
+        "Line\tProbe\tGene\tSequence\tOutcome\tStatus\tFirst Hit\tLoop\n"
+        "2\tp1\tN315_0098\tTGGGACTTATTCAGATCTATCCCTTCATTAGAAATCGATAACGCGTCTGT\tPassed\tPassed\t"
+        "N315_0098\t1\n"
+        "3\tp2\tN315_0042\tACAATTACTAAAGCTGCAGAAACACATATTCATGCTGATTTTGCTTCAGG\tFailed\t"
+        "Failed Specificity: Condition\tN315_0042\t1\n"
+        "4\tp3\tN315_0151\tCAGTATTTTTATCCGGAATATGTATCTTCTGCGACGTTACCAACTCAATT\tNot tested\t"
+        "\t\t\n"
+        "5\tp5\tN315_0151\t\tSkipped\tfewer than four fields\t\t\n"
+        "6\tp4\tN315_0151\tAGATTCTTGTTTACTCTAATCCACCAATCTTGCCATTAATACCAGACGTT\tPassed\tPassed\t"
+        "N315_0151\t1\n");
+    EXPECT_EQ(results.rfind("# Pembrask results: table ", 0), 0u) << results;
 }
 
 TEST_F(RunCommandTest, ErrorsAreOneLineAndANonZeroStatus) {
@@ -96,7 +120,9 @@ TEST_F(RunCommandTest, ErrorsAreOneLineAndANonZeroStatus) {
         EXPECT_EQ(Run(c.args), c.status) << err.str();
         const std::string text = err.str();
         const std::string lastLine = text.substr(text.rfind('\n', text.size() - 2) + 1);
-        if (!c.message.empty()) EXPECT_EQ(lastLine, c.message);
+        if (!c.message.empty()) {
+            EXPECT_EQ(lastLine, c.message);
+        }
         EXPECT_EQ(lastLine.rfind("pembrask-cli: ", 0), 0u) << text;
     }
 }
