@@ -39,7 +39,7 @@ cluster_processes() {
     pattern="$(printf '%s' "$dir" | sed 's/[][\\.*^$+?(){}|]/\\&/g')"
     pgrep -f -- "^[^ ]*(munged|slurmctld|slurmd)( .*)? [^ ]*$pattern/" || true
     for pid in $(pgrep -x slurmstepd; pgrep -x slurmscriptd); do
-        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF -- "SLURM_CONF=$conf"; then
+        if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF -- "SLURM_CONF=$conf"; then
             echo "$pid"
         fi
     done
