@@ -9,6 +9,8 @@
 #   DIR/run/                slurmctld's and slurmd's pid files
 #   DIR/log/                slurmctld.log, slurmd.log, jobcomp.log (one line per finished job)
 
+# Sets the paths of the cluster in folder $dir (which the caller sets) for the caller to use.
+# shellcheck disable=SC2034,SC2154
 cluster_layout() {
     conf="$dir/etc/slurm.conf"
     envfile="$dir/env"
