@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <memory>
 #include <ostream>
 
@@ -13,12 +14,14 @@ namespace pembrask::cli {
 
 // The commands. Adding one: define `const Command kNameCommand` in cli/NameCommand.cpp,
 // declare it here and list it below.
+extern const Command kCheckCommand;
 extern const Command kExplainCommand;
 extern const Command kMakeDbCommand;
 extern const Command kRunCommand;
 
 const std::vector<const Command*>& Commands() {
     static const std::vector<const Command*> commands = {
+        &kCheckCommand,
         &kExplainCommand,
         &kMakeDbCommand,
         &kRunCommand,
@@ -30,13 +33,50 @@ namespace {
 
 constexpr const char* kCommonHelp =
     "Options of every command:\n"
-    "  --config FILE      read the settings from FILE (an INI file in the format of the\n"
-    "                     settings store) instead of the user's settings store\n"
+    "  --config FILE      read the settings from FILE, an INI file (see Settings in\n"
+    "                     'pembrask-cli --help', and examples/pembrask.ini), instead of the\n"
+    "                     user's settings store; a file with none of them is an error\n"
     "  --set KEY=VALUE    change one setting for this command only; may be repeated.\n"
     "                     KEY is the value name for the first group and Group/Name for the\n"
     "                     others: --set 'Specificity/Probe Pos=40', --set 'Efficiency/Strand=0',\n"
     "                     --set 'BLAST/BLAST Data Lib=db/COL', --set 'Summary=1'\n"
     "  -h, --help         show the help of the command\n";
+
+// Every setting: its key for --set (and for a --config file: the name after the group, in
+// the group's section), its default, its range and the dialog's caption for it.
+void PrintSettings(std::ostream& out) {
+    out << "\nSettings (--set KEY=VALUE; in a --config file, NAME=VALUE in the section of its\n"
+           "group, [General] for the first group; examples/pembrask.ini shows them all):\n";
+    for (const SettingInfo& info : SettingsTable()) {
+        std::string def;
+        switch (info.kind) {
+            case SettingKind::Text:
+                def = *info.textDefault ? std::string("\"") + info.textDefault + "\"" : "empty";
+                break;
+            case SettingKind::Integer:
+                def = std::to_string(info.integerDefault);
+                break;
+            case SettingKind::Switch:
+                def = info.switchDefault ? "1 (on)" : "0 (off)";
+                break;
+        }
+        const std::string group = info.group;
+        const size_t slash = group.rfind('/');
+        const std::string section =
+            SettingKey(info) == info.name ? "General" : group.substr(slash + 1);
+        out << "  " << SettingKey(info) << "\n      [" << section << "] default " << def;
+        if (info.kind == SettingKind::Integer && info.minimum != INT32_MIN) {
+            out << ", from " << info.minimum << " to " << info.maximum;
+        }
+        if (!info.choices.empty()) {
+            out << ", one of";
+            for (const std::string& choice : info.choices) {
+                out << " " << (choice.empty() ? "empty" : "\"" + choice + "\"");
+            }
+        }
+        out << "; dialog: \"" << info.caption << "\"\n";
+    }
+}
 
 void PrintOverview(std::ostream& out) {
     out << "Usage: pembrask-cli COMMAND [ARGUMENTS] [--config FILE] [--set KEY=VALUE]...\n\n"
@@ -47,7 +87,9 @@ void PrintOverview(std::ostream& out) {
         name.resize(std::max<size_t>(name.size() + 2, 12), ' ');
         out << "  " << name << command->summary << "\n";
     }
-    out << "\n" << kCommonHelp << "\nRun 'pembrask-cli COMMAND --help' for a command's own help.\n";
+    out << "\n" << kCommonHelp;
+    PrintSettings(out);
+    out << "\nRun 'pembrask-cli COMMAND --help' for a command's own help.\n";
 }
 
 const Command* FindCommand(const std::string& name) {
@@ -133,8 +175,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
 int LoadCommandSettings(const CommonOptions& options, RunSettings& settings, std::ostream& err) {
     std::unique_ptr<QSettings> store;
+    std::vector<std::string> problems;
     if (options.configFile.empty()) {
         store = OpenUserSettingsStore();
+        problems = LoadSettings(settings, *store);
     } else {
         // A missing file would read as an empty store, that is as the defaults, and the
         // user would never learn that the file was not used.
@@ -145,14 +189,25 @@ int LoadCommandSettings(const CommonOptions& options, RunSettings& settings, std
             return kExitFailure;
         }
         store = OpenSettingsFile(options.configFile);
+        if (store->status() == QSettings::FormatError) {
+            PrintError(err, store->fileName().toStdString() + " is not a valid INI file");
+            return kExitFailure;
+        }
+        std::vector<std::string> unknown;
+        try {
+            problems = LoadSettingsFile(settings, *store, unknown);
+        } catch (const Error& e) {
+            PrintError(err, e.what());
+            return kExitFailure;
+        }
+        for (const std::string& key : unknown) {
+            PrintError(err, "warning: " + store->fileName().toStdString() + ": '" + key +
+                                "' is not a setting and is ignored (see pembrask-cli --help)");
+        }
     }
-    for (const std::string& message : LoadSettings(settings, *store)) {
+    for (const std::string& message : problems) {
         PrintError(err, "warning: " + message + " in " + store->fileName().toStdString() +
                             "; its default is used");
-    }
-    if (store->status() == QSettings::FormatError) {
-        PrintError(err, "warning: " + store->fileName().toStdString() +
-                            " is not a valid INI file; the defaults are used");
     }
     for (const std::string& assignment : options.overrides) {
         const std::string problem = ApplySettingOverride(settings, assignment);

@@ -1,49 +1,77 @@
 // pembrask-cli explain: why a probe passed or failed, from a saved report.
 
+#include <unistd.h>
+
 #include <ostream>
 #include <sstream>
 
 #include "cli/Cli.h"
+#include "pipeline/BlastSearch.h"
+#include "pipeline/Errors.h"
 #include "pipeline/NodeMark.h"
+#include "pipeline/ProbeTable.h"
 #include "pipeline/ReportScanner.h"
+#include "pipeline/RunObserver.h"
 
 namespace pembrask::cli {
 
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: pembrask-cli explain REPORT --length L [--json] [--config FILE] [--set KEY=VALUE]...\n"
+    "Usage: pembrask-cli explain REPORT [--length L] [--json] [common options]\n"
+    "       pembrask-cli explain --line N [--json] [common options]\n"
     "\n"
-    "Scans the blastall report REPORT exactly as a run does for a probe of L bases, with the\n"
-    "settings of your settings store, and shows why the probe passed or failed: for every\n"
-    "alignment that was judged, its measurements (hit name, L, query start qs and end qe,\n"
-    "mismatch position sum, longest match run, mismatch count, 3' mismatch count), the rule\n"
-    "that judged it with its numbers (efficiency rule: a, b, c, d and the tail condition;\n"
-    "specificity rule: a, b, c, g, the 3' condition, the span qe - qs with its limit, and u)\n"
-    "and whether it was accepted; then the outcome, the status text the result tree shows for\n"
-    "the probe, and the hit summary (the first hit's name).\n"
+    "Shows why a probe passed or failed, with the settings of your settings store (or of\n"
+    "--config and --set): for every alignment that was judged, its measurements (hit name,\n"
+    "L, query start qs and end qe, mismatch position sum, longest match run, mismatch count,\n"
+    "3' mismatch count), the rule that judged it with its numbers (efficiency rule: a, b, c,\n"
+    "d and the tail condition; specificity rule: a, b, c, g, the 3' condition, the span\n"
+    "qe - qs with its limit, and u) and whether it was accepted, with a legend of what each\n"
+    "letter stands for; then the outcome, the status text the result tree shows for the\n"
+    "probe, and the hit summary (the first hit's name).\n"
     "\n"
-    "  --length L         the probe's length in bases, a positive integer\n"
+    "  REPORT             a saved blastall report, such as one that 'pembrask-cli run\n"
+    "                     --keep-reports DIR' kept, scanned exactly as a run scans it\n"
+    "  --length L         the probe's length in bases; by default the report's \"(L letters)\"\n"
+    "  --line N           search the probe of line N of the probe table with the configured\n"
+    "                     blastall and database, then explain its report\n"
     "  --json             print one JSON object per line: one per judged alignment, then the\n"
     "                     outcome (passed, verdict, reason, status_text, hit_summary,\n"
     "                     unreadable, unreadable_reason)\n"
     "\n"
-    "Exit status: 0 when the report was explained, whatever the outcome; 1 when a file\n"
-    "cannot be read; 2 when the command line is wrong.\n";
+    "Exit status: 0 when the probe was explained, whatever the outcome; 1 when a file\n"
+    "cannot be read or the search gave no report; 2 when the command line is wrong.\n";
 
 struct ExplainArgs {
     std::string report;
-    int32_t length = 0;
+    int32_t length = 0;  // 0: from the report
+    int32_t line = 0;    // 0: a saved report
     bool json = false;
 };
 
+// Takes the value of "--name VALUE" or "--name=VALUE" as a positive integer.
+std::string TakeNumber(const std::vector<std::string>& args, size_t& i, const std::string& name,
+                       int32_t& value) {
+    std::string text;
+    if (args[i] == name) {
+        if (i + 1 >= args.size()) return name + " needs a value";
+        text = args[++i];
+    } else {
+        text = args[i].substr(name.size() + 1);
+    }
+    if (!ParseInt32(text, value) || value <= 0) {
+        return name + ": '" + text + "' is not a positive integer";
+    }
+    return "";
+}
+
 // Parses the command's own arguments; returns an error message, empty on success.
 std::string ParseArgs(const std::vector<std::string>& args, ExplainArgs& parsed) {
-    bool haveLength = false;
     bool optionsEnded = false;
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        std::string error;
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
             positional.push_back(arg);
         } else if (arg == "--") {
@@ -51,26 +79,78 @@ std::string ParseArgs(const std::vector<std::string>& args, ExplainArgs& parsed)
         } else if (arg == "--json") {
             parsed.json = true;
         } else if (arg == "--length" || arg.compare(0, 9, "--length=") == 0) {
-            std::string value;
-            if (arg == "--length") {
-                if (i + 1 >= args.size()) return "--length needs a value";
-                value = args[++i];
-            } else {
-                value = arg.substr(9);
-            }
-            if (!ParseInt32(value, parsed.length) || parsed.length <= 0) {
-                return "--length: '" + value + "' is not a positive integer";
-            }
-            haveLength = true;
+            error = TakeNumber(args, i, "--length", parsed.length);
+        } else if (arg == "--line" || arg.compare(0, 7, "--line=") == 0) {
+            error = TakeNumber(args, i, "--line", parsed.line);
         } else {
             return "unknown option '" + arg + "'";
         }
+        if (!error.empty()) return error;
     }
-    if (positional.empty()) return "missing REPORT";
+    if (parsed.line > 0) {
+        if (!positional.empty()) return "either REPORT or --line N, not both";
+        if (parsed.length > 0) return "--length goes with a REPORT; --line takes the probe's own";
+        return "";
+    }
+    if (positional.empty()) return "missing REPORT or --line N";
     if (positional.size() > 1) return "more than one REPORT: '" + positional[1] + "'";
-    if (!haveLength) return "missing --length L";
     parsed.report = positional[0];
     return "";
+}
+
+// The query length a report names: "(50 letters)" on the line after "Query=".
+int32_t LengthInReport(const std::string& report) {
+    const size_t query = report.find("Query=");
+    if (query == std::string::npos) return 0;
+    const size_t letters = report.find(" letters)", query);
+    const size_t open = report.rfind('(', letters);
+    if (letters == std::string::npos || open == std::string::npos || open < query) return 0;
+    std::string digits;
+    for (size_t i = open + 1; i < letters; ++i) {
+        if (report[i] != ',') digits += report[i];
+    }
+    int32_t length = 0;
+    return ParseInt32(digits, length) && length > 0 ? length : 0;
+}
+
+// Searches the probe of one table line as a run would, with a search of its own.
+int SearchLine(const RunSettings& settings, ExplainArgs& args, std::string& report,
+               std::ostream& err) {
+    PreparedRun run;
+    RunObserver quiet;
+    try {
+        ReadProbeTable(settings, quiet, run);
+    } catch (const Error& e) {
+        PrintError(err, DisplayMessage(e.what()));
+        return kExitFailure;
+    }
+    const std::string table = "\"" + FullPath(settings.InputFilename) + "\"";
+    const ProbeRecord* found = nullptr;
+    for (const ProbeRecord& record : run.Records) {
+        if (record.line == args.line) found = &record;
+    }
+    if (!found) {
+        PrintError(
+            err, "explain: line " + std::to_string(args.line) + " of " + table + " holds no probe");
+        return kExitFailure;
+    }
+    if (found->outcome == ProbeOutcome::Skipped) {
+        PrintError(err, "explain: line " + std::to_string(args.line) + " of " + table +
+                            " is skipped: " + found->skipReason);
+        return kExitFailure;
+    }
+    const SearchOutcome search = BlastSearch(settings).Run(
+        {{"", found->sequence}}, "explain" + std::to_string(::getpid()), 0);
+    if (!search.gotReport) {
+        PrintError(err, "explain: no report from \"" + FullPath(settings.BlastLocation) +
+                            "\": " + search.missingReason);
+        return kExitFailure;
+    }
+    report = search.report;
+    args.length = static_cast<int32_t>(found->sequence.size());
+    args.report = "line " + std::to_string(args.line) + " of " + table + ", probe " +
+                  JsonString(found->id) + " of gene " + JsonString(found->gene) + ", searched now";
+    return kExitOk;
 }
 
 const char* YesNo(bool value) {
@@ -94,6 +174,54 @@ std::string Decision(const JudgedAlignment& judged) {
         default:
             return "rejected (Length): u < longest match run or u < span";
     }
+}
+
+// What the letters of a rule stand for, with the settings that make them.
+void PrintLegend(std::ostream& out, bool efficiency, const RunSettings& s) {
+    if (efficiency) {
+        out << "\nThe efficiency rule (the first alignment: the probe on its own target):\n"
+               "  L   the probe's length; qs, qe the first and last probe positions aligned\n"
+               "  a   the length of the probe's 5' part: L - L * \"Probe Pos\" (efficiency, "
+            << s.EffProbePos
+            << ") / 100\n"
+               "  b   the mismatch weight allowed: \"Total Mismatches\" ("
+            << s.TotalMismatches
+            << ") * ((a + 1) / 2)\n"
+               "  c   the alignment's mismatch weight: qs * (qs / 2), the positions before the\n"
+               "      alignment, plus the sum of the positions of its mismatches; c > b rejects\n"
+               "  d   the 3' mismatches allowed: \"Probe Pos Mismatches\" ("
+            << s.ProbePosMismatches
+            << ") * (L - a) / 100\n"
+               "  t   the 3' region starts after position t = L - L * \"Probe Pos\" "
+               "(specificity) / 100 + 1\n"
+               "  the tail condition: d < M3 + L - qe, the 3' mismatches (M3, beyond t) and the\n"
+               "      positions after the alignment's end outnumber d; it rejects\n";
+        return;
+    }
+    out << "\nThe specificity rule (every later alignment: the probe elsewhere):\n"
+           "  L   the probe's length; qs, qe the first and last probe positions aligned\n"
+           "  a   the length of the probe's 5' part: L - L * \"Probe Pos\" (specificity, "
+        << s.SpecProbePos
+        << ") / 100\n"
+           "  b   the least 5' mismatch weight of a harmless alignment: (a - a * \"5' End\n"
+           "      Matches\" ("
+        << s.FiveEndMatches
+        << ") / 100) * ((a + 1) / 2)\n"
+           "  c   the alignment's 5' mismatch weight: each of positions 1 to a that it leaves\n"
+           "      unaligned counts its position number, each mismatch inside it counts 1;\n"
+           "      c < b, too good a match on the 5' part, rejects\n"
+           "  g   the 3' matches allowed: \"3' End Matches\" ("
+        << s.ThreeEndMatches
+        << ") * (L - a) / 100; matching g or more\n"
+           "      positions beyond t (the 3' condition) rejects\n"
+           "  t   the 3' region starts after position t = L - L * \"Probe Pos\" / 100 + 1\n"
+           "  span  qe - qs, one less than the positions the alignment covers; more than the\n"
+           "      span limit 2 * \"5' End Matches\" * L / 100 rejects\n"
+           "  u   the longest run of matches allowed: \"Longest Contig Match\" ("
+        << s.LongestContigMatch
+        << ") * L / 100;\n"
+           "      u < span or u < the longest match run rejects. The longest match run counts\n"
+           "      only runs that a mismatch ended: a run to the alignment's end is not counted\n";
 }
 
 std::string OptionalNumber(const std::optional<int32_t>& value, const char* none) {
@@ -127,6 +255,12 @@ void PrintText(std::ostream& out, const ExplainArgs& args, const RunSettings& se
         }
         out << "  " << Decision(judged) << "\n";
     }
+    bool efficiency = false, specificity = false;
+    for (const JudgedAlignment& judged : outcome.judged) {
+        (judged.efficiencyRule ? efficiency : specificity) = true;
+    }
+    if (efficiency) PrintLegend(out, true, settings);
+    if (specificity) PrintLegend(out, false, settings);
     if (outcome.judged.empty() && outcome.result != ScanResult::Unreadable) {
         out << "\nNo alignment was judged: the report has no hit, no alignment whose strand\n"
                "qualifies, or no complete query line with its match line.\n";
@@ -169,10 +303,23 @@ int Explain(const CommonOptions& options, const std::vector<std::string>& rawArg
         return status;
     }
     std::string report;
-    std::string readError;
-    if (!ReadWholeFile(args.report, report, readError)) {
-        PrintError(err, readError);
-        return kExitFailure;
+    if (args.line > 0) {
+        if (const int status = SearchLine(settings, args, report, err); status != kExitOk) {
+            return status;
+        }
+    } else {
+        std::string readError;
+        if (!ReadWholeFile(args.report, report, readError)) {
+            PrintError(err, readError);
+            return kExitFailure;
+        }
+        if (args.length == 0) args.length = LengthInReport(report);
+        if (args.length == 0) {
+            PrintError(err,
+                       "explain: the report names no query length \"(L letters)\"; give "
+                       "--length L");
+            return kExitUsage;
+        }
     }
 
     NodeMark mark;
@@ -210,6 +357,7 @@ int Explain(const CommonOptions& options, const std::vector<std::string>& rawArg
 
 extern const Command kExplainCommand;
 const Command kExplainCommand = {
-    "explain", "show why a probe passes or fails, from a saved blastall report", kHelp, Explain};
+    "explain", "show why a probe passes or fails, from a saved report or a table line", kHelp,
+    Explain};
 
 }  // namespace pembrask::cli

@@ -197,6 +197,32 @@ void ReadProbeTable(const RunSettings& settings, RunObserver& observer, Prepared
                                 : LineEnds::None;
 }
 
+void FillGeneTable(PreparedRun& run, GeneTable& table, ResultTree& tree) {
+    table.ResetGenesCreated();
+    tree.BeginUpdate();
+    run.Table.probes = 0;
+    run.Table.duplicates = 0;
+    for (size_t i = 0; i < run.Records.size(); ++i) {
+        ProbeRecord& record = run.Records[i];
+        if (record.outcome == ProbeOutcome::Skipped) continue;
+        ProbeEntry* earlier = nullptr;
+        ProbeEntry* probe = table.InsertProbe(record.gene, record.sequence, record.lineOffset,
+                                              record.lineLength, tree, &earlier);
+        if (probe) {
+            probe->record = static_cast<int32_t>(i);
+            ++run.Table.probes;
+        } else {
+            // The same probe twice for one gene: the first line is checked, this one dropped.
+            ++run.Table.duplicates;
+            record.outcome = ProbeOutcome::Skipped;
+            record.skipReason =
+                "the same probe as line " +
+                std::to_string(run.Records[static_cast<size_t>(earlier->record)].line);
+        }
+    }
+    run.Table.genes = table.GenesCreated();
+}
+
 void PrepareRun(const RunSettings& settings, GeneTable& table, ResultTree& tree,
                 RunObserver& observer, PreparedRun& run,
                 const std::function<void()>& beforeOutputs) {
@@ -227,27 +253,7 @@ void PrepareRun(const RunSettings& settings, GeneTable& table, ResultTree& tree,
     run.PassedFile.Write(run.HeaderLine);
     run.FailedFile.Create(settings.FailedFilename);
 
-    table.ResetGenesCreated();
-    tree.BeginUpdate();
-    for (size_t i = 0; i < run.Records.size(); ++i) {
-        ProbeRecord& record = run.Records[i];
-        if (record.outcome == ProbeOutcome::Skipped) continue;
-        ProbeEntry* earlier = nullptr;
-        ProbeEntry* probe = table.InsertProbe(record.gene, record.sequence, record.lineOffset,
-                                              record.lineLength, tree, &earlier);
-        if (probe) {
-            probe->record = static_cast<int32_t>(i);
-            ++run.Table.probes;
-        } else {
-            // The same probe twice for one gene: the first line is checked, this one dropped.
-            ++run.Table.duplicates;
-            record.outcome = ProbeOutcome::Skipped;
-            record.skipReason =
-                "the same probe as line " +
-                std::to_string(run.Records[static_cast<size_t>(earlier->record)].line);
-        }
-    }
-    run.Table.genes = table.GenesCreated();
+    FillGeneTable(run, table, tree);
     table.BuildTree(tree, observer);
     observer.TableChecked(run.Table);
 }

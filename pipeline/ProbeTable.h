@@ -107,6 +107,11 @@ struct PreparedRun {
 // run.Records and run.Table, touching nothing else. Throws Error ("Cannot open file ...").
 void ReadProbeTable(const RunSettings& settings, RunObserver& observer, PreparedRun& run);
 
+// Hands every probe of the records to the gene table (opening the tree's update bracket that
+// BuildTree closes) and counts probes, genes and duplicates into run.Table; a duplicate's
+// record becomes a skipped one.
+void FillGeneTable(PreparedRun& run, GeneTable& table, ResultTree& tree);
+
 // Preparation: clears the tree and whatever a stopped run left in the table, reads and checks
 // the probe table, checks the paths of the run (CheckRunPaths), and only then creates both
 // output files, hands every probe to the gene table and builds the tree and the work queue,

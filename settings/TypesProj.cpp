@@ -219,16 +219,15 @@ std::unique_ptr<QSettings> OpenSettingsFile(const std::string& path) {
     return std::make_unique<QSettings>(QString::fromLocal8Bit(path.c_str()), QSettings::IniFormat);
 }
 
-std::vector<std::string> LoadSettings(RunSettings& settings, QSettings& store) {
-    // Every stored value by its full key. A lookup by group and name misses values of a
-    // hand-written INI file whose [Software/Pembrask] section follows one of its subsections;
-    // the list of all keys is always complete.
-    std::map<std::string, QVariant> stored;
-    for (const QString& key : store.allKeys()) stored[key.toStdString()] = store.value(key);
+namespace {
 
+// Loads every setting from values stored by their key as SettingKey names it; an absent one
+// gets its default.
+std::vector<std::string> LoadByKey(RunSettings& settings,
+                                   const std::map<std::string, QVariant>& stored) {
     std::vector<std::string> errors;
     for (const SettingInfo& info : SettingsTable()) {
-        const auto found = stored.find(std::string(info.group) + "/" + info.name);
+        const auto found = stored.find(SettingKey(info));
         if (found == stored.end()) {
             AssignDefault(settings, info);
             continue;
@@ -266,6 +265,51 @@ std::vector<std::string> LoadSettings(RunSettings& settings, QSettings& store) {
         }
     }
     return errors;
+}
+
+// The key of a value stored under the store's groups ("Software/Pembrask/BLAST/BLAST
+// Location" is "BLAST/BLAST Location"); empty for a value outside them.
+std::string KeyOfStored(const std::string& full) {
+    const std::string prefix = std::string(kMain) + "/";
+    if (full.compare(0, prefix.size(), prefix) != 0) return "";
+    return full.substr(prefix.size());
+}
+
+}  // namespace
+
+std::vector<std::string> LoadSettings(RunSettings& settings, QSettings& store) {
+    // Every stored value by its full key. A lookup by group and name misses values of a
+    // hand-written INI file whose [Software/Pembrask] section follows one of its subsections;
+    // the list of all keys is always complete.
+    std::map<std::string, QVariant> stored;
+    for (const QString& key : store.allKeys()) {
+        const std::string byKey = KeyOfStored(key.toStdString());
+        if (!byKey.empty()) stored[byKey] = store.value(key);
+    }
+    return LoadByKey(settings, stored);
+}
+
+std::vector<std::string> LoadSettingsFile(RunSettings& settings, QSettings& file,
+                                          std::vector<std::string>& unknownKeys) {
+    // A file may be laid out as the store is ([Software/Pembrask/BLAST]) or plainly, with the
+    // keys of --set: "Input Filename" at the top, "BLAST Location" in [BLAST].
+    std::map<std::string, QVariant> stored;
+    for (const QString& name : file.allKeys()) {
+        const std::string full = name.toStdString();
+        const std::string inStore = KeyOfStored(full);
+        const std::string key = inStore.empty() ? full : inStore;
+        if (FindSetting(key)) {
+            stored[key] = file.value(name);
+        } else {
+            unknownKeys.push_back(full);
+        }
+    }
+    if (stored.empty()) {
+        throw Error("\"" + file.fileName().toStdString() +
+                    "\" holds none of Pembrask's settings (keys such as \"Input Filename\" or "
+                    "\"BLAST Data Lib\" in a [BLAST] section; see pembrask-cli --help)");
+    }
+    return LoadByKey(settings, stored);
 }
 
 void SaveSettings(const RunSettings& settings, QSettings& store) {

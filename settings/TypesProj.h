@@ -41,10 +41,10 @@ struct RunSettings {
     int32_t EffStrand = 0;           // "Strand"
 
     // Software/Pembrask/BLAST
-    std::string BlastLocation;  // "BLAST Location": path of blastall
-    std::string BlastDataLib;   // "BLAST Data Lib": path of the database
-    bool GetAllProbes = false;  // "Get All Probes": keep trying a gene after a pass
-    bool DualProcessor = false; // "Dual Processor": ask blastall for two threads
+    std::string BlastLocation;       // "BLAST Location": path of blastall
+    std::string BlastDataLib;        // "BLAST Data Lib": path of the database
+    bool GetAllProbes = false;       // "Get All Probes": keep trying a gene after a pass
+    bool DualProcessor = false;      // "Dual Processor": ask blastall for two threads
     int32_t ProbesPerSearch = 0;     // "Probes per Search": probes one blastall call carries
     int32_t ConcurrentSearches = 0;  // "Concurrent Searches": searches alive at once
     std::string Cluster;             // "Cluster": "" this machine, "slurm" SLURM jobs
@@ -107,6 +107,14 @@ std::unique_ptr<QSettings> OpenSettingsFile(const std::string& path);
 // allowed values>)"; that setting keeps its default and the load goes on. Returns those
 // messages.
 std::vector<std::string> LoadSettings(RunSettings& settings, QSettings& store);
+
+// Loads every setting from an INI file written by hand (`--config FILE`): laid out as the
+// store is, or plainly with the keys of ApplySettingOverride ("Input Filename" at the top,
+// [BLAST] "BLAST Data Lib", [Specificity] "Probe Pos"). Keys it does not know are listed in
+// unknownKeys. Returns the messages of LoadSettings; throws Error when the file holds none of
+// the settings, which would otherwise silently run on the defaults.
+std::vector<std::string> LoadSettingsFile(RunSettings& settings, QSettings& file,
+                                          std::vector<std::string>& unknownKeys);
 
 // Stores every setting that differs from its default and deletes every one that does not.
 // "Summary" is stored only while it is on. Throws Error("Failed to set data for '...'") when

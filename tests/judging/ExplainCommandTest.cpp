@@ -60,7 +60,22 @@ TEST_F(ExplainCommandTest, TextShowsEveryJudgedAlignmentAndTheOutcome) {
               0)
         << err_.str();
     EXPECT_EQ(err_.str(), "");
-    EXPECT_EQ(out_.str(),
+    // The legend of each rule that judged comes after the alignments; compared apart below.
+    std::string text = out_.str();
+    const size_t legend = text.find("\nThe efficiency rule");
+    const size_t outcome = text.find("\nOutcome:");
+    ASSERT_NE(legend, std::string::npos) << text;
+    const std::string legendText = text.substr(legend, outcome - legend);
+    text.erase(legend, outcome - legend);
+    for (const char* line :
+         {"  a   the length of the probe's 5' part: L - L * \"Probe Pos\" (efficiency, 50) / 100",
+          "  d   the 3' mismatches allowed: \"Probe Pos Mismatches\" (200) * (L - a) / 100",
+          "\nThe specificity rule", "  g   the 3' matches allowed:", "  u   the longest run",
+          "  t   the 3' region starts after position t", "  b   the least 5' mismatch weight",
+          "  c   the alignment's 5' mismatch weight"}) {
+        EXPECT_NE(legendText.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(text,
               "Report: " + kReport +
                   "\n"
                   "Probe length 285; database name \"sts\"; 3' region beyond position 192; "
@@ -161,6 +176,7 @@ TEST_P(ExplainErrors, OneLineOnStderrAndAFailingStatus) {
     std::vector<std::string> args = c.args;
     for (std::string& arg : args) {
         if (arg == "REPORT") arg = kReport;
+        if (arg == "SETTINGS") arg = config_;  // a file that is no report
     }
     EXPECT_EQ(Run(args), c.status);
     ExpectOneLineError(c.message);
@@ -188,10 +204,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"explain", "REPORT", "--length", "2147483648"},
                   2,
                   "not a positive integer"},
-        ErrorCase{"LengthMissing", {"explain", "REPORT"}, 2, "missing --length"},
+        ErrorCase{"LengthNotInReport", {"explain", "SETTINGS"}, 2, "names no query length"},
+        ErrorCase{"LineAndReport",
+                  {"explain", "REPORT", "--line", "3"},
+                  2,
+                  "either REPORT or --line N, not both"},
         ErrorCase{
             "LengthWithoutValue", {"explain", "REPORT", "--length"}, 2, "--length needs a value"},
-        ErrorCase{"ReportMissing", {"explain", "--length", "50"}, 2, "missing REPORT"},
+        ErrorCase{"ReportMissing", {"explain", "--length", "50"}, 2, "missing REPORT or --line N"},
         ErrorCase{"TwoReports",
                   {"explain", "REPORT", "other", "--length", "50"},
                   2,
@@ -226,7 +246,7 @@ TEST_F(ExplainCommandTest, MissingConfigFileIsAnError) {
 
 TEST_F(ExplainCommandTest, Help) {
     EXPECT_EQ(Run({"explain", "--help"}, false), 0);
-    EXPECT_EQ(out_.str().rfind("Usage: pembrask-cli explain REPORT --length L", 0), 0u);
+    EXPECT_EQ(out_.str().rfind("Usage: pembrask-cli explain REPORT [--length L]", 0), 0u);
     EXPECT_NE(out_.str().find("--set KEY=VALUE"), std::string::npos);
     EXPECT_NE(out_.str().find("--config FILE"), std::string::npos);
 

@@ -100,6 +100,54 @@ TEST_F(RunCommandTest, RunsTheTableAndWritesTheResultsTable) {
     EXPECT_EQ(results.rfind("# Pembrask results: table ", 0), 0u) << results;
 }
 
+// The status and first hit that `explain` gives, from its text.
+std::pair<std::string, std::string> Explained(const std::string& text) {
+    const size_t status = text.find("\nStatus: ");
+    const size_t hit = text.find("\nHit summary: \"");
+    if (status == std::string::npos || hit == std::string::npos) return {"?", text};
+    return {text.substr(status + 9, text.find('\n', status + 1) - status - 9),
+            text.substr(hit + 15, text.find('"', hit + 15) - hit - 15)};
+}
+
+TEST_F(RunCommandTest, KeptReportsExplainEveryProbeAsTheRunJudgedIt) {
+    const std::string kept = root + "/reports";
+    ASSERT_EQ(Run({"--results", root + "/results.tsv", "--keep-reports", kept}), 0) << err.str();
+    std::istringstream rows(ReadAll(root + "/results.tsv"));
+    std::string row;
+    int explained = 0;
+    while (std::getline(rows, row)) {
+        std::vector<std::string> f;
+        std::istringstream cells(row);
+        for (std::string cell; std::getline(cells, cell, '\t');) f.push_back(cell);
+        if (f.size() < 7 || (f[4] != "Passed" && f[4] != "Failed")) continue;
+        // A kept report, explained with the length its own "(50 letters)" gives.
+        const std::string report = kept + "/" + f[0] + "_" + f[2] + ".txt";
+        out.str("");
+        err.str("");
+        ASSERT_EQ(cli::RunCli({"explain", report, "--config", root + "/settings.ini"}, out, err), 0)
+            << err.str();
+        EXPECT_EQ(Explained(out.str()), std::make_pair(f[5], f[6])) << row;
+        // The same line searched anew.
+        out.str("");
+        ASSERT_EQ(
+            cli::RunCli({"explain", "--line", f[0], "--config", root + "/settings.ini"}, out, err),
+            0)
+            << err.str();
+        EXPECT_EQ(Explained(out.str()), std::make_pair(f[5], f[6])) << row;
+        ++explained;
+    }
+    EXPECT_EQ(explained, 3);
+    // A skipped line is not searched, and says why.
+    err.str("");
+    EXPECT_EQ(cli::RunCli({"explain", "--line", "5", "--config", root + "/settings.ini"}, out, err),
+              1);
+    EXPECT_NE(err.str().find("line 5 of \"" + root +
+                             "/probes.txt\" is skipped: fewer than four "
+                             "fields"),
+              std::string::npos)
+        << err.str();
+}
+
 TEST_F(RunCommandTest, ErrorsAreOneLineAndANonZeroStatus) {
     struct Case {
         std::vector<std::string> args;

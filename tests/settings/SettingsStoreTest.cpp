@@ -13,7 +13,9 @@ namespace {
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    std::string Path() const { return (dir_.path() + QStringLiteral("/pembrask.ini")).toStdString(); }
+    std::string Path() const {
+        return (dir_.path() + QStringLiteral("/pembrask.ini")).toStdString();
+    }
 
     RunSettings Load(std::vector<std::string>* errors = nullptr) {
         RunSettings settings;  // zeroed, as at program start
@@ -107,7 +109,8 @@ TEST_F(SettingsStoreTest, OnlyValuesThatDifferFromTheirDefaultAreStored) {
 
     s.TotalMismatches = 70;
     Save(s);
-    EXPECT_EQ(StoredKeys(), QStringList{QStringLiteral("Software/Pembrask/Efficiency/Total Mismatches")});
+    EXPECT_EQ(StoredKeys(),
+              QStringList{QStringLiteral("Software/Pembrask/Efficiency/Total Mismatches")});
     EXPECT_EQ(Stored("Software/Pembrask/Efficiency/Total Mismatches"), QStringLiteral("70"));
 
     s.TotalMismatches = 67;  // back to the default: the value goes
@@ -149,7 +152,8 @@ TEST_F(SettingsStoreTest, SwitchesAndCaseOfPaths) {
     s.DualProcessor = true;
     s.Summary = true;
     Save(s);
-    EXPECT_EQ(Stored("Software/Pembrask/Output Filename"), QStringLiteral("outputs/outputpassed.txt"));
+    EXPECT_EQ(Stored("Software/Pembrask/Output Filename"),
+              QStringLiteral("outputs/outputpassed.txt"));
     EXPECT_EQ(Stored("Software/Pembrask/BLAST/Get All Probes"), QStringLiteral("0"));
     EXPECT_EQ(Stored("Software/Pembrask/BLAST/Dual Processor"), QStringLiteral("1"));
     EXPECT_EQ(Stored("Software/Pembrask/Summary"), QStringLiteral("1"));
@@ -189,6 +193,52 @@ TEST_F(SettingsStoreTest, AHandWrittenFileWithSectionsInAnyOrder) {
     EXPECT_EQ(s.InputFilename, "my probes.txt");
     EXPECT_EQ(s.SpecProbePos, 40);
     EXPECT_EQ(s.EffProbePos, 50);
+}
+
+TEST_F(SettingsStoreTest, AConfigFileLaidOutAsTheStoreOrPlainly) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> unknown;
+    } cases[] = {
+        {"the store's layout",
+         "[Software/Pembrask]\nSummary=1\n[Software/Pembrask/BLAST]\nProbes per Search=500\n"
+         "[Software/Pembrask/Specificity]\n5' End Matches=70\n",
+         {}},
+        {"plain sections",
+         "[General]\nSummary=1\n[BLAST]\nProbes per Search=500\nProbes per search=4\n"
+         "[Specificity]\n5' End Matches=70\n[Efficiency]\nStrand Value=2\n",
+         {"BLAST/Probes per search", "Efficiency/Strand Value"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteIni(c.text);
+        RunSettings s;
+        std::vector<std::string> unknown;
+        auto file = OpenSettingsFile(Path());
+        EXPECT_TRUE(LoadSettingsFile(s, *file, unknown).empty());
+        EXPECT_TRUE(s.Summary);
+        EXPECT_EQ(s.ProbesPerSearch, 500);
+        EXPECT_EQ(s.FiveEndMatches, 70);
+        EXPECT_EQ(s.EffStrand, 1);
+        EXPECT_EQ(unknown, c.unknown);
+    }
+    // A file that holds none of the settings would silently run on the defaults.
+    WriteIni("[Paths]\ntable=probes.txt\n");
+    RunSettings s;
+    std::vector<std::string> unknown;
+    auto file = OpenSettingsFile(Path());
+    EXPECT_THROW(LoadSettingsFile(s, *file, unknown), Error);
+}
+
+TEST(ExampleConfig, ReadsAsItStandsAndStatesEveryDefault) {
+    auto file = OpenSettingsFile(std::string(PEMBRASK_SOURCE_DIR) + "/examples/pembrask.ini");
+    RunSettings s;
+    std::vector<std::string> unknown;
+    EXPECT_TRUE(LoadSettingsFile(s, *file, unknown).empty());
+    EXPECT_TRUE(unknown.empty());
+    EXPECT_EQ(file->allKeys().size(), static_cast<int>(SettingsTable().size()));
+    EXPECT_TRUE(s == DefaultSettings());
 }
 
 TEST_F(SettingsStoreTest, ADamagedValueKeepsItsDefaultAndTheLoadGoesOn) {
