@@ -6,6 +6,10 @@
 
 void ShowErrorBox(QWidget* parent, const std::string& message) {
     QMessageBox::critical(parent, QStringLiteral("Pembrask"),
-                          QString::fromLatin1(pembrask::DisplayMessage(message)),
-                          QMessageBox::Ok);
+                          QString::fromLatin1(pembrask::DisplayMessage(message)), QMessageBox::Ok);
+}
+
+void ShowWarningBox(QWidget* parent, const std::string& message) {
+    QMessageBox::warning(parent, QStringLiteral("Pembrask"), QString::fromLatin1(message),
+                         QMessageBox::Ok);
 }

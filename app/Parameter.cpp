@@ -22,8 +22,12 @@ using pembrask::RunSettings;
 
 namespace {
 
-QString Latin1(const std::string& text) { return QString::fromLatin1(text); }
-std::string Bytes(const QString& text) { return text.toLatin1().toStdString(); }
+QString Latin1(const std::string& text) {
+    return QString::fromLatin1(text);
+}
+std::string Bytes(const QString& text) {
+    return text.toLatin1().toStdString();
+}
 
 const QStringList& StrandItems() {
     static const QStringList items = {QStringLiteral("All"), QStringLiteral("Plus / Plus (Only)"),
@@ -223,8 +227,9 @@ void TForm2::BuildSpecificityTab() {
     grid->setContentsMargins(qRound(24 * scale_), 12, qRound(24 * scale_), 12);
     grid->setVerticalSpacing(12);
     grid->setColumnMinimumWidth(0, qRound(175 * scale_));
-    grid->addWidget(NewLabel("Label2", QStringLiteral("Percent Matches Allowed (5'-end)"),
-                             TabSpecificity), 0, 0);
+    grid->addWidget(
+        NewLabel("Label2", QStringLiteral("Percent Matches Allowed (5'-end)"), TabSpecificity), 0,
+        0);
     grid->addWidget(Edit3, 0, 1);
     QLabel* label5 = NewLabel(
         "Label5",
@@ -233,11 +238,13 @@ void TForm2::BuildSpecificityTab() {
     label5->setWordWrap(true);
     grid->addWidget(label5, 1, 0);
     grid->addWidget(Edit4, 1, 1);
-    grid->addWidget(NewLabel("Label8", QStringLiteral("Percent Matches Allowed 3' Region"),
-                             TabSpecificity), 2, 0);
+    grid->addWidget(
+        NewLabel("Label8", QStringLiteral("Percent Matches Allowed 3' Region"), TabSpecificity), 2,
+        0);
     grid->addWidget(Edit5, 2, 1);
-    grid->addWidget(NewLabel("Label9", QStringLiteral("Percent Longest Contiguous Match"),
-                             TabSpecificity), 3, 0);
+    grid->addWidget(
+        NewLabel("Label9", QStringLiteral("Percent Longest Contiguous Match"), TabSpecificity), 3,
+        0);
     grid->addWidget(Edit6, 3, 1);
     grid->addWidget(RadioGroup2, 4, 0, 1, 2);
     grid->setRowStretch(5, 1);
@@ -256,8 +263,9 @@ void TForm2::BuildEfficiencyTab() {
     grid->setContentsMargins(qRound(16 * scale_), 12, qRound(16 * scale_), 12);
     grid->setVerticalSpacing(18);
     grid->setColumnMinimumWidth(0, qRound(166 * scale_));
-    grid->addWidget(NewLabel("Label3", QStringLiteral("Percent Total Mismatches Allowed"),
-                             TabEfficiency), 0, 0);
+    grid->addWidget(
+        NewLabel("Label3", QStringLiteral("Percent Total Mismatches Allowed"), TabEfficiency), 0,
+        0);
     grid->addWidget(Edit7, 0, 1);
     QLabel* label4 = NewLabel(
         "Label4", QStringLiteral("Percent Position on Probe of the Last Allowed Mismatch (3' end)"),

@@ -26,9 +26,13 @@ void RadioGroup::MoveTabStop() {
     }
 }
 
-int RadioGroup::ItemIndex() const { return buttons_->checkedId(); }
+int RadioGroup::ItemIndex() const {
+    return buttons_->checkedId();
+}
 
-int RadioGroup::ItemCount() const { return static_cast<int>(buttons_->buttons().size()); }
+int RadioGroup::ItemCount() const {
+    return static_cast<int>(buttons_->buttons().size());
+}
 
 void RadioGroup::SetItemIndex(int index) {
     if (index >= ItemCount()) index = ItemCount() - 1;

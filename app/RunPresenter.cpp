@@ -25,6 +25,12 @@ void RunPresenter::PhaseProgress(int64_t done) {
     Post();
 }
 
+void RunPresenter::TableChecked(const pembrask::TableSummary& table) {
+    std::lock_guard<std::mutex> guard(lock_);
+    snapshot_.tableRemarks = pembrask::TableRemarks(table, 20);
+    if (!snapshot_.tableRemarks.empty()) Post();
+}
+
 void RunPresenter::PassProgressed(const pembrask::PassProgress& progress) {
     std::lock_guard<std::mutex> guard(lock_);
     snapshot_.pass = progress;
@@ -66,8 +72,9 @@ void RunPresenter::Apply() {
         // Cleared before showing, so that an event from now on posts again and is not lost.
         posted_ = false;
         shown = snapshot_;
-        // The end is shown once.
+        // The end and the table's remarks are shown once.
         snapshot_.ended = false;
+        snapshot_.tableRemarks.clear();
     }
     show_(shown);
 }

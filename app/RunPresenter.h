@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "pipeline/RunObserver.h"
 
@@ -22,6 +23,8 @@ struct RunSnapshot {
     bool hasCounts = false;
     int32_t passedGenes = 0;
     int32_t failedGenes = 0;
+    // What preparation found wrong with the table, shown once: the first lines and a count.
+    std::vector<std::string> tableRemarks;
     bool ended = false;
     pembrask::RunEnd end;
 };
@@ -38,6 +41,7 @@ public:
 
     void PhaseChanged(pembrask::RunPhase phase, int64_t total) override;
     void PhaseProgress(int64_t done) override;
+    void TableChecked(const pembrask::TableSummary& table) override;
     void PassProgressed(const pembrask::PassProgress& progress) override;
     void RateMeasured(double probesPerSecond) override;
     void CountsChanged(int32_t passedGenes, int32_t failedGenes) override;

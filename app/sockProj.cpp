@@ -320,6 +320,16 @@ void TForm1::ShowRun(const RunSnapshot& shown) {
             }
             break;
     }
+    if (!shown.tableRemarks.empty()) {
+        // Shown after this update, so that the box's own event loop never runs inside it;
+        // the run goes on meanwhile.
+        std::string text =
+            "Lines of the probe table that hold no probe to check, and probes "
+            "that look doubtful:\n";
+        for (const std::string& remark : shown.tableRemarks) text += "\n" + remark;
+        QMetaObject::invokeMethod(
+            this, [this, text] { ShowWarningBox(this, text); }, Qt::QueuedConnection);
+    }
     if (shown.ended) EndRun(shown.end);
 }
 

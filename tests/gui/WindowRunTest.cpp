@@ -3,11 +3,11 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTreeWidget>
-#include <QMenu>
 #include <fstream>
 
 #include "GuiTestSupport.h"
@@ -49,6 +49,7 @@ private Q_SLOTS:
     void runShowsTheOutcomeInTreeStatusBarAndFiles();
     void stopAndSpeedDuringARun();
     void closingDuringARunLetsTheJobsFinish();
+    void skippedLinesAreShownInOneWarningBox();
 
 private:
     // "Run" returns at once; the run goes on beside the window's event loop.
@@ -67,7 +68,8 @@ void WindowRunTest::init() {
     temp_->Put(QStringLiteral("Input Filename"), dir_ + QStringLiteral("/probes.txt"));
     temp_->Put(QStringLiteral("Output Filename"), dir_ + QStringLiteral("/passed.txt"));
     temp_->Put(QStringLiteral("Failed Filename"), dir_ + QStringLiteral("/failed.txt"));
-    temp_->Put(QStringLiteral("BLAST/BLAST Location"), workspace + QStringLiteral("/BLAST/blastall"));
+    temp_->Put(QStringLiteral("BLAST/BLAST Location"),
+               workspace + QStringLiteral("/BLAST/blastall"));
     temp_->Put(QStringLiteral("BLAST/BLAST Data Lib"), workspace + QStringLiteral("/db/N315"));
     temp_->Put(QStringLiteral("BLAST/Get All Probes"), QStringLiteral("0"));
     form1_ = CreateForms(temp_->settings, temp_->Store());
@@ -208,6 +210,26 @@ void WindowRunTest::closingDuringARunLetsTheJobsFinish() {
     // Whatever the jobs alive found was written: the passed file ends with a whole line.
     const QString passed = ReadFile(dir_ + QStringLiteral("/passed.txt"));
     QVERIFY(passed.endsWith(QStringLiteral("\r\n")));
+}
+
+void WindowRunTest::skippedLinesAreShownInOneWarningBox() {
+    // The table with its lines ending in LF alone, and three lines without a probe to check.
+    std::string table = kTable;
+    for (size_t at; (at = table.find("\r\n")) != std::string::npos;) table.erase(at, 1);
+    table += "bad1\tN315_0098\t5\t \nbad2\tN315_0098\t6\t61.5\nbad3\tN315_0098\n";
+    std::ofstream((dir_ + QStringLiteral("/probes.txt")).toStdString(), std::ios::binary) << table;
+    ModalWatcher watcher;
+    QVERIFY(RunToEnd());
+    QTRY_COMPARE(watcher.Boxes().size(), 1);
+    const SeenBox& box = watcher.Boxes().first();
+    QCOMPARE(box.title, QStringLiteral("Pembrask"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY2(box.text.contains(QStringLiteral("line 7: skipped: the sequence (field 4) is empty")),
+             qPrintable(box.text));
+    QVERIFY(box.text.contains(QStringLiteral("line 9: skipped: fewer than four fields")));
+    QVERIFY(box.text.contains(QStringLiteral("3 lines skipped, 0 warnings")));
+    // The run went on with the other lines, read as the CR LF table reads.
+    QCOMPARE(form1_->StatusPanel0->text(), QStringLiteral("Passed: 2 Failed: 1"));
 }
 
 QTEST_MAIN(WindowRunTest)
