@@ -16,6 +16,7 @@ namespace pembrask::cli {
 // declare it here and list it below.
 extern const Command kCheckCommand;
 extern const Command kExplainCommand;
+extern const Command kInitCommand;
 extern const Command kMakeDbCommand;
 extern const Command kRunCommand;
 
@@ -23,6 +24,7 @@ const std::vector<const Command*>& Commands() {
     static const std::vector<const Command*> commands = {
         &kCheckCommand,
         &kExplainCommand,
+        &kInitCommand,
         &kMakeDbCommand,
         &kRunCommand,
     };
