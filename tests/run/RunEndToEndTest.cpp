@@ -1,6 +1,7 @@
 // Whole runs with the real blastall layer and BLAST+ against the N315 gene database of the
 // test workspace, on a few genes of the example table.
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -140,6 +141,94 @@ TEST_F(RunEndToEndTest, TreeStatesAfterARun) {
     // N315_0042: every probe failed the specificity rule on a second alignment.
     NodeMark* repeat = ProbeMark("ACAATTACTAAAGCTGCAGAAACACATATTCATGCTGATTTTGCTTCAGG");
     EXPECT_EQ(StatusText(*repeat), "Failed Specificity: Condition");
+}
+
+// Each probe's outcome, by its probe name: "Passed | Passed | N315_0098 | 1".
+std::map<std::string, std::string> Outcomes(const std::vector<ProbeRecord>& records) {
+    std::map<std::string, std::string> outcomes;
+    for (const ProbeRecord& r : records) {
+        outcomes[r.id] = r.Status() + " | " + r.hitSummary + " | " + std::to_string(r.loop);
+    }
+    return outcomes;
+}
+
+TEST_F(RunEndToEndTest, ATableWithLFLineEndsGivesTheSameResults) {
+    settings.ProbesPerSearch = 500;
+    settings.InputFilename = std::string(PEMBRASK_SOURCE_DIR) + "/examples/N315_Example.txt";
+    ASSERT_EQ(RunForError(), "");
+    const auto crlfOutcomes = Outcomes(Run().Records());
+    const auto crlfPassed = LinesAfterHeader(ReadAll(settings.OutputFilename), true);
+    const auto crlfFailed = LinesAfterHeader(ReadAll(settings.FailedFilename), false);
+
+    std::string table = ReadAll(settings.InputFilename);
+    for (size_t at; (at = table.find("\r\n")) != std::string::npos;) table.erase(at, 1);
+    settings.InputFilename = root + "/probes.txt";
+    WriteTable(table);
+    NewRun();
+    ASSERT_EQ(RunForError(), "");
+    EXPECT_EQ(Outcomes(Run().Records()), crlfOutcomes);
+    // The output files keep CR LF.
+    EXPECT_EQ(LinesAfterHeader(ReadAll(settings.OutputFilename), true), crlfPassed);
+    EXPECT_EQ(LinesAfterHeader(ReadAll(settings.FailedFilename), false), crlfFailed);
+    EXPECT_EQ(crlfOutcomes.size(), 135u);
+}
+
+TEST_F(RunEndToEndTest, LinesWithoutASearchableProbeAreSkippedAndTheRestJudgedAsBefore) {
+    ASSERT_EQ(RunForError(), "");
+    const auto clean = Outcomes(Run().Records());
+
+    std::string table = std::string(kHeader) + "\r\n";
+    for (const std::string& line : kProbeLines) table += line + "\r\n";
+    table +=
+        "empty\tN315_0098\t1\t  \r\n"
+        "numeric\tN315_0098\t2\t72.4\r\n"
+        "garbage\tN315_0098\t3\tHELLOWORLD\r\n";
+    WriteTable(table);
+    NewRun();
+    ASSERT_EQ(RunForError(), "");
+    std::map<std::string, std::string> judged, skipped;
+    for (const ProbeRecord& r : Run().Records()) {
+        if (r.outcome == ProbeOutcome::Skipped) {
+            skipped[r.id] = std::to_string(r.line) + ": " + r.skipReason;
+        } else {
+            judged[r.id] = r.Status() + " | " + r.hitSummary + " | " + std::to_string(r.loop);
+        }
+    }
+    EXPECT_EQ(judged, clean);
+    EXPECT_EQ(skipped,
+              (std::map<std::string, std::string>{
+                  {"empty", "12: the sequence (field 4) is empty"},
+                  {"numeric",
+                   "13: the sequence (field 4) \"72.4\" is not DNA: '7' at position 1 is not a "
+                   "nucleotide code"},
+                  {"garbage",
+                   "14: the sequence (field 4) \"HELLOWORLD\" is not DNA: 'E' at position 2 is "
+                   "not a nucleotide code"}}));
+}
+
+TEST_F(RunEndToEndTest, ARunThatCannotStartLeavesTheLastOutputsAsTheyWere) {
+    ASSERT_EQ(RunForError(), "");
+    const std::string passed = ReadAll(settings.OutputFilename);
+    const std::string failed = ReadAll(settings.FailedFilename);
+    ASSERT_GT(passed.size(), std::strlen(kHeader) + 2);
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"a table without a probe", [this] { WriteTable("Probe ID\tGene\r\nx\ty\r\n"); }},
+        {"a database that does not exist",
+         [this] { settings.BlastDataLib = settings.BlastDataLib + "_misspelt"; }},
+    };
+    const RunSettings good = settings;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings = good;
+        c.spoil();
+        NewRun();
+        EXPECT_NE(RunForError(), "");
+        EXPECT_EQ(ReadAll(settings.OutputFilename), passed);
+        EXPECT_EQ(ReadAll(settings.FailedFilename), failed);
+    }
 }
 
 }  // namespace
