@@ -18,6 +18,7 @@
 #include "pipeline/Errors.h"
 #include "pipeline/MemoryTree.h"
 #include "pipeline/ProbeRun.h"
+#include "pipeline/RunJournal.h"
 #include "process/ChildProcess.h"
 
 namespace pembrask::cli {
@@ -108,14 +109,32 @@ int RunRun(const CommonOptions& options, const std::vector<std::string>& args, s
             runOptions.results = args[++i];
         } else if (args[i] == "--keep-reports" && i + 1 < args.size()) {
             runOptions.keepReports = args[++i];
+        } else if (args[i] == "--resume") {
+            runOptions.resume = true;
         } else {
             PrintError(err,
                        "run: unexpected argument '" + args[i] + "' (see pembrask-cli run --help)");
             return kExitUsage;
         }
     }
+    if (runOptions.resume && runOptions.results.empty()) {
+        PrintError(err, "run: --resume continues the run whose results table --results names");
+        return kExitUsage;
+    }
     RunSettings settings;
     if (int status = LoadCommandSettings(options, settings, err); status != kExitOk) return status;
+    if (runOptions.resume) {
+        try {
+            if (ReadJournal(runOptions.results).complete) {
+                out << "The run of " << runOptions.results
+                    << " is complete: there is nothing to continue.\n";
+                return kExitOk;
+            }
+        } catch (const Error& e) {
+            PrintError(err, DisplayMessage(e.what()));
+            return kExitFailure;
+        }
+    }
     if (!runOptions.keepReports.empty()) {
         std::error_code failed;
         std::filesystem::create_directories(runOptions.keepReports, failed);
@@ -164,7 +183,7 @@ extern const Command kRunCommand;
 const Command kRunCommand = {
     "run",
     "check every probe of the probe table against the database",
-    "Usage: pembrask-cli run [--results FILE] [--keep-reports DIR] [common options]\n"
+    "Usage: pembrask-cli run [--results FILE [--resume]] [--keep-reports DIR] [common options]\n"
     "\n"
     "Reads the probe table, searches every probe with blastall (\"Concurrent Searches\" at\n"
     "once, \"Probes per Search\" in each), judges it and writes the accepted probes and the\n"
@@ -179,6 +198,10 @@ const Command kRunCommand = {
     "                       (Passed, Failed, Not tested, Skipped), Status (as the window's\n"
     "                       status bar shows it, or why the line was skipped), First Hit,\n"
     "                       Loop. It is written as the run goes.\n"
+    "  --resume             continue the run that the results table of --results is from,\n"
+    "                       after a Stop, a Ctrl-C, a kill or a crash: only with the table and\n"
+    "                       settings it was made with. What it judged stands; the output files\n"
+    "                       are added to, and no line ends up in them twice.\n"
     "  --keep-reports DIR   keep every probe's report as DIR/<line>_<gene>.txt, for\n"
     "                       'pembrask-cli explain'\n"
     "\n"

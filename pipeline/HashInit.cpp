@@ -15,6 +15,13 @@ GeneTable::~GeneTable() {
     Clear();
 }
 
+GeneEntry* GeneTable::FindGene(const std::string& name) const {
+    for (GeneEntry* gene = buckets_[GeneHash(name)]; gene; gene = gene->next) {
+        if (gene->name == name) return gene;
+    }
+    return nullptr;
+}
+
 void GeneTable::Clear() {
     for (GeneEntry*& head : buckets_) {
         while (GeneEntry* gene = head) {

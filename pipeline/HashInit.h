@@ -94,6 +94,8 @@ public:
     void UnlinkQueueEntry(QueueEntry*& entry);
 
     GeneEntry* Bucket(int index) const { return buckets_[index]; }
+    // The gene of that name still in the table, or null.
+    GeneEntry* FindGene(const std::string& name) const;
     int32_t GenesCreated() const { return genesCreated_; }
     void ResetGenesCreated() { genesCreated_ = 0; }
     QueueEntry* QueueHead() const { return queueHead_; }

@@ -1,9 +1,12 @@
 #include "pipeline/ProbeRun.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <map>
 #include <system_error>
 
 #include "pipeline/Errors.h"
+#include "pipeline/FileBytes.h"
 #include "pipeline/Socket2FileThread.h"
 
 namespace pembrask {
@@ -56,12 +59,15 @@ std::vector<std::string> ProbeRun::ProbesInFlight() {
 
 RunEnd ProbeRun::Run() {
     busy_ = true;
+    state_.PassedGenes = 0;
+    state_.FailedGenes = 0;
     RunEnd end;
     try {
         PrepareRun(settings_, table_, tree_, observer_, prepared_, [this] {
-            if (!options_.results.empty()) {
-                journal_.Create(options_.results, Fingerprint(prepared_.InputCopy.Data()),
-                                SettingsFingerprint(settings_));
+            if (options_.resume) {
+                ResumeOutputs();
+            } else {
+                StartOutputs();
             }
         });
         end.prepared = true;
@@ -88,11 +94,97 @@ RunEnd ProbeRun::Run() {
     return end;
 }
 
+void ProbeRun::StartOutputs() {
+    // The journal first: a results table that cannot be made leaves the outputs untouched.
+    if (!options_.results.empty()) {
+        journal_.Create(options_.results, Fingerprint(prepared_.InputCopy.Data()),
+                        SettingsFingerprint(settings_));
+    }
+    CreateOutputFiles(settings_, prepared_);
+}
+
+namespace {
+
+// Opens an output file of an interrupted run to add to it, cut back to its header and the
+// first `lines` lines: those its journal vouches for. A line after them was written by a
+// search whose journal row never followed (the kill came between the two), and that probe is
+// judged again; a last line cut short is dropped the same way.
+void ReopenOutput(OutputFile& file, const std::string& path, const std::string& header,
+                  int32_t lines) {
+    std::string text;
+    if (!ReadFileBytes(path, text)) {
+        // Killed before this file was made: nothing of it is missed.
+        if (errno != ENOENT || lines > 0) throw CannotOpenFile(path, errno);
+        file.Create(path);
+        file.Write(header);
+        return;
+    }
+    const std::string changed = "\"" + FullPath(path) +
+                                "\" is not as the interrupted run left it, so the run cannot be "
+                                "continued (run without --resume to start afresh)";
+    if (text.compare(0, header.size(), header) != 0) throw Error(changed);
+    size_t keep = header.size();
+    for (int32_t i = 0; i < lines; ++i) {
+        const size_t end = text.find("\r\n", keep);
+        if (end == std::string::npos) throw Error(changed);
+        keep = end + 2;
+    }
+    file.OpenToAppend(path, static_cast<int64_t>(keep));
+}
+
+}  // namespace
+
+void ProbeRun::ResumeOutputs() {
+    const std::string& path = options_.results;
+    const JournalContents journal = ReadJournal(path);
+    const std::string of = " the results table \"" + FullPath(path) + "\" was made with";
+    if (journal.tableFingerprint != Fingerprint(prepared_.InputCopy.Data())) {
+        throw Error("The probe table \"" + FullPath(settings_.InputFilename) + "\" is not the one" +
+                    of + ", so its run cannot be continued (run without --resume to start afresh)");
+    }
+    if (journal.settingsFingerprint != SettingsFingerprint(settings_)) {
+        throw Error("The settings are not those" + of +
+                    " (the rules, the strands, the hit summary, Find All Possible Probes, the "
+                    "database or the output files differ), so its run cannot be continued (run "
+                    "without --resume to start afresh)");
+    }
+
+    std::map<int32_t, size_t> byLine;
+    for (size_t i = 0; i < prepared_.Records.size(); ++i) byLine[prepared_.Records[i].line] = i;
+    // Each gene's probes are tried in one order, one per pass: replayed pass by pass, every
+    // judged probe is its gene's current one again.
+    std::vector<const ProbeRecord*> judged;
+    for (const ProbeRecord& row : journal.judged) judged.push_back(&row);
+    std::stable_sort(judged.begin(), judged.end(),
+                     [](const ProbeRecord* a, const ProbeRecord* b) { return a->loop < b->loop; });
+    int32_t lines[3] = {0, 0, 0};
+    for (const ProbeRecord* row : judged) {
+        const auto found = byLine.find(row->line);
+        ProbeRecord* record = found == byLine.end() ? nullptr : &prepared_.Records[found->second];
+        GeneEntry* gene = record ? table_.FindGene(record->gene) : nullptr;
+        if (!gene || record->sequence != row->sequence || !gene->probes ||
+            gene->probes->record != static_cast<int32_t>(found->second)) {
+            throw Error("The results table \"" + FullPath(path) +
+                        "\" does not fit the probe table: "
+                        "its row of line " +
+                        std::to_string(row->line) + " cannot be taken over");
+        }
+        JobProbe probe{gene, gene->probes, gene->mark, gene->probes->mark, record};
+        ++lines[static_cast<int>(recorder_.Replay(probe, *row))];
+        firstLoop_ = std::max(firstLoop_, row->loop);
+    }
+    ReopenOutput(prepared_.PassedFile, settings_.OutputFilename, prepared_.HeaderLine,
+                 lines[static_cast<int>(OutputLine::Passed)]);
+    ReopenOutput(prepared_.FailedFile, settings_.FailedFilename, "",
+                 lines[static_cast<int>(OutputLine::Failed)]);
+    journal_.Continue(path);
+}
+
 void ProbeRun::SecureOutputs(RunEnd& end) {
     try {
         prepared_.PassedFile.Sync();
         prepared_.FailedFile.Sync();
-        if (journal_.IsOpen()) journal_.Finish(prepared_.Records);
+        if (journal_.IsOpen()) journal_.Finish(prepared_.Records, QueuedGenes() == 0);
     } catch (const Error& e) {
         if (end.kind != RunEndKind::Failed) {
             end.kind = RunEndKind::Failed;
@@ -103,8 +195,6 @@ void ProbeRun::SecureOutputs(RunEnd& end) {
 
 void ProbeRun::RunPasses(RunEnd& end) {
     state_.ActiveWorkers = 0;
-    state_.PassedGenes = 0;
-    state_.FailedGenes = 0;
     {
         std::lock_guard<std::mutex> guard(state_.noteLock);
         state_.fatalError.clear();
@@ -114,10 +204,10 @@ void ProbeRun::RunPasses(RunEnd& end) {
         std::lock_guard<std::mutex> guard(table_.TableLock());
         queued = table_.QueueCount();
     }
-    int32_t loop = 1;
+    int32_t loop = firstLoop_;
     observer_.PhaseChanged(RunPhase::Searching, queued);
     observer_.PassProgressed({loop, queued, 0});
-    observer_.CountsChanged(0, 0);
+    observer_.CountsChanged(state_.PassedGenes, state_.FailedGenes);
     {
         // A stop asked for during the preparation (a close of the window) holds for the run.
         std::lock_guard<std::mutex> guard(state_.waitLock);

@@ -39,6 +39,9 @@ class TMyThread;
 struct RunOptions {
     std::string results;      // the results table, kept as the run's journal; "" for none
     std::string keepReports;  // a folder that keeps every probe's report; "" for none
+    // Continue the run whose journal the results table is, instead of starting afresh: only
+    // with the table and settings it was made with; the output files are added to.
+    bool resume = false;
 };
 
 class ProbeRun {
@@ -95,6 +98,12 @@ private:
     void ReapFinishedJobs();
     void WaitForAllJobs();
 
+    // Opens the output files and the journal of a fresh run.
+    void StartOutputs();
+    // Rebuilds what the journal of an interrupted run says it did: every judged probe
+    // recorded again in the gene table, the counters and the tree, the output files cut
+    // back to the lines the journal vouches for and opened for adding, the journal too.
+    void ResumeOutputs();
     // The end of a run that got past its preparation: every line on the disk, then the
     // results table in table order.
     void SecureOutputs(RunEnd& end);
@@ -115,6 +124,7 @@ private:
     std::vector<std::unique_ptr<TMyThread>> jobs_;
     QueueEntry* QueueCursor = nullptr;  // the entry the current pass dispatches next
     int32_t passesDone_ = 0;
+    int32_t firstLoop_ = 1;  // a resumed run goes on with the pass it was interrupted in
     int32_t dispatchedInPass_ = 0;
     // Within a pass: where the last rate was taken. The clock runs on across passes.
     int32_t positionAtRate_ = 0;

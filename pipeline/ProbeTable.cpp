@@ -223,9 +223,14 @@ void FillGeneTable(PreparedRun& run, GeneTable& table, ResultTree& tree) {
     run.Table.genes = table.GenesCreated();
 }
 
+void CreateOutputFiles(const RunSettings& settings, PreparedRun& run) {
+    run.PassedFile.Create(settings.OutputFilename);
+    run.PassedFile.Write(run.HeaderLine);
+    run.FailedFile.Create(settings.FailedFilename);
+}
+
 void PrepareRun(const RunSettings& settings, GeneTable& table, ResultTree& tree,
-                RunObserver& observer, PreparedRun& run,
-                const std::function<void()>& beforeOutputs) {
+                RunObserver& observer, PreparedRun& run, const std::function<void()>& openOutputs) {
     table.Clear();
     tree.Clear();
     observer.PhaseChanged(RunPhase::Reading, 0);
@@ -247,14 +252,14 @@ void PrepareRun(const RunSettings& settings, GeneTable& table, ResultTree& tree,
     }
     const std::vector<std::string> problems = CheckRunPaths(settings);
     if (!problems.empty()) throw Error(problems.front());
-    if (beforeOutputs) beforeOutputs();
-
-    run.PassedFile.Create(settings.OutputFilename);
-    run.PassedFile.Write(run.HeaderLine);
-    run.FailedFile.Create(settings.FailedFilename);
 
     FillGeneTable(run, table, tree);
     table.BuildTree(tree, observer);
+    if (openOutputs) {
+        openOutputs();
+    } else {
+        CreateOutputFiles(settings, run);
+    }
     observer.TableChecked(run.Table);
 }
 

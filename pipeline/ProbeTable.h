@@ -112,16 +112,19 @@ void ReadProbeTable(const RunSettings& settings, RunObserver& observer, Prepared
 // record becomes a skipped one.
 void FillGeneTable(PreparedRun& run, GeneTable& table, ResultTree& tree);
 
+// Creates (or empties) both output files and writes the header into the passed-probe file.
+// Throws "Cannot create file ...".
+void CreateOutputFiles(const RunSettings& settings, PreparedRun& run);
+
 // Preparation: clears the tree and whatever a stopped run left in the table, reads and checks
-// the probe table, checks the paths of the run (CheckRunPaths), and only then creates both
-// output files, hands every probe to the gene table and builds the tree and the work queue,
-// reporting its phases and progress to observer. Throws Error ("Cannot open file ...", "No
+// the probe table, checks the paths of the run (CheckRunPaths), hands every probe to the gene
+// table and builds the tree and the work queue, reporting its phases and progress to
+// observer; only then are the output files opened, by openOutputs when given (a run resumed
+// from its journal), else by CreateOutputFiles. Throws Error ("Cannot open file ...", "No
 // probe to check in ...", a path that cannot serve, "Cannot create file ...") and stops
-// there; until the output files are created, none is touched.
-// beforeOutputs, when given, runs once the checks have passed and before the first output
-// file is created; what it throws stops the preparation there too.
+// there; until the output files are opened, none is touched.
 void PrepareRun(const RunSettings& settings, GeneTable& table, ResultTree& tree,
                 RunObserver& observer, PreparedRun& run,
-                const std::function<void()>& beforeOutputs = {});
+                const std::function<void()>& openOutputs = {});
 
 }  // namespace pembrask

@@ -117,6 +117,7 @@ JournalContents ReadJournal(const std::string& path) {
     }
     contents.tableFingerprint = line.substr(table + 6, 16);
     contents.settingsFingerprint = line.substr(settings + 9, 16);
+    contents.complete = line.find(", complete") != std::string::npos;
     if (!std::getline(lines, line) || line + "\n" != kColumns) throw Error(notJournal);
     // Only rows with their line end count: a kill may have cut the last one.
     size_t complete = text.rfind('\n');
@@ -153,17 +154,18 @@ JournalContents ReadJournal(const std::string& path) {
 void RunJournal::Create(const std::string& path, const std::string& tableFingerprint,
                         const std::string& settingsFingerprint) {
     path_ = path;
-    headerLine_ = "# Pembrask results: table " + tableFingerprint + ", settings " +
-                  settingsFingerprint + "\n";
+    fingerprints_ = "table " + tableFingerprint + ", settings " + settingsFingerprint;
     file_.Create(path);
-    file_.Write(headerLine_ + kColumns);
+    file_.Write("# Pembrask results: " + fingerprints_ + "\n" + kColumns);
 }
 
 void RunJournal::Continue(const std::string& path) {
     std::string text;
     if (!ReadFileBytes(path, text)) throw CannotOpenFile(path, errno);
+    const JournalContents contents = ReadJournal(path);
     path_ = path;
-    headerLine_ = text.substr(0, text.find('\n') + 1);
+    fingerprints_ =
+        "table " + contents.tableFingerprint + ", settings " + contents.settingsFingerprint;
     file_.OpenToAppend(path, static_cast<int64_t>(text.rfind('\n') + 1));
 }
 
@@ -171,12 +173,13 @@ void RunJournal::Append(const ProbeRecord& record) {
     file_.Write(ResultsRow(record) + "\n");
 }
 
-void RunJournal::Finish(const std::vector<ProbeRecord>& records) {
+void RunJournal::Finish(const std::vector<ProbeRecord>& records, bool complete) {
     const std::string temporary = path_ + ".part";
     {
         OutputFile table;
         table.Create(temporary);
-        std::string text = headerLine_ + kColumns;
+        std::string text = "# Pembrask results: " + fingerprints_ +
+                           (complete ? ", complete\n" : ", stopped before the end\n") + kColumns;
         for (const ProbeRecord& record : records) text += ResultsRow(record) + "\n";
         table.Write(text);
         table.Sync();

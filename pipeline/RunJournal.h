@@ -36,10 +36,12 @@ std::string SettingsFingerprint(const RunSettings& settings);
 // The row of a record, without its line end.
 std::string ResultsRow(const ProbeRecord& record);
 
-// What a journal holds: its fingerprints and the rows of the probes it judged.
+// What a journal holds: its fingerprints, whether its run ended, and the rows of the probes
+// it judged.
 struct JournalContents {
     std::string tableFingerprint;
     std::string settingsFingerprint;
+    bool complete = false;            // the run checked every gene to its end
     std::vector<ProbeRecord> judged;  // line, outcome, verdict, reason, hit, loop, unreadable
 };
 
@@ -59,15 +61,16 @@ public:
     // Appends a judged probe's row, straight to the file.
     void Append(const ProbeRecord& record);
     // Rewrites the whole table in table order (through a temporary file and a rename, so a
-    // kill meanwhile leaves the journal as it was) and closes it.
-    void Finish(const std::vector<ProbeRecord>& records);
+    // kill meanwhile leaves the journal as it was), noting whether the run is complete or was
+    // stopped before its end, and closes it.
+    void Finish(const std::vector<ProbeRecord>& records, bool complete);
     void Sync() { file_.Sync(); }
     void Close() { file_.Close(); }
 
 private:
     OutputFile file_;
     std::string path_;
-    std::string headerLine_;
+    std::string fingerprints_;  // "table X, settings Y"
 };
 
 }  // namespace pembrask

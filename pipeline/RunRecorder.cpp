@@ -64,9 +64,30 @@ void RunRecorder::Record(JobProbe& job, const ScanOutcome& outcome, int32_t loop
     record.unreadable = outcome.unreadableReason;
     record.verdict = job.probeMark->verdict.load();
     record.reason = job.probeMark->reason.load();
+    // An unreadable report would fail the same way in every pass: its probe fails too.
+    record.outcome =
+        outcome.result == ScanResult::Passed ? ProbeOutcome::Passed : ProbeOutcome::Failed;
+    Apply(job, true);
+    observer_.ProbeJudged(record);
+}
 
-    if (outcome.result == ScanResult::Passed) {
-        record.outcome = ProbeOutcome::Passed;
+OutputLine RunRecorder::Replay(JobProbe& job, const ProbeRecord& judged) {
+    ProbeRecord& record = *job.record;
+    record.outcome = judged.outcome;
+    record.verdict = judged.verdict;
+    record.reason = judged.reason;
+    record.hitSummary = judged.hitSummary;
+    record.loop = judged.loop;
+    record.unreadable = judged.unreadable;
+    job.probeMark->verdict = judged.verdict;
+    job.probeMark->reason = judged.reason;
+    return Apply(job, false);
+}
+
+OutputLine RunRecorder::Apply(JobProbe& job, bool write) {
+    const ProbeRecord& record = *job.record;
+    OutputLine line = OutputLine::None;
+    if (record.outcome == ProbeOutcome::Passed) {
         bool firstPass = false;
         {
             std::lock_guard<std::mutex> guard(table_.TableLock());
@@ -79,7 +100,8 @@ void RunRecorder::Record(JobProbe& job, const ScanOutcome& outcome, int32_t loop
         tree_.RequestRepaint();
         if (firstPass) ReportCounts();
 
-        Write(record, ProbeLine(*job.probe, record, true), false);
+        line = OutputLine::Passed;
+        if (write) Write(record, ProbeLine(*job.probe, record, true), false);
 
         std::lock_guard<std::mutex> guard(table_.TableLock());
         if (settings_.GetAllProbes) {
@@ -88,8 +110,6 @@ void RunRecorder::Record(JobProbe& job, const ScanOutcome& outcome, int32_t loop
             table_.RemoveGene(job.gene);
         }
     } else {
-        // An unreadable report would fail the same way in every pass: its probe fails too.
-        record.outcome = ProbeOutcome::Failed;
         bool passedBefore = false;
         bool geneFailed = false;
         {
@@ -104,12 +124,15 @@ void RunRecorder::Record(JobProbe& job, const ScanOutcome& outcome, int32_t loop
                                                     : DisplayState::NotRun;
         // With the hit summary on, a failed gene is listed among the passed probes with an
         // empty summary column; else it is named in the failed-gene file.
-        if (!geneFailed) {
-            Write(record, "", false);
-        } else if (settings_.Summary) {
-            Write(record, ProbeLine(*job.probe, record, false), false);
-        } else {
-            Write(record, job.gene->name + "\r\n", true);
+        if (geneFailed) line = settings_.Summary ? OutputLine::Passed : OutputLine::Failed;
+        if (write) {
+            if (!geneFailed) {
+                Write(record, "", false);  // no line, but the journal's row
+            } else if (settings_.Summary) {
+                Write(record, ProbeLine(*job.probe, record, false), false);
+            } else {
+                Write(record, job.gene->name + "\r\n", true);
+            }
         }
         tree_.RequestRepaint();
         if (geneFailed) ReportCounts();
@@ -117,9 +140,9 @@ void RunRecorder::Record(JobProbe& job, const ScanOutcome& outcome, int32_t loop
         std::lock_guard<std::mutex> guard(table_.TableLock());
         table_.AdvanceGene(job.gene);
     }
-    observer_.ProbeJudged(record);
     job.gene = nullptr;
     job.probe = nullptr;
+    return line;
 }
 
 // Every copied line ends in CR LF, also the table's last line that had none in the input,

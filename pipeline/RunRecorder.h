@@ -26,6 +26,9 @@ class ResultTree;
 class RunJournal;
 class RunObserver;
 
+// Which output file a recorded probe adds a line to.
+enum class OutputLine { None, Passed, Failed };
+
 // One probe as a job holds it. The table entries may be freed by the recording; the marks
 // and the record live on with the tree and the run.
 struct JobProbe {
@@ -52,7 +55,15 @@ public:
     // is a failure). Clears probe.gene and probe.probe, whose entries may be freed.
     void Record(JobProbe& probe, const ScanOutcome& outcome, int32_t loop);
 
+    // Records a probe as a journal row says an earlier run judged it, changing everything
+    // Record changes but the output files and the journal, whose lines are there already.
+    // Returns the file its line went to.
+    OutputLine Replay(JobProbe& probe, const ProbeRecord& judged);
+
 private:
+    // The recording itself, from the outcome in the probe's record; writes the output line and
+    // the journal row only when write is set.
+    OutputLine Apply(JobProbe& probe, bool write);
     // The line the probe adds to an output file, if any: its input line, with the hit
     // summary column when "Summary" is on (left empty for a gene that failed), or the
     // name of a failed gene.

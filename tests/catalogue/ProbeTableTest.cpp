@@ -374,7 +374,6 @@ TEST_F(PreparationTest, AnOutputThatCannotBeCreatedStopsPreparation) {
               "Cannot create file \"" + File("failed.txt") + "\". Is a directory");
     run.PassedFile.Close();
     EXPECT_EQ(Read("passed.txt"), "H\r\n");  // created before the failure, with its header
-    EXPECT_EQ(table.QueueCount(), 0);
 }
 
 TEST_F(PreparationTest, ASecondPreparationReplacesTheFirst) {

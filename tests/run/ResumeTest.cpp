@@ -1,0 +1,271 @@
+// Runs killed at random moments and continued with --resume until done end with the same
+// output files (as multisets after the header) and counts as a run never interrupted: no
+// line lost, none doubled. With a fast, deterministic fake blastall.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "tests/run/RunFixture.h"
+
+using pembrask::testing::ReadAll;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Line -> how often it is in a file, after the header.
+std::map<std::string, int> Lines(const std::string& text, bool header) {
+    std::map<std::string, int> lines;
+    size_t start = header ? text.find("\r\n") + 2 : 0;
+    while (start < text.size()) {
+        const size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            ++lines["(cut short) " + text.substr(start)];
+            break;
+        }
+        ++lines[text.substr(start, end - start)];
+        start = end + 2;
+    }
+    return lines;
+}
+
+// Lines of expected that actual lacks (lost) or holds more often (doubled).
+void Compare(const std::map<std::string, int>& expected, const std::map<std::string, int>& actual,
+             int& lost, int& doubled) {
+    for (const auto& [line, count] : expected) {
+        const auto found = actual.find(line);
+        const int have = found == actual.end() ? 0 : found->second;
+        if (have < count) lost += count - have;
+    }
+    for (const auto& [line, count] : actual) {
+        const auto found = expected.find(line);
+        const int want = found == expected.end() ? 0 : found->second;
+        if (count > want) doubled += count - want;
+    }
+}
+
+class ResumeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = dir.path().toStdString();
+        fs::create_directories(root + "/BLAST");
+        fs::create_directories(root + "/db");
+        fs::create_directories(root + "/Outputs");
+        fs::copy_file(std::string(PEMBRASK_SOURCE_DIR) + "/tests/run/fakes/deterministic",
+                      root + "/BLAST/blastall");
+        std::ofstream(root + "/db/N315.nin");
+        // 30 genes of one to four probes; the fake passes about half of the probes, so genes
+        // take one to four passes.
+        std::mt19937 random(7);
+        std::string table = "Probe\tGene\tPos\tSequence\r\n";
+        for (int gene = 0; gene < 30; ++gene) {
+            const int probes = 1 + static_cast<int>(random() % 4);
+            for (int p = 0; p < probes; ++p) {
+                std::string sequence;
+                for (int b = 0; b < 20; ++b) sequence += "ACGT"[random() % 4];
+                table += "g" + std::to_string(gene) + "p" + std::to_string(p) + "\tGENE" +
+                         std::to_string(gene) + "\t" + std::to_string(p) + "\t" + sequence + "\r\n";
+            }
+        }
+        std::ofstream(root + "/probes.txt", std::ios::binary) << table;
+        setenv("FAKE_SLEEP", "0.02", 1);
+    }
+    void TearDown() override {
+        unsetenv("FAKE_SLEEP");
+        unsetenv("FAKE_DIE_ONCE");
+    }
+
+    void WriteSettings(int probesPerSearch, bool summary) {
+        std::ofstream(root + "/settings.ini")
+            << "[General]\nInput Filename=probes.txt\nOutput Filename=Outputs/passed.txt\n"
+               "Failed Filename=Outputs/failed.txt\nSummary="
+            << (summary ? 1 : 0)
+            << "\n[BLAST]\nGet All Probes=0\nProbes per Search=" << probesPerSearch << "\n";
+    }
+
+    // pembrask-cli run in a session of its own; its standard output goes to out.txt.
+    pid_t Start(bool resume) {
+        const std::string program = PEMBRASK_BINARY_DIR "/cli/pembrask-cli";
+        std::vector<std::string> args = {program,        "run",       "--config",
+                                         "settings.ini", "--results", "results.tsv"};
+        if (resume) args.push_back("--resume");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, root.c_str());
+        posix_spawn_file_actions_addopen(&actions, 1, (root + "/out.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (root + "/err.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ),
+                  0);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        return pid;
+    }
+
+    // Waits for the program, killing it after killAfter when that is given; returns its exit
+    // status, or -1 when it was killed.
+    int Finish(pid_t pid, std::chrono::milliseconds killAfter = std::chrono::milliseconds(-1)) {
+        const auto start = std::chrono::steady_clock::now();
+        int status = 0;
+        for (;;) {
+            const pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            if (killAfter.count() >= 0 && std::chrono::steady_clock::now() - start >= killAfter) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    // The outputs and the counts of a run that has ended.
+    struct Result {
+        std::map<std::string, int> passed, failed;
+        std::string counts;  // "Passed: 12 Failed: 5"
+    };
+    Result Outputs() {
+        Result result;
+        result.passed = Lines(ReadAll(root + "/Outputs/passed.txt"), true);
+        result.failed = Lines(ReadAll(root + "/Outputs/failed.txt"), false);
+        const std::string out = ReadAll(root + "/out.txt");
+        result.counts = out.substr(0, out.find(" ("));
+        return result;
+    }
+
+    void Clean() {
+        for (const char* file : {"Outputs/passed.txt", "Outputs/failed.txt", "results.tsv"}) {
+            fs::remove(root + "/" + file);
+        }
+    }
+
+    // Runs to the end, killing pembrask-cli now and then, and resuming after each kill.
+    // Returns how many kills there were.
+    int RunWithKills(std::mt19937& random, std::chrono::milliseconds longest) {
+        int kills = 0;
+        bool resume = false;
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            // A kill before the results table was begun leaves nothing to continue.
+            if (resume && !fs::exists(root + "/results.tsv")) resume = false;
+            const bool killThisTime = attempt < 3 && random() % 3 != 0;
+            const auto delay = std::chrono::milliseconds(random() % (longest.count() + 1));
+            const int status =
+                Finish(Start(resume), killThisTime ? delay : std::chrono::milliseconds(-1));
+            if (status == 0) return kills;
+            if (status == -1) {
+                ++kills;
+                resume = true;
+                continue;
+            }
+            // Killed while the results table's first line was being written: start afresh.
+            const std::string err = ReadAll(root + "/err.txt");
+            EXPECT_NE(err.find("is not the results table of a Pembrask run"), std::string::npos)
+                << err;
+            resume = false;
+        }
+        ADD_FAILURE() << "the run never came to its end";
+        return kills;
+    }
+
+    void KillAndResume(int probesPerSearch, bool summary, int trials) {
+        WriteSettings(probesPerSearch, summary);
+        Clean();
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(Finish(Start(false)), 0) << ReadAll(root + "/err.txt");
+        const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        const Result reference = Outputs();
+        ASSERT_FALSE(reference.passed.empty());
+
+        std::mt19937 random(static_cast<unsigned>(trials * 31 + probesPerSearch));
+        int kills = 0, lost = 0, doubled = 0;
+        for (int trial = 0; trial < trials; ++trial) {
+            Clean();
+            kills += RunWithKills(random, whole);
+            const Result result = Outputs();
+            Compare(reference.passed, result.passed, lost, doubled);
+            Compare(reference.failed, result.failed, lost, doubled);
+            EXPECT_EQ(result.counts, reference.counts) << "trial " << trial;
+        }
+        std::printf(
+            "probes per search %d, summary %s: %d trials, %d kills of pembrask-cli, "
+            "%d lines lost, %d doubled\n",
+            probesPerSearch, summary ? "on" : "off", trials, kills, lost, doubled);
+        EXPECT_EQ(lost, 0);
+        EXPECT_EQ(doubled, 0);
+        EXPECT_GT(kills, 0);
+    }
+
+    QTemporaryDir dir;
+    std::string root;
+};
+
+int Trials() {
+    const char* text = std::getenv("PEMBRASK_KILL_TRIALS");
+    return text ? std::atoi(text) : 8;
+}
+
+TEST_F(ResumeTest, KillsOfPembraskCliLoseAndDoubleNothing) {
+    KillAndResume(1, false, Trials());
+    KillAndResume(4, true, Trials());
+}
+
+TEST_F(ResumeTest, AKilledSearchIsRetriedInTheNextPass) {
+    WriteSettings(1, false);
+    Clean();
+    ASSERT_EQ(Finish(Start(false)), 0);
+    const Result reference = Outputs();
+    // Every other probe's first search is killed: each is tried again, one pass later.
+    fs::create_directories(root + "/marks");
+    setenv("FAKE_DIE_ONCE", (root + "/marks").c_str(), 1);
+    Clean();
+    ASSERT_EQ(Finish(Start(false)), 0) << ReadAll(root + "/err.txt");
+    const Result result = Outputs();
+    EXPECT_EQ(result.passed, reference.passed);
+    EXPECT_EQ(result.failed, reference.failed);
+    EXPECT_EQ(result.counts, reference.counts);
+    EXPECT_GT(std::distance(fs::directory_iterator(root + "/marks"), fs::directory_iterator()), 0);
+}
+
+TEST_F(ResumeTest, AResumeRefusesAnotherTableOrOtherSettings) {
+    WriteSettings(1, false);
+    Clean();
+    Finish(Start(false), std::chrono::milliseconds(300));
+    ASSERT_TRUE(fs::exists(root + "/results.tsv"));
+    const std::string passed = ReadAll(root + "/Outputs/passed.txt");
+    WriteSettings(1, true);  // "Summary" on: another result
+    EXPECT_EQ(Finish(Start(true)), 1);
+    EXPECT_NE(ReadAll(root + "/err.txt").find("The settings are not those the results table"),
+              std::string::npos)
+        << ReadAll(root + "/err.txt");
+    WriteSettings(1, false);
+    std::ofstream(root + "/probes.txt", std::ios::app) << "extra\tGENEX\t1\tACGTACGT\r\n";
+    EXPECT_EQ(Finish(Start(true)), 1);
+    EXPECT_NE(ReadAll(root + "/err.txt").find("is not the one the results table"),
+              std::string::npos);
+    EXPECT_EQ(ReadAll(root + "/Outputs/passed.txt"), passed);
+}
+
+}  // namespace
