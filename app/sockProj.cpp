@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -25,6 +26,7 @@
 #include "app/TreeViewAdapter.h"
 #include "pipeline/Errors.h"
 #include "pipeline/NodeMark.h"
+#include "pipeline/RunJournal.h"
 #include "pipeline/RunTexts.h"
 
 namespace {
@@ -257,7 +259,23 @@ void TForm1::Button4Click() {
     Button4->setEnabled(false);
     Option1->setEnabled(false);
     presenter_->Reset();
-    run_ = std::make_unique<pembrask::ProbeRun>(settings_, *treeAdapter_, *presenter_);
+    // The results table beside the output files is the run's journal: a run that was stopped
+    // or killed can be continued from it, with the same table and settings.
+    pembrask::RunOptions options;
+    options.results = pembrask::JournalBeside(settings_.OutputFilename);
+    const int32_t judged = pembrask::InterruptedRunJudged(options.results, settings_);
+    if (judged >= 0) {
+        const QString text =
+            QStringLiteral(
+                "The last run of this probe table with these parameters ended before "
+                "its end, after %1 probes had been checked.\n\nContinue it? (No starts "
+                "afresh and empties the output files.)")
+                .arg(judged);
+        options.resume = QMessageBox::question(this, QStringLiteral("Pembrask"), text,
+                                               QMessageBox::Yes | QMessageBox::No,
+                                               QMessageBox::Yes) == QMessageBox::Yes;
+    }
+    run_ = std::make_unique<pembrask::ProbeRun>(settings_, *treeAdapter_, *presenter_, options);
     run_->Start();
 }
 

@@ -151,6 +151,28 @@ JournalContents ReadJournal(const std::string& path) {
     return contents;
 }
 
+std::string JournalBeside(const std::string& outputFilename) {
+    const size_t slash = outputFilename.rfind('/');
+    const size_t dot = outputFilename.rfind('.');
+    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (extension ? outputFilename.substr(0, dot) : outputFilename) + ".results.tsv";
+}
+
+int32_t InterruptedRunJudged(const std::string& path, const RunSettings& settings) {
+    std::string table;
+    try {
+        const JournalContents journal = ReadJournal(path);
+        if (journal.complete || !ReadFileBytes(settings.InputFilename, table) ||
+            journal.tableFingerprint != Fingerprint(table) ||
+            journal.settingsFingerprint != SettingsFingerprint(settings)) {
+            return -1;
+        }
+        return static_cast<int32_t>(journal.judged.size());
+    } catch (const Error&) {
+        return -1;
+    }
+}
+
 void RunJournal::Create(const std::string& path, const std::string& tableFingerprint,
                         const std::string& settingsFingerprint) {
     path_ = path;

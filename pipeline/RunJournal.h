@@ -49,6 +49,15 @@ struct JournalContents {
 // Throws Error when the file cannot be read or is not a journal.
 JournalContents ReadJournal(const std::string& path);
 
+// The journal the window keeps beside its passed-probe file: "Outputs/OutputPassed.txt" has
+// "Outputs/OutputPassed.results.tsv".
+std::string JournalBeside(const std::string& outputFilename);
+
+// How many probes the journal at path judged, when it is that of an interrupted run of the
+// probe table and the settings given; -1 when it is not (absent, complete, unreadable, or of
+// another table or other settings).
+int32_t InterruptedRunJudged(const std::string& path, const RunSettings& settings);
+
 class RunJournal {
 public:
     bool IsOpen() const { return file_.IsOpen(); }

@@ -33,6 +33,8 @@ void ModalWatcher::Poll() {
         boxes_.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
         if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
             ok->click();
+        } else if (QAbstractButton* answer = box->button(answer_)) {
+            answer->click();
         } else {
             box->reject();
         }

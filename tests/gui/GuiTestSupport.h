@@ -18,8 +18,8 @@
 
 // FIND(var, Type, root, "Name"): var is the child of root called Name, or the test fails
 // saying which one is missing.
-#define FIND(var, Type, root, name)                                                        \
-    auto* var = (root)->findChild<Type*>(QStringLiteral(name));                            \
+#define FIND(var, Type, root, name)                             \
+    auto* var = (root)->findChild<Type*>(QStringLiteral(name)); \
     QVERIFY2(var != nullptr, "no " #Type " named " name " in the window")
 
 // A settings store in a temporary INI file, with the settings it loads into.
@@ -59,6 +59,8 @@ public:
 
     ModalWatcher();
     void Then(Action action) { actions_.push_back(std::move(action)); }
+    // The button that answers a box without OK (a question); by default the box is rejected.
+    void AnswerWith(QMessageBox::StandardButton button) { answer_ = button; }
     const QList<SeenBox>& Boxes() const { return boxes_; }
     void ClearBoxes() { boxes_.clear(); }
     int PendingActions() const { return static_cast<int>(actions_.size()); }
@@ -70,4 +72,5 @@ private:
     QList<SeenBox> boxes_;
     std::deque<Action> actions_;
     int idleTicks_ = 0;
+    QMessageBox::StandardButton answer_ = QMessageBox::NoButton;
 };

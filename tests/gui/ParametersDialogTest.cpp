@@ -266,12 +266,14 @@ void ParametersDialogTest::badNumberIsRefusedWithNothingAssigned_data() {
                                         << notInteger.arg(QStringLiteral("40 "));
     QTest::addRow("specificity probe pos 100")
         << QStringLiteral("Edit4") << QStringLiteral("100")
-        << QStringLiteral("'100' is not a valid \"Probe Pos\" on the Specificity tab: it must "
-                          "be less than 100.");
+        << QStringLiteral(
+               "'100' is not a valid \"Probe Pos\" on the Specificity tab: it must "
+               "be less than 100.");
     QTest::addRow("efficiency probe pos 250")
         << QStringLiteral("Edit8") << QStringLiteral("250")
-        << QStringLiteral("'250' is not a valid \"Probe Pos\" on the Efficiency tab: it must "
-                          "be less than 100.");
+        << QStringLiteral(
+               "'250' is not a valid \"Probe Pos\" on the Efficiency tab: it must "
+               "be less than 100.");
     QTest::addRow("probes per search 0")
         << QStringLiteral("Edit15") << QStringLiteral("0")
         << QStringLiteral(

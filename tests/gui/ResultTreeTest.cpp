@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTreeWidget>
 #include <thread>
 
@@ -72,11 +72,11 @@ struct SmallTree {
         QTreeWidgetItem* item = Item(node);
         QTreeWidgetItem* parent = item->parent();
         const QModelIndex parentIndex =
-            parent ? form1->TreeView1->model()->index(
-                         form1->TreeView1->indexOfTopLevelItem(parent), 0)
-                   : QModelIndex();
-        const int row = parent ? parent->indexOfChild(item)
-                               : form1->TreeView1->indexOfTopLevelItem(item);
+            parent
+                ? form1->TreeView1->model()->index(form1->TreeView1->indexOfTopLevelItem(parent), 0)
+                : QModelIndex();
+        const int row =
+            parent ? parent->indexOfChild(item) : form1->TreeView1->indexOfTopLevelItem(item);
         return form1->TreeView1->model()->index(row, 0, parentIndex);
     }
     // The caption's look as the tree's delegate makes it.
@@ -97,8 +97,8 @@ struct SmallTree {
         int count = 0;
         for (int y = row.top(); y <= row.bottom(); ++y) {
             for (int x = row.left(); x <= row.right(); ++x) {
-                const QColor pixel = image.pixelColor(x * image.devicePixelRatio(),
-                                                      y * image.devicePixelRatio());
+                const QColor pixel =
+                    image.pixelColor(x * image.devicePixelRatio(), y * image.devicePixelRatio());
                 if (qAbs(pixel.red() - colour.red()) < 40 &&
                     qAbs(pixel.green() - colour.green()) < 40 &&
                     qAbs(pixel.blue() - colour.blue()) < 40) {
@@ -137,10 +137,11 @@ void ResultTreeTest::buildsRootsSortedWithChildrenFirstAdded() {
         TempStore temp;
         auto form1 = CreateForms(temp.settings, temp.Store());
         pembrask::MemoryTree memory;
-        for (pembrask::ResultTree* tree : {&form1->Tree(), static_cast<pembrask::ResultTree*>(&memory)}) {
+        for (pembrask::ResultTree* tree :
+             {&form1->Tree(), static_cast<pembrask::ResultTree*>(&memory)}) {
             if (bracket) tree->BeginUpdate();
-            for (const char* name : {"beta", "Alpha", "alpha", "al-pha", "_x", "9z", "gamma10",
-                                     "gamma2"}) {
+            for (const char* name :
+                 {"beta", "Alpha", "alpha", "al-pha", "_x", "9z", "gamma10", "gamma2"}) {
                 TreeNode root = tree->AddFirstRoot(name);
                 tree->AddFirstChild(root, std::string(name) + ".b");
                 tree->AddFirstChild(root, std::string(name) + ".a");
@@ -156,7 +157,8 @@ void ResultTreeTest::buildsRootsSortedWithChildrenFirstAdded() {
         }
         for (const auto* root : memory.Roots()) {
             expected << QString::fromStdString(root->text);
-            for (const auto* child : root->children) expected << QString::fromStdString(child->text);
+            for (const auto* child : root->children)
+                expected << QString::fromStdString(child->text);
         }
         QCOMPARE(window, expected);
         QCOMPARE(form1->TreeView1->topLevelItem(0)->text(0), QStringLiteral("_x"));
@@ -212,8 +214,9 @@ void ResultTreeTest::drawingWritesTheVerdictBack() {
     // Nothing is written before the tree is drawn.
     QCOMPARE(int(small.geneMark->verdict.load()), int(Verdict::None));
     small.form1->TreeView1->viewport()->grab();
-    QCOMPARE(int(small.geneMark->verdict.load()), int(Verdict::Failed));               // failed gene
-    QCOMPARE(int(small.probe1Mark->verdict.load()), int(Verdict::FailedSensitivity));  // failed probe
+    QCOMPARE(int(small.geneMark->verdict.load()), int(Verdict::Failed));  // failed gene
+    QCOMPARE(int(small.probe1Mark->verdict.load()),
+             int(Verdict::FailedSensitivity));  // failed probe
     QCOMPARE(int(small.probe2Mark->verdict.load()), int(Verdict::FailedSpecificity));  // running
 
     small.geneMark->displayState = State::Passed;
@@ -357,16 +360,17 @@ void ResultTreeTest::preparationFillsTheTree() {
     QVERIFY(table.open(QIODevice::WriteOnly));
     // Header; then gene in field 2 and sequence in field 4, in mixed case, with a repeated
     // probe, a skipped "***" probe and a short line.
-    table.write("Id\tGene\tStart\tSequence\tTm\r\n"
-                "1\tbeta\t10\tacgtacgt\t60\r\n"
-                "2\tAlpha\t20\tGGGGCCCC\t61\r\n"
-                "3\talpha-1\t30\tTTTTAAAA\t62\r\n"
-                "4\talpha\t40\tccccgggg\t63\r\n"
-                "5\tgamma10\t50\tAC***GT\t64\r\n"
-                "6\tgamma2\t60\tACGTTGCA\t65\r\n"
-                "7\tbeta\t70\tACGTACGT\t66\r\n"
-                "8\tshort\r\n"
-                "9\tALPHA\t80\tAAAACCCC\t67\r\n");
+    table.write(
+        "Id\tGene\tStart\tSequence\tTm\r\n"
+        "1\tbeta\t10\tacgtacgt\t60\r\n"
+        "2\tAlpha\t20\tGGGGCCCC\t61\r\n"
+        "3\talpha-1\t30\tTTTTAAAA\t62\r\n"
+        "4\talpha\t40\tccccgggg\t63\r\n"
+        "5\tgamma10\t50\tAC***GT\t64\r\n"
+        "6\tgamma2\t60\tACGTTGCA\t65\r\n"
+        "7\tbeta\t70\tACGTACGT\t66\r\n"
+        "8\tshort\r\n"
+        "9\tALPHA\t80\tAAAACCCC\t67\r\n");
     table.close();
     temp.settings.InputFilename = dir.filePath(QStringLiteral("probes.txt")).toStdString();
     temp.settings.OutputFilename = dir.filePath(QStringLiteral("passed.txt")).toStdString();

@@ -26,7 +26,9 @@ namespace {
 constexpr int kGenes = 30000;
 constexpr int kProbes = 100000;
 
-std::string GeneName(int i) { return "gene" + std::to_string((i * 7919) % kGenes); }
+std::string GeneName(int i) {
+    return "gene" + std::to_string((i * 7919) % kGenes);
+}
 
 // Milliseconds for the whole fill; flushMs gets the part spent closing the update bracket.
 double Fill(pembrask::ResultTree& tree, double& flushMs) {
@@ -80,10 +82,10 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     const double firstPaint = paint.nsecsElapsed() / 1e6;
     const double windowClear = ClearTime(form1->Tree());
-    std::printf("tree of %d genes and %d probes: fill %.1f ms (in memory %.1f ms; closing the "
-                "bracket %.1f ms), first paint %.1f ms, clear %.1f ms (in memory %.1f ms)\n",
-                kGenes, kProbes, windowFill, memoryFill, flush, firstPaint, windowClear,
-                memoryClear);
+    std::printf(
+        "tree of %d genes and %d probes: fill %.1f ms (in memory %.1f ms; closing the "
+        "bracket %.1f ms), first paint %.1f ms, clear %.1f ms (in memory %.1f ms)\n",
+        kGenes, kProbes, windowFill, memoryFill, flush, firstPaint, windowClear, memoryClear);
 
     // A probe table of 100,000 probes over 30,000 genes.
     const std::string table = dir.filePath(QStringLiteral("probes.txt")).toStdString();
@@ -105,9 +107,8 @@ int main(int argc, char** argv) {
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGap = qMax(longestGap, sinceTick.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
     for (int round = 0; round < 3; ++round) {
         pembrask::GeneTable genes;
         pembrask::PreparedRun run;
@@ -131,10 +132,11 @@ int main(int argc, char** argv) {
         const double prepare = clock.nsecsElapsed() / 1e6;
         ticker.stop();
         longestGap = qMax(longestGap, sinceTick.elapsed());
-        std::printf("preparation of %d probes in the window: %.1f ms, %d genes, longest time "
-                    "without handling events %lld ms\n",
-                    kProbes, prepare, form1->TreeView1->topLevelItemCount(),
-                    static_cast<long long>(longestGap));
+        std::printf(
+            "preparation of %d probes in the window: %.1f ms, %d genes, longest time "
+            "without handling events %lld ms\n",
+            kProbes, prepare, form1->TreeView1->topLevelItemCount(),
+            static_cast<long long>(longestGap));
     }
     return 0;
 }

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void stopAndSpeedDuringARun();
     void closingDuringARunLetsTheJobsFinish();
     void skippedLinesAreShownInOneWarningBox();
+    void aStoppedRunIsContinuedWhenTheUserSaysSo();
 
 private:
     // "Run" returns at once; the run goes on beside the window's event loop.
@@ -230,6 +231,41 @@ void WindowRunTest::skippedLinesAreShownInOneWarningBox() {
     QVERIFY(box.text.contains(QStringLiteral("3 lines skipped, 0 warnings")));
     // The run went on with the other lines, read as the CR LF table reads.
     QCOMPARE(form1_->StatusPanel0->text(), QStringLiteral("Passed: 2 Failed: 1"));
+}
+
+void WindowRunTest::aStoppedRunIsContinuedWhenTheUserSaysSo() {
+    // A run stopped as soon as its first searches went out.
+    bool stopped = false;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (stopped || !form1_->Button2->isEnabled()) return;
+        QTest::mouseClick(form1_->Button2, Qt::LeftButton);
+        stopped = true;
+    });
+    stopper.start(1);
+    QVERIFY(RunToEnd());
+    stopper.stop();
+    QVERIFY(stopped);
+    QVERIFY(QFile::exists(dir_ + QStringLiteral("/passed.results.tsv")));
+
+    // "Run" again offers to continue it; yes: the output files are added to.
+    ModalWatcher watcher;
+    watcher.AnswerWith(QMessageBox::Yes);
+    QVERIFY(RunToEnd());
+    QCOMPARE(watcher.Boxes().size(), 1);
+    QVERIFY2(watcher.Boxes().first().text.contains(QStringLiteral("Continue it?")),
+             qPrintable(watcher.Boxes().first().text));
+    QCOMPARE(form1_->StatusPanel0->text(), QStringLiteral("Passed: 2 Failed: 1"));
+    const QString passed = ReadFile(dir_ + QStringLiteral("/passed.txt"));
+    QCOMPARE(passed.count(QStringLiteral("\r\n")), 3);
+    QVERIFY(passed.contains(QStringLiteral("N315_0098_p5\tN315_0098\t271\t")));
+    QVERIFY(passed.contains(QStringLiteral("N315_0151_p4\tN315_0151\t311\t")));
+    QCOMPARE(ReadFile(dir_ + QStringLiteral("/failed.txt")), QStringLiteral("N315_0042\r\n"));
+
+    // A complete run offers nothing.
+    watcher.ClearBoxes();
+    QVERIFY(RunToEnd());
+    QVERIFY(watcher.Boxes().isEmpty());
 }
 
 QTEST_MAIN(WindowRunTest)
