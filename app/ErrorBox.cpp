@@ -6,10 +6,11 @@
 
 void ShowErrorBox(QWidget* parent, const std::string& message) {
     QMessageBox::critical(parent, QStringLiteral("Pembrask"),
-                          QString::fromLatin1(pembrask::DisplayMessage(message)), QMessageBox::Ok);
+                          QString::fromLocal8Bit(pembrask::DisplayMessage(message)),
+                          QMessageBox::Ok);
 }
 
 void ShowWarningBox(QWidget* parent, const std::string& message) {
-    QMessageBox::warning(parent, QStringLiteral("Pembrask"), QString::fromLatin1(message),
+    QMessageBox::warning(parent, QStringLiteral("Pembrask"), QString::fromLocal8Bit(message),
                          QMessageBox::Ok);
 }

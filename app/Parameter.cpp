@@ -22,11 +22,13 @@ using pembrask::RunSettings;
 
 namespace {
 
-QString Latin1(const std::string& text) {
-    return QString::fromLatin1(text);
+// The text settings are paths and scheduler words: held as the file system spells them
+// (UTF-8 here), so that a folder named "Données" is found again.
+QString PathText(const std::string& text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
-std::string Bytes(const QString& text) {
-    return text.toLatin1().toStdString();
+std::string PathBytes(const QString& text) {
+    return text.toLocal8Bit().toStdString();
 }
 
 const QStringList& StrandItems() {
@@ -44,7 +46,7 @@ QLabel* NewLabel(const char* name, const QString& caption, QWidget* page) {
 // The number fields take leading blanks, as a number typed after a stray space is still the
 // number the user meant; anything else that is not a whole 32-bit integer is refused.
 bool ParseField(const QString& text, int32_t& value) {
-    std::string bytes = Bytes(text);
+    std::string bytes = PathBytes(text);
     const size_t first = bytes.find_first_not_of(" \t");
     if (first == std::string::npos) return false;
     return pembrask::ParseInt32(bytes.substr(first), value);
@@ -382,9 +384,9 @@ void TForm2::BuildButtons() {
 }
 
 void TForm2::FormCreate() {
-    Edit1->setText(Latin1(settings_.OutputFilename));
-    Edit2->setText(Latin1(settings_.InputFilename));
-    Edit14->setText(Latin1(settings_.FailedFilename));
+    Edit1->setText(PathText(settings_.OutputFilename));
+    Edit2->setText(PathText(settings_.InputFilename));
+    Edit14->setText(PathText(settings_.FailedFilename));
     CheckBox2->setChecked(settings_.Summary);
 
     Edit3->setText(QString::number(settings_.FiveEndMatches));
@@ -398,15 +400,15 @@ void TForm2::FormCreate() {
     Edit9->setText(QString::number(settings_.ProbePosMismatches));
     RadioGroup1->SetItemIndex(settings_.EffStrand);
 
-    Edit10->setText(Latin1(settings_.BlastLocation));
-    Edit12->setText(Latin1(settings_.BlastDataLib));
+    Edit10->setText(PathText(settings_.BlastLocation));
+    Edit12->setText(PathText(settings_.BlastDataLib));
     CheckBox1->setChecked(settings_.GetAllProbes);
     CheckBox3->setChecked(settings_.DualProcessor);
     Edit15->setText(QString::number(settings_.ProbesPerSearch));
     Edit16->setText(QString::number(settings_.ConcurrentSearches));
     // The store takes no cluster it does not know, so one of the items always matches.
-    ComboBox1->setCurrentIndex(qMax(0, ComboBox1->findData(Latin1(settings_.Cluster))));
-    Edit17->setText(Latin1(settings_.ClusterOptions));
+    ComboBox1->setCurrentIndex(qMax(0, ComboBox1->findData(PathText(settings_.Cluster))));
+    Edit17->setText(PathText(settings_.ClusterOptions));
     ComboBox1Change();
 }
 
@@ -427,7 +429,7 @@ std::vector<TForm2::NumberField> TForm2::NumberFields() const {
 bool TForm2::CheckNumberFields() {
     for (const NumberField& field : NumberFields()) {
         const pembrask::SettingInfo& info = *pembrask::FindSetting(field.key);
-        const std::string text = Bytes(field.edit->text());
+        const std::string text = PathBytes(field.edit->text());
         int32_t value = 0;
         if (!ParseField(field.edit->text(), value)) {
             Refuse(field.edit, "'" + text + "' is not a valid integer value");
@@ -444,7 +446,7 @@ bool TForm2::CheckNumberFields() {
         if (!rule.empty()) {
             const int page = PageControl1->indexOf(field.edit->parentWidget());
             Refuse(field.edit, "'" + text + "' is not a valid \"" + info.name + "\" on the " +
-                                   Bytes(PageControl1->tabText(page)) + " tab: " + rule);
+                                   PathBytes(PageControl1->tabText(page)) + " tab: " + rule);
             return false;
         }
     }
@@ -463,21 +465,21 @@ void TForm2::Button1Click() {
     // half of what the user typed.
     if (!CheckNumberFields()) return;
 
-    settings_.OutputFilename = Bytes(Edit1->text());
-    settings_.InputFilename = Bytes(Edit2->text());
-    settings_.FailedFilename = Bytes(Edit14->text());
+    settings_.OutputFilename = PathBytes(Edit1->text());
+    settings_.InputFilename = PathBytes(Edit2->text());
+    settings_.FailedFilename = PathBytes(Edit14->text());
     for (const NumberField& field : NumberFields()) {
         ParseField(field.edit->text(), settings_.*pembrask::FindSetting(field.key)->integer);
     }
     settings_.SpecStrand = RadioGroup2->ItemIndex();
     settings_.EffStrand = RadioGroup1->ItemIndex();
-    settings_.BlastLocation = Bytes(Edit10->text());
-    settings_.BlastDataLib = Bytes(Edit12->text());
+    settings_.BlastLocation = PathBytes(Edit10->text());
+    settings_.BlastDataLib = PathBytes(Edit12->text());
     settings_.GetAllProbes = CheckBox1->isChecked();
     settings_.DualProcessor = CheckBox3->isChecked();
     settings_.Summary = CheckBox2->isChecked();
-    settings_.Cluster = Bytes(ComboBox1->currentData().toString());
-    settings_.ClusterOptions = Bytes(Edit17->text());
+    settings_.Cluster = PathBytes(ComboBox1->currentData().toString());
+    settings_.ClusterOptions = PathBytes(Edit17->text());
 
     // A store that cannot be written is reported; the settings in memory already hold the
     // new values, so the dialog still closes.

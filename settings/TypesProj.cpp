@@ -69,9 +69,11 @@ std::string StoredText(const SettingInfo& info, const QVariant& value) {
     if (value.typeId() == QMetaType::QStringList) {
         const QString comma =
             info.text == &RunSettings::ClusterOptions ? QStringLiteral(",") : QStringLiteral(", ");
-        return value.toStringList().join(comma).toStdString();
+        return value.toStringList().join(comma).toLocal8Bit().toStdString();
     }
-    return value.toString().toLatin1().toStdString();
+    // Paths are held as the file system spells them (UTF-8 here), not as Latin-1, so that a
+    // folder with a non-ASCII name is found again.
+    return value.toString().toLocal8Bit().toStdString();
 }
 
 bool IsDecimal(const std::string& text) {
@@ -324,7 +326,7 @@ void SaveSettings(const RunSettings& settings, QSettings& store) {
             }
             switch (info.kind) {
                 case SettingKind::Text:
-                    store.setValue(name, QString::fromLatin1(settings.*info.text));
+                    store.setValue(name, QString::fromLocal8Bit(settings.*info.text));
                     break;
                 case SettingKind::Integer:
                     store.setValue(name, QString::number(settings.*info.integer));

@@ -1,6 +1,7 @@
 // Whole runs in the window, with the real blastall layer and BLAST+ against the N315 gene
 // database of the test workspace.
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void closingDuringARunLetsTheJobsFinish();
     void skippedLinesAreShownInOneWarningBox();
     void aStoppedRunIsContinuedWhenTheUserSaysSo();
+    void pathsWithBlanksQuotesDollarsAndNonAsciiLetters();
 
 private:
     // "Run" returns at once; the run goes on beside the window's event loop.
@@ -266,6 +268,24 @@ void WindowRunTest::aStoppedRunIsContinuedWhenTheUserSaysSo() {
     watcher.ClearBoxes();
     QVERIFY(RunToEnd());
     QVERIFY(watcher.Boxes().isEmpty());
+}
+
+void WindowRunTest::pathsWithBlanksQuotesDollarsAndNonAsciiLetters() {
+    // The table and the output files in a folder with an awkward name, stored by the window's
+    // own settings store (in UTF-8) and found again.
+    const QString odd = dir_ + QStringLiteral("/my work $HOME 'q' \u00e9");
+    QVERIFY(QDir().mkpath(odd));
+    QVERIFY(QFile::copy(dir_ + QStringLiteral("/probes.txt"), odd + QStringLiteral("/probes.txt")));
+    temp_->Put(QStringLiteral("Input Filename"), odd + QStringLiteral("/probes.txt"));
+    temp_->Put(QStringLiteral("Output Filename"), odd + QStringLiteral("/passed.txt"));
+    temp_->Put(QStringLiteral("Failed Filename"), odd + QStringLiteral("/failed.txt"));
+    form1_ = CreateForms(temp_->settings, temp_->Store());
+    form1_->show();
+    ModalWatcher watcher;
+    QVERIFY(RunToEnd());
+    QVERIFY(watcher.Boxes().isEmpty());
+    QCOMPARE(form1_->StatusPanel0->text(), QStringLiteral("Passed: 2 Failed: 1"));
+    QCOMPARE(ReadFile(odd + QStringLiteral("/failed.txt")), QStringLiteral("N315_0042\r\n"));
 }
 
 QTEST_MAIN(WindowRunTest)

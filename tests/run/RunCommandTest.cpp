@@ -148,6 +148,32 @@ TEST_F(RunCommandTest, KeptReportsExplainEveryProbeAsTheRunJudgedIt) {
         << err.str();
 }
 
+TEST_F(RunCommandTest, PathsWithBlanksQuotesDollarsAndNonAsciiLetters) {
+    // Table, outputs, blastall and database all under a folder with an awkward name, named
+    // in a --config file written in UTF-8.
+    namespace fs = std::filesystem;
+    const std::string odd = root + "/my work $HOME 'q' \xc3\xa9";
+    const std::string workspace = std::string(PEMBRASK_BINARY_DIR) + "/test-workspace";
+    fs::create_directories(odd + "/BLAST");
+    fs::create_directories(odd + "/db two");
+    fs::copy_file(workspace + "/BLAST/blastall", odd + "/BLAST/blastall");
+    for (const auto& file : fs::directory_iterator(workspace + "/db")) {
+        fs::copy_file(file.path(), odd + "/db two/" + file.path().filename().string());
+    }
+    fs::copy_file(root + "/probes.txt", odd + "/probes.txt");
+    std::ofstream(root + "/odd.ini") << "[General]\nInput Filename=" << odd << "/probes.txt\n"
+                                     << "Output Filename=" << odd << "/passed.txt\n"
+                                     << "Failed Filename=" << odd << "/failed.txt\n"
+                                     << "[BLAST]\nBLAST Location=" << odd << "/BLAST/blastall\n"
+                                     << "BLAST Data Lib=" << odd << "/db two/N315\n"
+                                     << "Get All Probes=0\n";
+    out.str("");
+    err.str("");
+    ASSERT_EQ(cli::RunCli({"run", "--config", root + "/odd.ini"}, out, err), 0) << err.str();
+    EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "Passed: 2 Failed: 1 (1 loop)");
+    EXPECT_EQ(ReadAll(odd + "/failed.txt"), "N315_0042\r\n");
+}
+
 TEST_F(RunCommandTest, ErrorsAreOneLineAndANonZeroStatus) {
     struct Case {
         std::vector<std::string> args;

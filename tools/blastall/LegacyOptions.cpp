@@ -152,7 +152,9 @@ std::vector<std::string> LegacyOptions::blastnArguments() const {
         "-task",
         "blastn",
         "-db",
-        database,
+        // BLAST+ reads -db as a list of databases split at blanks; a path with a blank in it
+        // is one database only in double quotes.
+        database.find(' ') == std::string::npos ? database : "\"" + database + "\"",
         // The queries come on standard input, a share of the query file at a time.
         "-query",
         "-",
