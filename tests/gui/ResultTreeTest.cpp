@@ -392,7 +392,9 @@ void ResultTreeTest::preparationFillsTheTree() {
     temp.settings = settings;
     form1->show();
 
-    // Prepared away from the window's thread, as a run prepares.
+    // Prepared away from the window's thread, as a run prepares. The short line is named in a
+    // warning box.
+    ModalWatcher watcher;
     pembrask::GeneTable genes;
     pembrask::PreparedRun run;
     std::thread preparation([&] {
@@ -422,6 +424,9 @@ void ResultTreeTest::preparationFillsTheTree() {
     QVERIFY(form1->Label4->isHidden());
     QVERIFY(form1->ProgressBar1->isHidden());
     QCOMPARE(genes.QueueCount(), 4);
+    QTRY_COMPARE(watcher.Boxes().size(), 1);
+    QVERIFY(watcher.Boxes().first().text.contains(
+        QStringLiteral("line 9: skipped: fewer than four fields")));
 }
 
 QTEST_MAIN(ResultTreeTest)
