@@ -1,4 +1,6 @@
-// Prepares a probe table without a window, as a run would, and prints how long it took.
+// Prepares a probe table without a window, as a run would, and prints how long it took. Run
+// it in a workspace where the default blastall and database resolve (bench/catalogue/run.sh
+// makes one).
 // Usage: bench_prepare TABLE [REPEATS]
 
 #include <chrono>
