@@ -1,6 +1,7 @@
 #include "pipeline/ProbeTable.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <map>
 
@@ -107,6 +108,10 @@ bool TakeProbeFields(const std::string& line, ProbeFields& fields) {
 
 std::string SequenceProblem(const std::string& sequence) {
     if (sequence.empty()) return "the sequence (field 4) is empty";
+    if (sequence.size() > kLongestProbe) {
+        return "the sequence (field 4) is " + std::to_string(sequence.size()) +
+               " bases long, more than a probe's " + std::to_string(kLongestProbe);
+    }
     const size_t bad = sequence.find_first_not_of(kNucleotideCodes);
     if (bad == std::string::npos) return "";
     return "the sequence (field 4) \"" + Shown(sequence) + "\" is not DNA: '" +
@@ -133,6 +138,14 @@ void ReadProbeTable(const RunSettings& settings, RunObserver& observer, Prepared
     run.Table = TableSummary();
     if (!ReadFileBytes(settings.InputFilename, run.InputCopy.Data())) {
         throw CannotOpenFile(settings.InputFilename, errno);
+    }
+    // A line's place in the table is a 32-bit offset.
+    if (run.InputCopy.Size() > INT32_MAX) {
+        const int64_t size = run.InputCopy.Size();
+        run.InputCopy.Data().clear();
+        run.InputCopy.Data().shrink_to_fit();
+        throw Error("The probe table \"" + FullPath(settings.InputFilename) + "\" is " +
+                    std::to_string(size) + " bytes long; a table of 2 GB or more is not read");
     }
     observer.PhaseChanged(RunPhase::Hashing, run.InputCopy.Size());
 
@@ -178,6 +191,9 @@ void ReadProbeTable(const RunSettings& settings, RunObserver& observer, Prepared
         if (!record.skipReason.empty()) {
             record.outcome = ProbeOutcome::Skipped;
             table.skipped.push_back({lineNumber, record.skipReason});
+            // What a skipped line held is kept for the results table, not a whole chromosome.
+            if (fields.sequence.size() > 100)
+                fields.sequence = fields.sequence.substr(0, 100) + "...";
         } else {
             const std::string codes = AmbiguityCodes(fields.sequence);
             if (!codes.empty()) {

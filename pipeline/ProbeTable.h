@@ -62,9 +62,13 @@ struct ProbeFields {
 // which carries no probe; the fields it has are filled all the same.
 bool TakeProbeFields(const std::string& line, ProbeFields& fields);
 
-// Why a probe sequence (trimmed and upper-cased) cannot be searched: it is empty, or holds a
-// byte that is not an IUPAC nucleotide code (A C G T U R Y K M S W B D H V N). Empty when it
-// can be.
+// The longest sequence taken for a probe: microarray probes are tens of bases long, and a
+// sequence of thousands is a gene or a mistake, not a probe to order.
+constexpr size_t kLongestProbe = 10000;
+
+// Why a probe sequence (trimmed and upper-cased) cannot be searched: it is empty, longer than
+// kLongestProbe, or holds a byte that is not an IUPAC nucleotide code (A C G T U R Y K M S W
+// B D H V N). Empty when it can be.
 std::string SequenceProblem(const std::string& sequence);
 
 // The ambiguity codes a searchable sequence holds (letters other than A C G T U), as

@@ -141,6 +141,9 @@ TEST(ProbeFields, ASequenceIsSearchedOnlyWhenEveryLetterIsANucleotideCode) {
          "not DNA: 'X' at position 21 is not a nucleotide code",
          ""},
     };
+    EXPECT_EQ(SequenceProblem(std::string(kLongestProbe, 'A')), "");
+    EXPECT_EQ(SequenceProblem(std::string(100000000, 'A')),
+              "the sequence (field 4) is 100000000 bases long, more than a probe's 10000");
     for (const Case& c : cases) {
         EXPECT_EQ(SequenceProblem(c.sequence), c.problem) << c.sequence;
         if (!*c.problem) {
