@@ -16,10 +16,8 @@ GeneTable::~GeneTable() {
 }
 
 GeneEntry* GeneTable::FindGene(const std::string& name) const {
-    for (GeneEntry* gene = buckets_[GeneHash(name)]; gene; gene = gene->next) {
-        if (gene->name == name) return gene;
-    }
-    return nullptr;
+    const auto found = byName_.find(name);
+    return found == byName_.end() ? nullptr : found->second;
 }
 
 void GeneTable::Clear() {
@@ -36,14 +34,14 @@ void GeneTable::Clear() {
     }
     queueCount_ = 0;
     genesCreated_ = 0;
+    byName_.clear();
 }
 
 ProbeEntry* GeneTable::InsertProbe(const std::string& name, const std::string& sequence,
                                    int32_t lineOffset, int32_t lineLength, ResultTree& tree,
                                    ProbeEntry** earlier) {
     GeneEntry*& bucket = buckets_[GeneHash(name)];
-    for (GeneEntry* gene = bucket; gene; gene = gene->next) {
-        if (gene->name != name) continue;
+    if (GeneEntry* gene = FindGene(name)) {
         for (ProbeEntry* probe = gene->probes; probe; probe = probe->next) {
             if (probe->sequence == sequence) {  // the same probe twice: keep the first
                 if (earlier) *earlier = probe;
@@ -76,9 +74,11 @@ GeneEntry* GeneTable::NewGene(GeneEntry*& bucket, const std::string& name,
                               const std::string& sequence, int32_t lineOffset, int32_t lineLength) {
     auto* gene = new GeneEntry;
     gene->next = bucket;
+    if (bucket) bucket->previous = gene;
     gene->name = name;
     AddProbe(gene, sequence, lineOffset, lineLength);
     bucket = gene;
+    byName_.emplace(gene->name, gene);
     return gene;
 }
 
@@ -138,14 +138,13 @@ void GeneTable::AdvanceGene(GeneEntry*& gene) {
 
 void GeneTable::RemoveGene(GeneEntry*& gene) {
     FreeProbes(gene);
-    GeneEntry*& head = buckets_[GeneHash(gene->name)];
-    if (head == gene) {
-        head = gene->next;
+    byName_.erase(gene->name);
+    if (gene->previous) {
+        gene->previous->next = gene->next;
     } else {
-        GeneEntry* before = head;
-        while (before->next != gene) before = before->next;
-        before->next = gene->next;
+        buckets_[GeneHash(gene->name)] = gene->next;
     }
+    if (gene->next) gene->next->previous = gene->previous;
     UnlinkQueueEntry(gene->queueEntry);
     delete gene;
     gene = nullptr;

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "pipeline/ResultTree.h"
 
@@ -43,7 +45,8 @@ struct GeneEntry {
     std::string name;
     ProbeEntry* probes = nullptr;  // the probe added last first
     int32_t probeCount = 0;
-    GeneEntry* next = nullptr;  // next gene of the same bucket
+    GeneEntry* next = nullptr;      // next gene of the same bucket
+    GeneEntry* previous = nullptr;  // the gene before it in its bucket, for a quick unlink
 };
 
 struct QueueEntry {
@@ -111,6 +114,9 @@ private:
     QueueEntry* queueHead_ = nullptr;
     int32_t queueCount_ = 0;
     std::mutex tableLock_;
+    // The genes by name: 700 buckets hold chains of hundreds of genes once a table has
+    // hundreds of thousands, too long to walk for every probe line.
+    std::unordered_map<std::string_view, GeneEntry*> byName_;
 };
 
 }  // namespace pembrask
