@@ -237,8 +237,10 @@ bool TForm1::FormCloseQuery() {
     if (!running_) return true;
     // During a run the close waits: no further search starts, the ones alive finish and
     // write their lines into files that are still open, and the window closes once the run
-    // has ended.
+    // has ended. Searches sent to a cluster are cancelled instead, so that no job of the run
+    // is left queued there; their probes stay unchecked for a later --resume or run.
     run_->Stop();
+    run_->CancelSearches();
     closePending_ = true;
     return false;
 }

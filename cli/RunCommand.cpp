@@ -89,7 +89,11 @@ private:
             err_ << "\npembrask-cli: ended at once; the outcome of these probes was not written:"
                  << (lost.empty() ? std::string("\n  (none)") : lost) << '\n'
                  << std::flush;
+            // Jobs on a cluster would outlive their srun: they are cancelled by the run's tag.
+            run_.CancelSearches();
             KillRunningChildren();
+            // A job whose srun was starting as the list was taken is caught the second time.
+            run_.CancelSearches();
             ::_exit(130);
         }
     }

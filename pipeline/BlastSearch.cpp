@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "process/ChildProcess.h"
+#include "pipeline/ClusterSearch.h"
 #include "pipeline/Errors.h"
 #include "pipeline/FileBytes.h"
 #include "settings/TypesProj.h"
@@ -38,7 +39,8 @@ std::vector<std::string> BlastCall::Arguments(const std::string& jobNumber,
     return args;
 }
 
-BlastSearch::BlastSearch(const RunSettings& settings) : settings_(settings) {
+BlastSearch::BlastSearch(const RunSettings& settings, std::string runTag)
+    : settings_(settings), runTag_(std::move(runTag)) {
     call_.directory = BlastDirectory(settings.BlastLocation);
     call_.databaseArgument = DatabaseArgument(call_.directory, settings.BlastDataLib);
 }
@@ -70,9 +72,18 @@ SearchOutcome BlastSearch::Run(const std::vector<SearchQuery>& queries,
     }
     if (queryWritten) queryWritten();
 
-    const ChildResult child =
-        RunChild(settings_.BlastLocation, call_.Arguments(jobNumber, settings_.DualProcessor),
-                 call_.directory, niceIncrement);
+    const std::vector<std::string> args = call_.Arguments(jobNumber, settings_.DualProcessor);
+    ChildResult child;
+    if (UsesSlurm(settings_)) {
+        // srun waits for the job; blastall runs on a node, in the BLAST folder as seen there.
+        const std::string folder = FullPath(call_.directory.empty() ? "." : call_.directory);
+        child = RunChild(LocateProgram("srun"),
+                         SrunArguments(settings_, runTag_, folder, niceIncrement,
+                                       FullPath(settings_.BlastLocation), args),
+                         call_.directory, 0);
+    } else {
+        child = RunChild(settings_.BlastLocation, args, call_.directory, niceIncrement);
+    }
     outcome.childStarted = child.started;
 
     if (!ReadFileBytes(reportPath, outcome.report)) {

@@ -43,7 +43,8 @@ struct SearchOutcome {
 
 class BlastSearch {
 public:
-    explicit BlastSearch(const RunSettings& settings);
+    // runTag names the run's jobs when the searches go to a cluster.
+    explicit BlastSearch(const RunSettings& settings, std::string runTag = "");
 
     // Writes the query file, runs blastall on it in the BLAST folder and waits for it without
     // a time limit, reads its report and deletes both files. Without a report the query file
@@ -58,6 +59,7 @@ public:
 private:
     const RunSettings& settings_;
     BlastCall call_;
+    const std::string runTag_;
 };
 
 }  // namespace pembrask

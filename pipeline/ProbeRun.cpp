@@ -5,6 +5,7 @@
 #include <map>
 #include <system_error>
 
+#include "pipeline/ClusterSearch.h"
 #include "pipeline/Errors.h"
 #include "pipeline/FileBytes.h"
 #include "pipeline/Socket2FileThread.h"
@@ -17,7 +18,8 @@ ProbeRun::ProbeRun(const RunSettings& settings, ResultTree& tree, RunObserver& o
       tree_(tree),
       observer_(observer),
       options_(std::move(options)),
-      search_(settings_),
+      tag_(NewRunTag()),
+      search_(settings_, tag_),
       recorder_(settings_, table_, tree_, prepared_, OutputLock, journal_, state_, observer_,
                 options_.keepReports) {}
 
@@ -43,6 +45,10 @@ void ProbeRun::Stop() {
         stopRequested_ = true;
     }
     state_.StopRunning();
+}
+
+void ProbeRun::CancelSearches() {
+    if (UsesSlurm(settings_)) CancelClusterJobs(tag_);
 }
 
 int32_t ProbeRun::QueuedGenes() {

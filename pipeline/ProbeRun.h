@@ -65,6 +65,11 @@ public:
     // "Stop": no further search starts; the searches alive finish and record their probes.
     // Also holds when asked for during the preparation.
     void Stop();
+    // Ends the searches alive at once where that leaves nothing behind: the run's jobs on a
+    // cluster are cancelled (their probes stay queued). Searches on this machine are let
+    // finish, as ever. Safe from any thread.
+    void CancelSearches();
+
     // The priority of the children started from now on.
     void SetChildPriority(ChildPriority priority) { state_.ChildPriority = priority; }
 
@@ -112,6 +117,7 @@ private:
     ResultTree& tree_;
     RunObserver& observer_;
     const RunOptions options_;
+    const std::string tag_;  // names the run's jobs on a cluster
 
     GeneTable table_;
     PreparedRun prepared_;

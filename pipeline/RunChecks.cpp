@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "pipeline/BlastSearch.h"
+#include "pipeline/ClusterSearch.h"
 #include "pipeline/Errors.h"
 #include "settings/TypesProj.h"
 
@@ -114,6 +115,9 @@ std::vector<std::string> CheckRunPaths(const RunSettings& settings) {
     if (!found) {
         problems.push_back(databaseCaption + ": no BLAST database " + Quoted(database) +
                            " (none of its .nal, .nin or .00.nin files exists)");
+    }
+    if (UsesSlurm(settings)) {
+        for (const std::string& problem : CheckCluster(settings)) problems.push_back(problem);
     }
     return problems;
 }
