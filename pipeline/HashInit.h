@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "pipeline/ResultTree.h"
 
@@ -44,6 +46,10 @@ struct GeneEntry {
     ProbeEntry* probes = nullptr;  // the probe added last first
     int32_t probeCount = 0;
     GeneEntry* next = nullptr;  // next gene of the same bucket
+    // Its probes by sequence (views of their own sequences) once it has many, so that a
+    // repeated probe is found at once: a tiling table may give one chromosome a million
+    // probes. Empty for a gene of a few, whose list is searched instead.
+    std::unordered_map<std::string_view, ProbeEntry*> bySequence;
 };
 
 struct QueueEntry {
