@@ -104,7 +104,8 @@ struct PreparedRun {
 };
 
 // Reads the probe table named in the settings into run.InputCopy and checks its lines into
-// run.Records and run.Table, touching nothing else. Throws Error ("Cannot open file ...").
+// run.Records and run.Table, touching nothing else. Throws Error ("Cannot open file ...", a
+// table of more than 2^31 - 1 bytes).
 void ReadProbeTable(const RunSettings& settings, RunObserver& observer, PreparedRun& run);
 
 // Preparation: clears the tree and whatever a stopped run left in the table, reads and checks
