@@ -69,7 +69,7 @@ std::string StoredText(const SettingInfo& info, const QVariant& value) {
     if (value.typeId() == QMetaType::QStringList) {
         const QString comma =
             info.text == &RunSettings::ClusterOptions ? QStringLiteral(",") : QStringLiteral(", ");
-        return value.toStringList().join(comma).toStdString();
+        return value.toStringList().join(comma).toLatin1().toStdString();
     }
     return value.toString().toLatin1().toStdString();
 }

@@ -191,6 +191,20 @@ TEST_F(SettingsStoreTest, AHandWrittenFileWithSectionsInAnyOrder) {
     EXPECT_EQ(s.EffProbePos, 50);
 }
 
+// Paths are bytes in Latin-1: a letter beyond ASCII is one byte, whether or not a comma
+// made QSettings read the value as a list.
+TEST_F(SettingsStoreTest, ALetterBeyondAsciiIsOneByteWithOrWithoutAComma) {
+    WriteIni(
+        "[Software/Pembrask]\n"
+        "Input Filename=Proben/\xc3\xa9.txt\n"
+        "Output Filename=Proben/\xc3\xa9,2.txt\n");
+    RunSettings s = Load();
+    EXPECT_EQ(s.InputFilename, "Proben/\xe9.txt");
+    EXPECT_EQ(s.OutputFilename, "Proben/\xe9, 2.txt");
+    Save(s);
+    EXPECT_EQ(Load(), s);
+}
+
 TEST_F(SettingsStoreTest, ADamagedValueKeepsItsDefaultAndTheLoadGoesOn) {
     WriteIni(
         "[Software]\n"
