@@ -10,6 +10,7 @@
 #   SCRATCH=DIR      where the corpora grow and findings land (default: a new temporary folder)
 #   JOBS=N           harnesses fuzzed at once (default 2)
 #   RUNS=N           also stop a harness after N executions
+#   MAX_LEN=N        the longest input, for every harness (default: one per harness)
 # Findings (crash-*, leak-*, timeout-*, oom-*) land in SCRATCH/HARNESS/; the script exits 1
 # when there is any. To fold a grown corpus back into the committed one:
 #   BUILD/tests/fuzz/fuzz_H -merge=1 NEW tests/fuzz/corpus/H SCRATCH/H/corpus
@@ -17,7 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]]; then
-    sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 fi
 seconds=$1
@@ -28,14 +29,19 @@ build=${BUILD:-build-fuzz}
 jobs=${JOBS:-2}
 scratch=${SCRATCH:-$(mktemp -d "${TMPDIR:-/tmp}/pembrask-fuzz-run-XXXXXX")}
 
-# The longest input each harness is given: reports and JSON documents of a few pages, tables
-# of a few hundred lines; the splitter, whose reading must stay linear, gets long reports.
+# The longest input each harness is given (MAX_LEN=N sets one for all): reports and JSON
+# documents of a few pages, tables of a few dozen lines, reports of several queries for the
+# splitter. Longer inputs cost executions; the splitter's linear reading is best tried with a
+# run of its own with MAX_LEN=4194304.
 max_len() {
+    if [ -n "${MAX_LEN:-}" ]; then
+        echo "$MAX_LEN"
+        return
+    fi
     case $1 in
-        report_splitter) echo 1048576 ;;
-        probe_table) echo 16384 ;;
+        report_splitter) echo 65536 ;;
         report_scanner | blast_json) echo 8192 ;;
-        settings_file) echo 4096 ;;
+        probe_table | settings_file) echo 4096 ;;
         *) echo 1024 ;;
     esac
 }
