@@ -5,6 +5,25 @@
 
 namespace pembrask {
 
+namespace {
+
+// From this many probes on, a gene's probes are found by sequence through its index.
+constexpr int32_t kIndexedFrom = 16;
+
+// The probe of the gene with that sequence, or null; the one added last when there are two.
+ProbeEntry* FindProbe(const GeneEntry& gene, const std::string& sequence) {
+    if (!gene.bySequence.empty()) {
+        const auto found = gene.bySequence.find(sequence);
+        return found == gene.bySequence.end() ? nullptr : found->second;
+    }
+    for (ProbeEntry* probe = gene.probes; probe; probe = probe->next) {
+        if (probe->sequence == sequence) return probe;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 int32_t GeneHash(const std::string& name) {
     int32_t h = 0;
     for (unsigned char byte : name) h = (h * 16 + byte) % kBucketCount;
@@ -42,11 +61,10 @@ ProbeEntry* GeneTable::InsertProbe(const std::string& name, const std::string& s
                                    ProbeEntry** earlier) {
     GeneEntry*& bucket = buckets_[GeneHash(name)];
     if (GeneEntry* gene = FindGene(name)) {
-        for (ProbeEntry* probe = gene->probes; probe; probe = probe->next) {
-            if (probe->sequence == sequence) {  // the same probe twice: keep the first
-                if (earlier) *earlier = probe;
-                return nullptr;
-            }
+        // The same probe twice: the first is kept.
+        if (ProbeEntry* known = FindProbe(*gene, sequence)) {
+            if (earlier) *earlier = known;
+            return nullptr;
         }
         return AddProbe(gene, sequence, lineOffset, lineLength);
     }
@@ -67,6 +85,12 @@ ProbeEntry* GeneTable::AddProbe(GeneEntry* gene, const std::string& sequence, in
     probe->lineOffset = lineOffset;
     probe->lineLength = lineLength;
     gene->probes = probe;
+    // An entry never moves and its sequence never changes, so the views stay valid.
+    if (!gene->bySequence.empty()) {
+        gene->bySequence.insert_or_assign(probe->sequence, probe);
+    } else if (gene->probeCount >= kIndexedFrom) {
+        for (ProbeEntry* p = gene->probes; p; p = p->next) gene->bySequence.emplace(p->sequence, p);
+    }
     return probe;
 }
 
@@ -127,6 +151,10 @@ void GeneTable::PopProbe(GeneEntry*& gene) {
     ProbeEntry* taken = gene->probes;
     gene->probes = taken->next;
     --gene->probeCount;
+    const auto indexed = gene->bySequence.find(taken->sequence);
+    if (indexed != gene->bySequence.end() && indexed->second == taken) {
+        gene->bySequence.erase(indexed);
+    }
     if (!gene->probes) RemoveGene(gene);
     delete taken;
 }
@@ -155,6 +183,7 @@ void GeneTable::FreeProbes(GeneEntry* gene) {
         gene->probes = probe->next;
         delete probe;
     }
+    gene->bySequence.clear();
     gene->probeCount = 0;
 }
 

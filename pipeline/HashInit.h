@@ -47,6 +47,10 @@ struct GeneEntry {
     int32_t probeCount = 0;
     GeneEntry* next = nullptr;      // next gene of the same bucket
     GeneEntry* previous = nullptr;  // the gene before it in its bucket, for a quick unlink
+    // Its probes by sequence (views of their own sequences) once it has many, so that a
+    // repeated probe is found at once: a tiling table may give one chromosome a million
+    // probes. Empty for a gene of a few, whose list is searched instead.
+    std::unordered_map<std::string_view, ProbeEntry*> bySequence;
 };
 
 struct QueueEntry {

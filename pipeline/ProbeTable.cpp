@@ -1,7 +1,10 @@
 #include "pipeline/ProbeTable.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <map>
 
@@ -136,16 +139,26 @@ std::string AmbiguityCodes(const std::string& sequence) {
 void ReadProbeTable(const RunSettings& settings, RunObserver& observer, PreparedRun& run) {
     run.Records.clear();
     run.Table = TableSummary();
+    // A probe's line is found again by a 32-bit offset: in a larger table it would name
+    // another line. Such a file is refused before it is read, where its size is known.
+    constexpr int64_t kLargestTable = INT32_MAX;
+    const auto tooLarge = [&](int64_t size) {
+        return Error("The probe table \"" + FullPath(settings.InputFilename) + "\" has " +
+                     std::to_string(size) + " bytes, more than the " +
+                     std::to_string(kLargestTable) + " a run can check");
+    };
+    struct stat info {};
+    if (::stat(settings.InputFilename.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_size > kLargestTable) {
+        throw tooLarge(info.st_size);
+    }
     if (!ReadFileBytes(settings.InputFilename, run.InputCopy.Data())) {
         throw CannotOpenFile(settings.InputFilename, errno);
     }
-    // A line's place in the table is a 32-bit offset.
-    if (run.InputCopy.Size() > INT32_MAX) {
+    if (run.InputCopy.Size() > kLargestTable) {
         const int64_t size = run.InputCopy.Size();
-        run.InputCopy.Data().clear();
-        run.InputCopy.Data().shrink_to_fit();
-        throw Error("The probe table \"" + FullPath(settings.InputFilename) + "\" is " +
-                    std::to_string(size) + " bytes long; a table of 2 GB or more is not read");
+        run.InputCopy.Data() = std::string();
+        throw tooLarge(size);
     }
     observer.PhaseChanged(RunPhase::Hashing, run.InputCopy.Size());
 

@@ -108,7 +108,8 @@ struct PreparedRun {
 };
 
 // Reads the probe table named in the settings into run.InputCopy and checks its lines into
-// run.Records and run.Table, touching nothing else. Throws Error ("Cannot open file ...").
+// run.Records and run.Table, touching nothing else. Throws Error ("Cannot open file ...", a
+// table of more than 2^31 - 1 bytes).
 void ReadProbeTable(const RunSettings& settings, RunObserver& observer, PreparedRun& run);
 
 // Hands every probe of the records to the gene table (opening the tree's update bracket that

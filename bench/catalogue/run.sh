@@ -2,6 +2,8 @@
 # A large probe table without a window: how long preparation takes and how much memory it
 # needs, then the memory a whole run holds while it runs (searched by a fast fake blastall,
 # so that the figure is Pembrask's own, not BLAST's).
+# Then a tiling array along one chromosome, 100,000 probes in a single gene, where finding a
+# repeated probe of a gene must not cost a walk of its probes.
 # Usage: bench/catalogue/run.sh [PROBES] [GENES] [BUILD_DIR]   (default 1000000 300000)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -21,6 +23,10 @@ echo "table: $(du -h "$work/Example/N315_Example.txt" | cut -f1), $probes probes
 cd "$work"
 /usr/bin/time -f "preparation: peak memory %M KB (one process, 3 preparations)" \
     "$build/bench/catalogue/bench_prepare" Example/N315_Example.txt 3
+python3 "$root/bench/catalogue/make_table.py" tiling.txt 100000 1
+echo "table: $(du -h tiling.txt | cut -f1), 100000 probes, 1 gene"
+/usr/bin/time -f "preparation: peak memory %M KB (one process, 3 preparations)" \
+    "$build/bench/catalogue/bench_prepare" tiling.txt 3
 
 # A whole run, its resident memory sampled every half second.
 cat > settings.ini <<INI

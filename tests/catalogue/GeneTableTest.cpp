@@ -124,6 +124,29 @@ TEST_F(GeneTableTest, DuplicatesAreDroppedWithinAGeneOnly) {
     EXPECT_EQ(table.QueueCount(), 4);
 }
 
+// A gene of many probes finds a repeated one through its index: before and after the index
+// exists, and still once probes have been judged and dropped.
+TEST_F(GeneTableTest, AGeneOfManyProbesDropsEveryRepeat) {
+    std::vector<std::string> sequences;
+    for (int i = 0; i < 40; ++i) sequences.push_back("S" + std::to_string(i));
+    for (size_t i = 0; i < sequences.size(); ++i) {
+        ASSERT_NE(table.InsertProbe("G", sequences[i], static_cast<int32_t>(i), 1, tree), nullptr);
+        ProbeEntry* earlier = nullptr;
+        EXPECT_EQ(table.InsertProbe("G", sequences[i / 2], 100, 1, tree, &earlier), nullptr) << i;
+        ASSERT_NE(earlier, nullptr);
+        EXPECT_EQ(earlier->lineOffset, static_cast<int32_t>(i / 2));
+    }
+    GeneEntry* g = Find("G");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->probeCount, 40);
+    // The newest probe goes; its sequence is new to the gene again, the others are not.
+    table.PopProbe(g);
+    ASSERT_NE(g, nullptr);
+    EXPECT_NE(table.InsertProbe("G", "S39", 200, 1, tree), nullptr);
+    EXPECT_EQ(table.InsertProbe("G", "S38", 201, 1, tree), nullptr);
+    EXPECT_EQ(g->probeCount, 40);
+}
+
 TEST_F(GeneTableTest, QueueStartsAtTheLastBucketAndRootsAreSorted) {
     Build({{"B", "x"}, {"A", "y"}, {"ABC", "z"}});
     EXPECT_EQ(QueueOrder(), (std::vector<std::string>{"ABC", "B", "A"}));

@@ -344,6 +344,10 @@ TEST_F(PreparationTest, NothingIsCreatedOrEmptiedWhenTheRunCannotStart) {
         {"no blastall", good, [this] { settings.BlastLocation = File("none/blastall"); },
          "Blast Location: \"" + File("none/blastall") +
              "\" cannot be found (No such file or directory)"},
+        {"a table beyond 32-bit line offsets (a sparse file: nothing is read)", good,
+         [this] { std::filesystem::resize_file(File("in.txt"), 2147483648u); },
+         "The probe table \"" + File("in.txt") +
+             "\" has 2147483648 bytes, more than the 2147483647 a run can check"},
         {"an output folder that does not exist", good,
          [this] { settings.FailedFilename = File("gone/failed.txt"); },
          "Failed Gene Output File: the folder \"" + File("gone") + "\" of \"" +

@@ -241,6 +241,20 @@ TEST(ExampleConfig, ReadsAsItStandsAndStatesEveryDefault) {
     EXPECT_TRUE(s == DefaultSettings());
 }
 
+// Paths are held as the file system spells them (UTF-8), whether or not a comma made QSettings
+// read the value as a list.
+TEST_F(SettingsStoreTest, ALetterBeyondAsciiKeepsItsBytesWithOrWithoutAComma) {
+    WriteIni(
+        "[Software/Pembrask]\n"
+        "Input Filename=Proben/\xc3\xa9.txt\n"
+        "Output Filename=Proben/\xc3\xa9,2.txt\n");
+    RunSettings s = Load();
+    EXPECT_EQ(s.InputFilename, "Proben/\xc3\xa9.txt");
+    EXPECT_EQ(s.OutputFilename, "Proben/\xc3\xa9, 2.txt");
+    Save(s);
+    EXPECT_EQ(Load(), s);
+}
+
 TEST_F(SettingsStoreTest, ADamagedValueKeepsItsDefaultAndTheLoadGoesOn) {
     WriteIni(
         "[Software]\n"

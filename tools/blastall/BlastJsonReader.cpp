@@ -1,6 +1,8 @@
 #include "BlastJsonReader.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -23,9 +25,45 @@ double number(const Json& j, double fallback = 0) {
     return j.is_number() ? j.get<double>() : fallback;
 }
 
-int64_t integer(const Json& j, int64_t fallback = 0) {
-    if (j.is_number_integer()) return j.get<int64_t>();
-    return j.is_number() ? static_cast<int64_t>(std::llround(j.get<double>())) : fallback;
+// blastn's numbers lie within the types BLAST keeps them in: positions and lengths are 32-bit
+// unsigned, the counts of sequences and the length adjustment 32-bit, the database's letters
+// 64-bit. A number beyond them is no output of blastn, and the layout's arithmetic (the
+// effective database length multiplies two of them) need not fear it.
+constexpr int64_t kLargestPosition = UINT32_MAX;
+constexpr int64_t kLargestCount = INT32_MAX;
+constexpr int64_t kLargestLetters = INT64_MAX;
+
+// A whole number from least to most, or fallback when there is no number; a number outside
+// is refused, naming the member. A fraction is rounded.
+int64_t whole(const Json& j, const char* name, int64_t least, int64_t most, int64_t fallback = 0) {
+    if (!j.is_number()) return fallback;
+    if (j.is_number_integer()) {
+        // A number of 0 and up is kept unsigned, and may lie beyond what int64_t holds.
+        const bool fits =
+            !j.is_number_unsigned() || j.get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX);
+        const auto v = fits ? j.get<int64_t>() : 0;
+        if (fits && v >= least && v <= most) return v;
+    } else {
+        // Rounded only once it is known to fit, where rounding is defined.
+        const double v = j.get<double>();
+        if (v > -0x1p63 && v < 0x1p63) {
+            const int64_t rounded = std::llround(v);
+            if (rounded >= least && rounded <= most) return rounded;
+        }
+    }
+    throw std::runtime_error("blastn gave " + std::string(name) + " = " + j.dump() +
+                             ", not a whole number from " + std::to_string(least) + " to " +
+                             std::to_string(most));
+}
+
+// A count, length or position: 0 and up.
+int64_t count(const Json& j, const char* name, int64_t most = kLargestPosition) {
+    return whole(j, name, 0, most);
+}
+
+// A score or cost, stored as an int.
+int intScore(const Json& j, const char* name, int fallback) {
+    return static_cast<int>(whole(j, name, INT_MIN, INT_MAX, fallback));
 }
 
 std::string text(const Json& j) {
@@ -40,15 +78,20 @@ const Json::array_t& items(const Json& j) {
 Hsp readHsp(const Json& j) {
     Hsp h;
     h.bitScore = number(at(j, "bit_score"));
-    h.score = integer(at(j, "score"));
+    // Legacy prints the bits above 99.9 as a whole number, which must exist for the score.
+    if (!(std::fabs(h.bitScore) < 0x1p53)) {
+        throw std::runtime_error("blastn gave bit_score = " + at(j, "bit_score").dump() +
+                                 ", beyond any alignment's score");
+    }
+    h.score = whole(at(j, "score"), "score", INT32_MIN, INT32_MAX);
     h.evalue = number(at(j, "evalue"));
-    h.identities = integer(at(j, "identity"));
-    h.alignLength = integer(at(j, "align_len"));
-    h.gaps = integer(at(j, "gaps"));
-    h.queryFrom = integer(at(j, "query_from"));
-    h.queryTo = integer(at(j, "query_to"));
-    h.hitFrom = integer(at(j, "hit_from"));
-    h.hitTo = integer(at(j, "hit_to"));
+    h.identities = count(at(j, "identity"), "identity");
+    h.alignLength = count(at(j, "align_len"), "align_len");
+    h.gaps = count(at(j, "gaps"), "gaps");
+    h.queryFrom = count(at(j, "query_from"), "query_from");
+    h.queryTo = count(at(j, "query_to"), "query_to");
+    h.hitFrom = count(at(j, "hit_from"), "hit_from");
+    h.hitTo = count(at(j, "hit_to"), "hit_to");
     h.minusStrand = text(at(j, "query_strand")) != text(at(j, "hit_strand"));
     h.querySeq = text(at(j, "qseq"));
     h.hitSeq = text(at(j, "hseq"));
@@ -60,19 +103,19 @@ Hsp readHsp(const Json& j) {
 QueryResult readSearch(const Json& search) {
     QueryResult q;
     q.title = text(at(search, "query_title"));
-    q.length = integer(at(search, "query_len"));
+    q.length = count(at(search, "query_len"), "query_len");
     for (const Json& m : items(at(search, "query_masking")))
-        q.masked.emplace_back(integer(at(m, "from")), integer(at(m, "to")));
+        q.masked.emplace_back(count(at(m, "from"), "from"), count(at(m, "to"), "to"));
     for (const Json& jh : items(at(search, "hits"))) {
         Hit hit;
         for (const Json& d : items(at(jh, "description")))
             hit.definitions.push_back({text(at(d, "id")), text(at(d, "title"))});
-        hit.length = integer(at(jh, "len"));
+        hit.length = count(at(jh, "len"), "len");
         for (const Json& jhsp : items(at(jh, "hsps"))) hit.hsps.push_back(readHsp(jhsp));
         if (!hit.hsps.empty()) q.hits.push_back(std::move(hit));
     }
     const Json& stat = at(search, "stat");
-    q.hspLengthAdjustment = integer(at(stat, "hsp_len"));
+    q.hspLengthAdjustment = count(at(stat, "hsp_len"), "hsp_len", kLargestCount);
     q.effectiveSpace = number(at(stat, "eff_space"));
     q.lambda = number(at(stat, "lambda"));
     q.kappa = number(at(stat, "kappa"));
@@ -84,14 +127,14 @@ QueryResult readSearch(const Json& search) {
 void readContext(const Json& report, SearchResults& out) {
     out.engineVersion = text(at(report, "version"));
     const Json& p = at(report, "params");
-    out.parameters.reward = static_cast<int>(integer(at(p, "sc_match"), 1));
-    out.parameters.penalty = static_cast<int>(integer(at(p, "sc_mismatch"), -3));
-    out.parameters.gapOpen = static_cast<int>(integer(at(p, "gap_open"), 5));
-    out.parameters.gapExtend = static_cast<int>(integer(at(p, "gap_extend"), 2));
+    out.parameters.reward = intScore(at(p, "sc_match"), "sc_match", 1);
+    out.parameters.penalty = intScore(at(p, "sc_mismatch"), "sc_mismatch", -3);
+    out.parameters.gapOpen = intScore(at(p, "gap_open"), "gap_open", 5);
+    out.parameters.gapExtend = intScore(at(p, "gap_extend"), "gap_extend", 2);
     out.database.title = text(at(at(report, "search_target"), "db"));
     const Json& stat = at(at(at(report, "results"), "search"), "stat");
-    out.database.sequences = integer(at(stat, "db_num"));
-    out.database.letters = integer(at(stat, "db_len"));
+    out.database.sequences = count(at(stat, "db_num"), "db_num", kLargestCount);
+    out.database.letters = count(at(stat, "db_len"), "db_len", kLargestLetters);
 }
 
 }  // namespace
