@@ -1,0 +1,136 @@
+// Runs the fast-path checker over the JSON report of one concatenated blastn search and prints
+// the queries to search again on their own, one title per line, with the reason after a tab.
+//
+// usage: fastpath-check QUERIES.fasta CONCATENATED.json DATABASE [-word_size N] [-reward N]
+//        [-penalty N] [-evalue E] [-max_target_seqs N]
+// Subject bases are read from the database volumes by ordinal id, so the database must have
+// been made without -parse_seqids (hit ids "gnl|BL_ORD_ID|n"); a hit of another kind sends its
+// query to be searched alone.
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/blastall/DatabaseSequences.h"
+#include "tools/blastall/FastPathChecker.h"
+#include "tools/blastall/JsonValue.h"
+
+using namespace blastall;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Record {
+    std::string title;
+    std::string sequence;
+};
+
+std::vector<Record> readFasta(const std::string& path) {
+    std::istringstream in(readFile(path));
+    std::vector<Record> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '>')
+            out.push_back({line.substr(1), {}});
+        else if (!out.empty())
+            out.back().sequence += line;
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::cerr << "usage: fastpath-check QUERIES.fasta CONCATENATED.json DATABASE [options]\n";
+        return 2;
+    }
+    FastPathSearch search;
+    for (int i = 4; i + 1 < argc; i += 2) {
+        const std::string o = argv[i], v = argv[i + 1];
+        if (o == "-word_size")
+            search.wordSize = std::stoi(v);
+        else if (o == "-reward")
+            search.reward = std::stoi(v);
+        else if (o == "-penalty")
+            search.penalty = std::stoi(v);
+        else if (o == "-evalue")
+            search.evalue = std::stod(v);
+        else if (o == "-max_target_seqs")
+            search.maxTargetSequences = std::stoi(v);
+        else {
+            std::cerr << "unknown option " << o << "\n";
+            return 2;
+        }
+    }
+    try {
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::vector<Record> records = readFasta(argv[1]);
+        const JsonValue doc = JsonValue::parse(readFile(argv[2]));
+        DatabaseSequences db(argv[3]);
+        const FastPathChecker checker(search);
+        const auto& reports = doc["BlastOutput2"].items();
+        if (reports.size() != records.size())
+            throw std::runtime_error("the report and the query file differ in their count");
+
+        size_t flagged = 0;
+        for (size_t qi = 0; qi < records.size(); ++qi) {
+            const JsonValue& s = reports[qi]["report"]["results"]["search"];
+            if (s["query_title"].string() != records[qi].title)
+                throw std::runtime_error("report " + std::to_string(qi + 1) + " is not of " +
+                                         records[qi].title);
+            FastPathQuery q;
+            q.sequence = records[qi].sequence;
+            q.masked = !s["query_masking"].items().empty();
+            q.effectiveSpace = s["stat"]["eff_space"].number();
+            q.lambda = s["stat"]["lambda"].number();
+            q.kappa = s["stat"]["kappa"].number();
+
+            std::vector<FastPathHsp> hsps;
+            bool fetchable = true;
+            for (const JsonValue& hit : s["hits"].items()) {
+                const std::string id = hit["description"].items().at(0)["id"].string();
+                const int64_t oid = DatabaseSequences::ordinalId(id);
+                fetchable = fetchable && oid >= 0;
+                for (const JsonValue& h : hit["hsps"].items()) {
+                    const int64_t a = h["hit_from"].integer(), b = h["hit_to"].integer();
+                    hsps.push_back({std::to_string(oid), hit["len"].integer(), std::min(a, b) - 1,
+                                    std::max(a, b), h["gaps"].integer()});
+                }
+            }
+            FastPathVerdict v;
+            if (!fetchable) {
+                v = {true, "a subject id names no ordinal id"};
+            } else {
+                std::vector<SubjectWindow> windows;
+                for (const SubjectRange& r : checker.neededBases(q, hsps))
+                    windows.push_back(
+                        {r.subject, r.start, db.bases(std::stoll(r.subject), r.start, r.end)});
+                v = checker.check(q, hsps, windows);
+            }
+            if (v.searchAlone) {
+                ++flagged;
+                std::cout << records[qi].title << '\t' << v.reason << '\n';
+            }
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::cerr << "fastpath-check: " << flagged << " of " << records.size()
+                  << " queries to search alone (" << seconds << " s)\n";
+    } catch (const std::exception& e) {
+        std::cerr << "fastpath-check: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

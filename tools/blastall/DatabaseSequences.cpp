@@ -1,0 +1,194 @@
+#include "DatabaseSequences.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace blastall {
+
+struct DatabaseSequences::Volume {
+    std::vector<uint32_t> sequenceStart;   // offsets into .nsq, one more than sequences
+    std::vector<uint32_t> ambiguityStart;  // where each sequence's packed bases end
+    mutable std::ifstream packed;          // reading moves its position, not the volume
+};
+
+namespace {
+
+bool readFile(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    bytes = s.str();
+    return true;
+}
+
+// Index files store their integers big-endian, except the total length.
+class Cursor {
+public:
+    explicit Cursor(const std::string& b) : b_(b) {}
+    uint32_t u32() {
+        need(4);
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(b_[pos_ + i]);
+        pos_ += 4;
+        return v;
+    }
+    void skipText() {
+        const uint32_t n = u32();
+        need(n);
+        pos_ += n;
+    }
+    void skip(size_t n) {
+        need(n);
+        pos_ += n;
+    }
+
+private:
+    void need(size_t n) const {
+        if (pos_ + n > b_.size()) throw std::runtime_error("truncated database index");
+    }
+    const std::string& b_;
+    size_t pos_ = 0;
+};
+
+std::string directoryOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::vector<std::string> candidates(const std::string& database) {
+    std::vector<std::string> out{database};
+    const char* env = std::getenv("BLASTDB");
+    if (env && !database.empty() && database[0] != '/') {
+        std::stringstream dirs(env);
+        std::string dir;
+        while (std::getline(dirs, dir, ':'))
+            if (!dir.empty()) out.push_back(dir + "/" + database);
+    }
+    return out;
+}
+
+}  // namespace
+
+DatabaseSequences::DatabaseSequences(const std::string& database) {
+    std::vector<std::string> volumeNames;
+    std::string bytes;
+    for (const std::string& base : candidates(database)) {
+        if (readFile(base + ".nin", bytes)) {
+            volumeNames.push_back(base);
+            break;
+        }
+        if (readFile(base + ".nal", bytes)) {
+            std::istringstream in(bytes);
+            std::string line;
+            while (std::getline(in, line)) {
+                std::istringstream words(line);
+                std::string key, name;
+                words >> key;
+                if (key == "DBLIST")
+                    while (words >> name)
+                        volumeNames.push_back(name[0] == '/' ? name : directoryOf(base) + name);
+                else if (key == "OIDLIST" || key == "GILIST" || key == "SEQIDLIST" ||
+                         key == "TAXIDLIST")
+                    throw std::runtime_error("database " + database +
+                                             " restricts its sequences; not supported");
+            }
+            break;
+        }
+    }
+    if (volumeNames.empty()) throw std::runtime_error("cannot read database " + database);
+
+    for (const std::string& name : volumeNames) {
+        if (!readFile(name + ".nin", bytes))
+            throw std::runtime_error("cannot read database volume " + name);
+        auto v = std::make_unique<Volume>();
+        Cursor c(bytes);
+        const uint32_t version = c.u32();
+        if ((version != 4 && version != 5) || c.u32() != 0)
+            throw std::runtime_error(name + " is not a nucleotide database of format 4 or 5");
+        if (version == 5) c.u32();       // volume number
+        c.skipText();                    // title
+        if (version == 5) c.skipText();  // LMDB file name
+        c.skipText();                    // date
+        const uint32_t sequences = c.u32();
+        c.skip(8 + 4);                // total length, longest sequence
+        c.skip(4 * (sequences + 1));  // header offsets
+        v->sequenceStart.resize(sequences + 1);
+        for (uint32_t& s : v->sequenceStart) s = c.u32();
+        v->ambiguityStart.resize(sequences + 1);
+        for (uint32_t& s : v->ambiguityStart) s = c.u32();
+        v->packed.open(name + ".nsq", std::ios::binary);
+        if (!v->packed) throw std::runtime_error("cannot read " + name + ".nsq");
+        volumes_.push_back(std::move(v));
+    }
+}
+
+DatabaseSequences::~DatabaseSequences() = default;
+
+int64_t DatabaseSequences::count() const {
+    int64_t n = 0;
+    for (const auto& v : volumes_) n += static_cast<int64_t>(v->sequenceStart.size()) - 1;
+    return n;
+}
+
+const DatabaseSequences::Volume& DatabaseSequences::volumeOf(int64_t& oid) const {
+    for (const auto& v : volumes_) {
+        const int64_t n = static_cast<int64_t>(v->sequenceStart.size()) - 1;
+        if (oid >= 0 && oid < n) return *v;
+        oid -= n;
+    }
+    throw std::out_of_range("no database sequence with that ordinal id");
+}
+
+int64_t DatabaseSequences::length(int64_t oid) const {
+    const Volume& v = volumeOf(oid);
+    // The last packed byte holds the number of bases in the byte before it in its low bits.
+    const uint32_t start = v.sequenceStart[oid], end = v.ambiguityStart[oid];
+    std::ifstream& in = v.packed;
+    in.seekg(end - 1);
+    const int last = in.get();
+    if (!in) throw std::runtime_error("truncated database sequence file");
+    return static_cast<int64_t>(end - start - 1) * 4 + (last & 3);
+}
+
+bool DatabaseSequences::hasAmbiguities(int64_t oid) const {
+    const Volume& v = volumeOf(oid);
+    return v.sequenceStart[oid + 1] > v.ambiguityStart[oid];
+}
+
+std::string DatabaseSequences::bases(int64_t oid, int64_t from, int64_t to) {
+    const int64_t n = length(oid);
+    from = std::max<int64_t>(0, from);
+    to = std::min(n, to);
+    if (from >= to) return {};
+    const Volume& v = volumeOf(oid);
+    std::ifstream& in = v.packed;
+    const int64_t firstByte = from / 4, lastByte = (to - 1) / 4;
+    std::string packed(static_cast<size_t>(lastByte - firstByte + 1), '\0');
+    in.seekg(v.sequenceStart[oid] + firstByte);
+    in.read(&packed[0], static_cast<std::streamsize>(packed.size()));
+    if (!in) throw std::runtime_error("truncated database sequence file");
+    static const char kLetters[] = "ACGT";
+    std::string out;
+    out.reserve(static_cast<size_t>(to - from));
+    for (int64_t p = from; p < to; ++p) {
+        const auto byte = static_cast<unsigned char>(packed[p / 4 - firstByte]);
+        out.push_back(kLetters[(byte >> (6 - 2 * (p % 4))) & 3]);
+    }
+    return out;
+}
+
+int64_t DatabaseSequences::ordinalId(const std::string& hitId) {
+    const std::string prefix = "gnl|BL_ORD_ID|";
+    if (hitId.compare(0, prefix.size(), prefix) != 0 || hitId.size() == prefix.size()) return -1;
+    int64_t oid = 0;
+    for (size_t i = prefix.size(); i < hitId.size(); ++i) {
+        if (hitId[i] < '0' || hitId[i] > '9') return -1;
+        oid = oid * 10 + (hitId[i] - '0');
+    }
+    return oid;
+}
+
+}  // namespace blastall
