@@ -16,6 +16,7 @@
 
 #include "tools/blastall/DatabaseSequences.h"
 #include "tools/blastall/FastPathChecker.h"
+#include "tools/blastall/FastPathReport.h"
 #include "tools/blastall/JsonValue.h"
 
 using namespace blastall;
@@ -90,35 +91,8 @@ int main(int argc, char** argv) {
             if (s["query_title"].string() != records[qi].title)
                 throw std::runtime_error("report " + std::to_string(qi + 1) + " is not of " +
                                          records[qi].title);
-            FastPathQuery q;
-            q.sequence = records[qi].sequence;
-            q.masked = !s["query_masking"].items().empty();
-            q.effectiveSpace = s["stat"]["eff_space"].number();
-            q.lambda = s["stat"]["lambda"].number();
-            q.kappa = s["stat"]["kappa"].number();
-
-            std::vector<FastPathHsp> hsps;
-            bool fetchable = true;
-            for (const JsonValue& hit : s["hits"].items()) {
-                const std::string id = hit["description"].items().at(0)["id"].string();
-                const int64_t oid = DatabaseSequences::ordinalId(id);
-                fetchable = fetchable && oid >= 0;
-                for (const JsonValue& h : hit["hsps"].items()) {
-                    const int64_t a = h["hit_from"].integer(), b = h["hit_to"].integer();
-                    hsps.push_back({std::to_string(oid), hit["len"].integer(), std::min(a, b) - 1,
-                                    std::max(a, b), h["gaps"].integer()});
-                }
-            }
-            FastPathVerdict v;
-            if (!fetchable) {
-                v = {true, "a subject id names no ordinal id"};
-            } else {
-                std::vector<SubjectWindow> windows;
-                for (const SubjectRange& r : checker.neededBases(q, hsps))
-                    windows.push_back(
-                        {r.subject, r.start, db.bases(std::stoll(r.subject), r.start, r.end)});
-                v = checker.check(q, hsps, windows);
-            }
+            const FastPathReport::Query q = FastPathReport::read(s, records[qi].sequence);
+            const FastPathVerdict v = FastPathReport::check(checker, q, db);
             if (v.searchAlone) {
                 ++flagged;
                 std::cout << records[qi].title << '\t' << v.reason << '\n';

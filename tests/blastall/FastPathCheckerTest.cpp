@@ -250,6 +250,9 @@ TEST(FastPathCheckTest, SendsAloneWhatItCannotDecide) {
     FastPathQuery ambiguous = fiftyMer("ACCTGATTCGAGTCNGTTAGCCATGCAATGC");
     std::string subjectN = clean;
     subjectN[150] = 'N';
+    FastPathQuery noStatistics = fiftyMer(kQuery);
+    noStatistics.lambda = noStatistics.kappa = -1;
+    noStatistics.effectiveSpace = 0;
     std::vector<FastPathHsp> tooLong{{"s", 5000001, 100, 131, 0}};
     std::vector<FastPathHsp> many;
     for (int i = 0; i < 500; ++i) many.push_back({"s" + std::to_string(i), 400, 100, 131, 0});
@@ -257,6 +260,8 @@ TEST(FastPathCheckTest, SendsAloneWhatItCannotDecide) {
         {"no word stops at the buffer", fiftyMer(kQuery), cleanHsps, clean, true, false},
         {"no alignments at all", fiftyMer(kQuery), {}, clean, true, false},
         {"filtered query", masked, cleanHsps, clean, true, true},
+        // blastn words its message differently alone and concatenated.
+        {"no statistics, no alignments", noStatistics, {}, clean, true, true},
         {"lower-case query", lowerCase, cleanHsps, clean, true, true},
         {"ambiguous query base", ambiguous, cleanHsps, clean, true, true},
         {"ambiguous subject base", fiftyMer(kQuery), cleanHsps, subjectN, true, true},

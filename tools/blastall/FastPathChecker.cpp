@@ -222,6 +222,10 @@ FastPathVerdict FastPathChecker::check(const FastPathQuery& query,
     if (query.masked) return alone("blastn filtered part of the query");
     const std::vector<uint8_t> buffer = queryBuffer(query.sequence);
     if (buffer.empty()) return alone("the query holds letters other than upper-case A, C, G and T");
+    // A query blastn could not compute statistics for (one filtered from end to end, say)
+    // gets a differently worded message in the two kinds of search.
+    if (query.lambda <= 0 || query.kappa <= 0 || query.effectiveSpace <= 0)
+        return alone("blastn reported no statistics for the query");
     if (hsps.empty()) return {};
 
     std::set<std::string> subjects;
@@ -233,8 +237,6 @@ FastPathVerdict FastPathChecker::check(const FastPathQuery& query,
     // With as many subjects as the hit list keeps, extra alignments could push others out.
     if (static_cast<int64_t>(subjects.size()) >= search_.maxTargetSequences)
         return alone("the query hit as many subjects as -max_target_seqs keeps");
-    if (query.lambda <= 0 || query.kappa <= 0 || query.effectiveSpace <= 0)
-        return alone("blastn reported no statistics for the query");
 
     const QueryCutoffs cut = cutoffs(query);
     const int64_t n = static_cast<int64_t>(query.sequence.size());
