@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
         const JsonValue doc = JsonValue::parse(readFile(argv[2]));
         DatabaseSequences db(argv[3]);
         const FastPathChecker checker(search);
+        const auto t1 = std::chrono::steady_clock::now();
         const auto& reports = doc["BlastOutput2"].items();
         if (reports.size() != records.size())
             throw std::runtime_error("the report and the query file differ in their count");
@@ -98,10 +99,11 @@ int main(int argc, char** argv) {
                 std::cout << records[qi].title << '\t' << v.reason << '\n';
             }
         }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const auto t2 = std::chrono::steady_clock::now();
         std::cerr << "fastpath-check: " << flagged << " of " << records.size()
-                  << " queries to search alone (" << seconds << " s)\n";
+                  << " queries to search alone; reading the report "
+                  << std::chrono::duration<double>(t1 - t0).count() << " s, checking "
+                  << std::chrono::duration<double>(t2 - t1).count() << " s\n";
     } catch (const std::exception& e) {
         std::cerr << "fastpath-check: " << e.what() << "\n";
         return 1;

@@ -196,14 +196,23 @@ TEST(FastPathExtensionTest, TheSeparatorReadsAsTAndTurnsTheBaseBeforeItIntoT) {
     // agree (+4); with the query's own A facing it one slot disagrees (0).
     EXPECT_EQ(scoreWith('T'), 16);
     EXPECT_EQ(scoreWith('A'), 12);
+
+    // The exact extension stops at the separator even when the subject goes on matching the
+    // minus strand past it.
+    const std::string through = subjectWith(query + "T" + reverseComplement(query), 40, 120);
+    const auto e = checker.exactExtension(query, whole(through), 120, 0, 40, 11);
+    EXPECT_EQ(e.score, 15);
+    EXPECT_EQ(e.diagonalEnd, 55);
+    EXPECT_GT(checker.quickExtension(query, whole(through), 120, 0, 40, 11).score, 15);
 }
 
-// A subject of 400 bases with the query's first 11 bases at 41, as in the first case, and
-// the alignment blastn would report around it.
+// A subject of 400 bases holding `piece` at `at`, and the alignment blastn reports there.
 struct Constructed {
-    std::string subject =
-        subjectWith(kQuery.substr(0, 11) + mismatching(kQuery.substr(11, 8)), 41, 400);
-    std::vector<FastPathHsp> hsps{{"s", 400, 41, 52, 0}};
+    Constructed(const std::string& piece, int64_t at)
+        : subject(subjectWith(piece, at, 400)),
+          hsps{{"s", 400, at, at + static_cast<int64_t>(piece.size()), 0}} {}
+    std::string subject;
+    std::vector<FastPathHsp> hsps;
 };
 
 std::vector<SubjectWindow> windowsFor(const FastPathChecker& checker, const FastPathQuery& q,
@@ -215,24 +224,37 @@ std::vector<SubjectWindow> windowsFor(const FastPathChecker& checker, const Fast
     return out;
 }
 
-TEST(FastPathCheckTest, FlagsAQueryWithAWordThatStopsAtTheBufferBelowTheReducedCutoff) {
+TEST(FastPathCheckTest, FlagsAWordStoppedAtTheBufferWhoseExactExtensionWouldBeKept) {
     const FastPathChecker checker(FastPathSearch{});
-    const Constructed c;
     const FastPathQuery q = fiftyMer(kQuery);
-    const FastPathVerdict v = checker.check(q, c.hsps, windowsFor(checker, q, c.hsps, c.subject));
+    auto verdict = [&](const Constructed& c) {
+        return checker.check(q, c.hsps, windowsFor(checker, q, c.hsps, c.subject));
+    };
+    // The query's first 11 bases at subject 41, then a mismatch and four matches. Alone, the
+    // quick extension starts three bases in and scores 8, below the reduced cutoff 9, at the
+    // buffer's start; extended exactly (as a concatenated search may do) the same match scores
+    // 11 - 3 + 4 = 12, the ungapped cutoff: an alignment the query alone does not get.
+    const Constructed kept(kQuery.substr(0, 11) + other(kQuery[11]) + kQuery.substr(12, 4) +
+                               mismatching(kQuery.substr(16, 8)),
+                           41);
+    const FastPathVerdict v = verdict(kept);
     EXPECT_TRUE(v.searchAlone);
-    EXPECT_NE(v.reason.find("at 1 (plus strand)"), std::string::npos) << v.reason;
+    EXPECT_NE(v.reason.find("word match at 1 of the plus strand and 42 of subject s"),
+              std::string::npos)
+        << v.reason;
+    EXPECT_NE(v.reason.find("scores 12"), std::string::npos) << v.reason;
 
-    // The same word twelve bases long scores 12 and is extended exactly whatever the buffer.
-    const std::string exact =
-        subjectWith(kQuery.substr(0, 12) + mismatching(kQuery.substr(12, 8)), 40, 400);
-    const std::vector<FastPathHsp> exactHsps{{"s", 400, 40, 52, 0}};
-    EXPECT_FALSE(checker.check(q, exactHsps, windowsFor(checker, q, exactHsps, exact)).searchAlone);
+    // Without the four matches the exact extension scores 11 and is dropped, leaving the
+    // diagonal where the quick one does (the word's end): both searches end up alike.
+    EXPECT_FALSE(verdict(Constructed(kQuery.substr(0, 11) + mismatching(kQuery.substr(11, 8)), 41))
+                     .searchAlone);
+    // The word twelve bases long scores 12 quickly and is extended exactly in both searches.
+    EXPECT_FALSE(verdict(Constructed(kQuery.substr(0, 12) + mismatching(kQuery.substr(12, 8)), 40))
+                     .searchAlone);
 }
 
 TEST(FastPathCheckTest, SendsAloneWhatItCannotDecide) {
     const FastPathChecker checker(FastPathSearch{});
-    const Constructed c;
     const std::string clean = subjectWith(mismatching(kQuery), 100, 400);
     const std::vector<FastPathHsp> cleanHsps{{"s", 400, 100, 131, 0}};
 

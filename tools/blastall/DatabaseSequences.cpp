@@ -1,5 +1,10 @@
 #include "DatabaseSequences.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -7,10 +12,21 @@
 
 namespace blastall {
 
+// The packed bases are mapped, not read: a check reads many short stretches.
 struct DatabaseSequences::Volume {
     std::vector<uint32_t> sequenceStart;   // offsets into .nsq, one more than sequences
     std::vector<uint32_t> ambiguityStart;  // where each sequence's packed bases end
-    mutable std::ifstream packed;          // reading moves its position, not the volume
+    void* mapping = nullptr;
+    const unsigned char* packed = nullptr;
+    size_t packedSize = 0;
+
+    ~Volume() {
+        if (mapping) munmap(mapping, packedSize);
+    }
+    unsigned char byte(size_t offset) const {
+        if (offset >= packedSize) throw std::runtime_error("truncated database sequence file");
+        return packed[offset];
+    }
 };
 
 namespace {
@@ -119,8 +135,18 @@ DatabaseSequences::DatabaseSequences(const std::string& database) {
         for (uint32_t& s : v->sequenceStart) s = c.u32();
         v->ambiguityStart.resize(sequences + 1);
         for (uint32_t& s : v->ambiguityStart) s = c.u32();
-        v->packed.open(name + ".nsq", std::ios::binary);
-        if (!v->packed) throw std::runtime_error("cannot read " + name + ".nsq");
+        const int fd = ::open((name + ".nsq").c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || fstat(fd, &st) != 0 || st.st_size == 0) {
+            if (fd >= 0) ::close(fd);
+            throw std::runtime_error("cannot read " + name + ".nsq");
+        }
+        void* map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        ::close(fd);
+        if (map == MAP_FAILED) throw std::runtime_error("cannot map " + name + ".nsq");
+        v->mapping = map;
+        v->packed = static_cast<const unsigned char*>(map);
+        v->packedSize = static_cast<size_t>(st.st_size);
         volumes_.push_back(std::move(v));
     }
 }
@@ -146,11 +172,8 @@ int64_t DatabaseSequences::length(int64_t oid) const {
     const Volume& v = volumeOf(oid);
     // The last packed byte holds the number of bases in the byte before it in its low bits.
     const uint32_t start = v.sequenceStart[oid], end = v.ambiguityStart[oid];
-    std::ifstream& in = v.packed;
-    in.seekg(end - 1);
-    const int last = in.get();
-    if (!in) throw std::runtime_error("truncated database sequence file");
-    return static_cast<int64_t>(end - start - 1) * 4 + (last & 3);
+    if (end <= start) throw std::runtime_error("malformed database index");
+    return static_cast<int64_t>(end - start - 1) * 4 + (v.byte(end - 1) & 3);
 }
 
 bool DatabaseSequences::hasAmbiguities(int64_t oid) const {
@@ -164,17 +187,11 @@ std::string DatabaseSequences::bases(int64_t oid, int64_t from, int64_t to) {
     to = std::min(n, to);
     if (from >= to) return {};
     const Volume& v = volumeOf(oid);
-    std::ifstream& in = v.packed;
-    const int64_t firstByte = from / 4, lastByte = (to - 1) / 4;
-    std::string packed(static_cast<size_t>(lastByte - firstByte + 1), '\0');
-    in.seekg(v.sequenceStart[oid] + firstByte);
-    in.read(&packed[0], static_cast<std::streamsize>(packed.size()));
-    if (!in) throw std::runtime_error("truncated database sequence file");
     static const char kLetters[] = "ACGT";
     std::string out;
     out.reserve(static_cast<size_t>(to - from));
     for (int64_t p = from; p < to; ++p) {
-        const auto byte = static_cast<unsigned char>(packed[p / 4 - firstByte]);
+        const unsigned char byte = v.byte(v.sequenceStart[oid] + static_cast<size_t>(p / 4));
         out.push_back(kLetters[(byte >> (6 - 2 * (p % 4))) & 3]);
     }
     return out;

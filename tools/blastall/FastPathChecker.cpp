@@ -147,13 +147,22 @@ FastPathChecker::Extension FastPathChecker::quickExtension(const std::string& qu
                                                            int64_t sOffset, int xDropoff) const {
     const std::vector<uint8_t> q = queryBuffer(querySequence);
     if (q.empty()) throw std::invalid_argument("query letters other than A, C, G, T");
-    return extend(q, window, subjectLength, qOffset, sOffset, xDropoff);
+    return quick(q, window, subjectLength, qOffset, sOffset, xDropoff);
 }
 
-FastPathChecker::Extension FastPathChecker::extend(const std::vector<uint8_t>& q,
-                                                   const SubjectWindow& window,
-                                                   int64_t subjectLength, int64_t qOffset,
-                                                   int64_t sOffset, int xDropoff) const {
+FastPathChecker::Extension FastPathChecker::exactExtension(const std::string& querySequence,
+                                                           const SubjectWindow& window,
+                                                           int64_t subjectLength, int64_t qOffset,
+                                                           int64_t sOffset, int xDropoff) const {
+    const std::vector<uint8_t> q = queryBuffer(querySequence);
+    if (q.empty()) throw std::invalid_argument("query letters other than A, C, G, T");
+    return exact(q, window, subjectLength, qOffset, sOffset, xDropoff);
+}
+
+FastPathChecker::Extension FastPathChecker::quick(const std::vector<uint8_t>& q,
+                                                  const SubjectWindow& window,
+                                                  int64_t subjectLength, int64_t qOffset,
+                                                  int64_t sOffset, int xDropoff) const {
     Extension e;
     const int64_t queryLength = static_cast<int64_t>(q.size());
     const int64_t windowEnd = window.start + static_cast<int64_t>(window.bases.size());
@@ -180,12 +189,14 @@ FastPathChecker::Extension FastPathChecker::extend(const std::vector<uint8_t>& q
     const int64_t qExt = qOffset + shift, sExt = sOffset + shift;
     int sum = 0;
 
+    int64_t qStart = qExt;  // where the best left part begins
     const int64_t leftSteps = std::min(qExt, sExt) / 4;
     bool dropped = false;
     for (int64_t i = 0; i < leftSteps; ++i) {
         sum += scoreTable_[queryByte(qExt - 4 * (i + 1)) ^ subjectByte(sExt / 4 - 1 - i)];
         if (e.outsideWindow) return e;
         if (sum > 0) {
+            qStart = qExt - 4 * (i + 1);
             e.score += sum;
             sum = 0;
         }
@@ -196,6 +207,7 @@ FastPathChecker::Extension FastPathChecker::extend(const std::vector<uint8_t>& q
     }
     e.stoppedAtBufferStart = !dropped && qExt / 4 < sExt / 4;
 
+    int64_t qLast = qExt;  // the last base of the best right part (qExt when there is none)
     sum = 0;
     dropped = false;
     const int64_t rightSteps = std::min(queryLength - qExt, subjectLength - sExt) / 4;
@@ -203,6 +215,7 @@ FastPathChecker::Extension FastPathChecker::extend(const std::vector<uint8_t>& q
         sum += scoreTable_[queryByte(qExt + 4 * i) ^ subjectByte(sExt / 4 + i)];
         if (e.outsideWindow) return e;
         if (sum > 0) {
+            qLast = qExt + 4 * i + 3;
             e.score += sum;
             sum = 0;
         }
@@ -212,7 +225,100 @@ FastPathChecker::Extension FastPathChecker::extend(const std::vector<uint8_t>& q
         }
     }
     e.stoppedAtBufferEnd = !dropped && (queryLength - qExt) / 4 < (subjectLength - sExt) / 4;
+    // Below the reduced cutoff the source keeps this alignment, made to reach at least the end
+    // of the word match (s_match_end).
+    const int64_t sStart = sExt - (qExt - qStart);
+    e.diagonalEnd = sStart + std::max(sOffset + search_.wordSize - sStart, qLast - qStart + 1);
     return e;
+}
+
+FastPathChecker::Extension FastPathChecker::exact(const std::vector<uint8_t>& q,
+                                                  const SubjectWindow& window,
+                                                  int64_t subjectLength, int64_t qOffset,
+                                                  int64_t sOffset, int xDropoff) const {
+    Extension e;
+    const int64_t windowEnd = window.start + static_cast<int64_t>(window.bases.size());
+    // The score matrix: the separator scores so low against anything that the sum falls
+    // past any X-drop at once (blast_stat.c gives it INT4_MIN / 2).
+    auto score = [&](int64_t qi, int64_t si) -> int {
+        if (si < window.start || si >= windowEnd) {
+            e.outsideWindow = true;
+            return 0;
+        }
+        if (q[qi] == kSentinel) return -(1 << 30);
+        return q[qi] == baseCode(window.bases[si - window.start]) ? search_.reward
+                                                                  : search_.penalty;
+    };
+    int64_t qBegin = qOffset, qEnd = qOffset;
+    int sum = 0;
+    const int64_t leftSteps = std::min(qOffset, sOffset);
+    for (int64_t i = 1; i <= leftSteps; ++i) {
+        sum += score(qOffset - i, sOffset - i);
+        if (e.outsideWindow) return e;
+        if (sum > 0) {
+            qBegin = qOffset - i;
+            e.score += sum;
+            sum = 0;
+        } else if (sum < -xDropoff) {
+            break;
+        }
+    }
+    sum = 0;
+    const int64_t rightSteps =
+        std::min(static_cast<int64_t>(q.size()) - qOffset, subjectLength - sOffset);
+    for (int64_t i = 0; i < rightSteps; ++i) {
+        sum += score(qOffset + i, sOffset + i);
+        if (e.outsideWindow) return e;
+        if (sum > 0) {
+            qEnd = qOffset + i + 1;
+            e.score += sum;
+            sum = 0;
+        } else if (sum < -xDropoff) {
+            break;
+        }
+    }
+    e.diagonalEnd = sOffset - (qOffset - qBegin) + (qEnd - qBegin);
+    return e;
+}
+
+std::string FastPathChecker::consequence(const std::vector<uint8_t>& q, const SubjectWindow& w,
+                                         int64_t subjectLength, int64_t qOffset, int64_t sOffset,
+                                         const QueryCutoffs& cut, int xDropoff,
+                                         const Extension& alone) const {
+    // Concatenated, the quick score may reach the reduced cutoff and the match be extended
+    // exactly. Saved, it makes an alignment the query alone does not have.
+    const Extension e = exact(q, w, subjectLength, qOffset, sOffset, xDropoff);
+    if (e.outsideWindow) return "the replay needs subject bases that were not fetched";
+    if (e.score >= cut.cutoff)
+        return "extended exactly it scores " + std::to_string(e.score) + ", enough to be kept";
+    // Not saved, it still leaves the diagonal's bookkeeping at its own end. A later word match
+    // of the diagonal ending between that and where the quick extension left it is extended in
+    // one search and not in the other. Later words of the match's own run are no such matter:
+    // they extend alike and end within the run, which the exact extension covers.
+    const int64_t low = std::min(e.diagonalEnd, alone.diagonalEnd);
+    const int64_t high = std::max(e.diagonalEnd, alone.diagonalEnd);
+    const int64_t diagonal = sOffset - qOffset;
+    const int64_t n = static_cast<int64_t>(q.size() / 2);
+    const int64_t word = search_.wordSize;
+    const int64_t windowEnd = w.start + static_cast<int64_t>(w.bases.size());
+    int64_t runEnd = sOffset;  // the first subject position past the run of matches
+    while (runEnd < windowEnd && runEnd - diagonal < static_cast<int64_t>(q.size()) &&
+           q[runEnd - diagonal] == baseCode(w.bases[runEnd - w.start]))
+        ++runEnd;
+    for (int64_t s = std::max(runEnd + 1, low - word + 1); s + word <= high; ++s) {
+        const int64_t qi = s - diagonal;
+        const bool inStrand = (qi >= 0 && qi + word <= n) || (qi > n && qi + word <= 2 * n + 1);
+        if (!inStrand) continue;
+        if (s < w.start || s + word > windowEnd)
+            return "the replay needs subject bases that were not fetched";
+        bool match = true;
+        for (int64_t i = 0; i < word && match; ++i)
+            match = q[qi + i] == baseCode(w.bases[s + i - w.start]);
+        if (match)
+            return "extended exactly it moves the diagonal's end across the word match at " +
+                   std::to_string(s + 1);
+    }
+    return {};
 }
 
 FastPathVerdict FastPathChecker::check(const FastPathQuery& query,
@@ -315,22 +421,23 @@ FastPathVerdict FastPathChecker::check(const FastPathQuery& query,
                     qOff == 0 || qOff == n + 1 || s == 0 || buffer[qOff - 1] != subjectBase(s - 1);
                 if (!runStart) continue;
                 for (const int x : xDropoffs) {
-                    const Extension e = extend(buffer, *w, st.subjectLength, qOff, s, x);
+                    const Extension e = quick(buffer, *w, st.subjectLength, qOff, s, x);
                     if (e.outsideWindow)
                         return alone("the replay needs bases of subject " + st.subject +
                                      " that were not fetched");
-                    if (e.score < cut.reducedCutoff &&
-                        (e.stoppedAtBufferStart || e.stoppedAtBufferEnd)) {
-                        const bool plus = qOff < n;
-                        return alone("word match at " + std::to_string(plus ? qOff + 1 : qOff - n) +
-                                     (plus ? " (plus strand)" : " (minus strand)") +
-                                     " with subject " + st.subject + " at " +
-                                     std::to_string(s + 1) +
-                                     ": its quick extension stops at the "
-                                     "query's end scoring " +
-                                     std::to_string(e.score) + ", below the reduced cutoff " +
-                                     std::to_string(cut.reducedCutoff));
-                    }
+                    if (e.score >= cut.reducedCutoff ||
+                        !(e.stoppedAtBufferStart || e.stoppedAtBufferEnd))
+                        continue;
+                    const std::string why =
+                        consequence(buffer, *w, st.subjectLength, qOff, s, cut, x, e);
+                    if (why.empty()) continue;
+                    const bool plus = qOff < n;
+                    return alone("word match at " + std::to_string(plus ? qOff + 1 : qOff - n) +
+                                 (plus ? " of the plus strand" : " of the minus strand") + " and " +
+                                 std::to_string(s + 1) + " of subject " + st.subject +
+                                 ": alone its quick extension stops at the query's end scoring " +
+                                 std::to_string(e.score) + ", below the reduced cutoff " +
+                                 std::to_string(cut.reducedCutoff) + "; " + why);
                 }
             }
         }

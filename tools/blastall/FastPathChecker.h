@@ -103,22 +103,38 @@ public:
     FastPathVerdict check(const FastPathQuery& query, const std::vector<FastPathHsp>& hsps,
                           const std::vector<SubjectWindow>& windows) const;
 
-    // The quick extension of one word match as BLAST+ computes it for the query searched
-    // alone, exposed for tests. qOffset is in the query buffer (plus strand, separator,
-    // minus strand), sOffset in the subject.
+    // The extensions of one word match (a run of matches starting at qOffset in the query
+    // buffer, plus strand, separator, minus strand, and at sOffset in the subject) as BLAST+
+    // computes them for the query searched alone, exposed for tests.
     struct Extension {
         int score = 0;
-        bool stoppedAtBufferStart = false;  // ran out of query before X-drop or subject end
-        bool stoppedAtBufferEnd = false;
-        bool outsideWindow = false;  // needed subject bases the window does not hold
+        // Where the diagonal's bookkeeping ends after it (s_start + length): later word matches
+        // of the diagonal ending there or before are not extended.
+        int64_t diagonalEnd = 0;
+        bool stoppedAtBufferStart = false;  // the quick one ran out of query, not X-drop or
+        bool stoppedAtBufferEnd = false;    // subject
+        bool outsideWindow = false;         // needed subject bases the window does not hold
     };
+    // s_NuclUngappedExtend: four bases a step, bounded by the query buffer.
     Extension quickExtension(const std::string& querySequence, const SubjectWindow& window,
+                             int64_t subjectLength, int64_t qOffset, int64_t sOffset,
+                             int xDropoff) const;
+    // s_NuclUngappedExtendExact: base by base, stopped by the separator.
+    Extension exactExtension(const std::string& querySequence, const SubjectWindow& window,
                              int64_t subjectLength, int64_t qOffset, int64_t sOffset,
                              int xDropoff) const;
 
 private:
-    Extension extend(const std::vector<uint8_t>& queryBuffer, const SubjectWindow& window,
-                     int64_t subjectLength, int64_t qOffset, int64_t sOffset, int xDropoff) const;
+    Extension quick(const std::vector<uint8_t>& queryBuffer, const SubjectWindow& window,
+                    int64_t subjectLength, int64_t qOffset, int64_t sOffset, int xDropoff) const;
+    Extension exact(const std::vector<uint8_t>& queryBuffer, const SubjectWindow& window,
+                    int64_t subjectLength, int64_t qOffset, int64_t sOffset, int xDropoff) const;
+    // Why a word match whose quick extension alone stops at the buffer below the reduced
+    // cutoff could change the results, or empty when it cannot.
+    std::string consequence(const std::vector<uint8_t>& queryBuffer, const SubjectWindow& window,
+                            int64_t subjectLength, int64_t qOffset, int64_t sOffset,
+                            const QueryCutoffs& cutoffs, int xDropoff,
+                            const Extension& quickAlone) const;
 
     FastPathSearch search_;
     SearchConstants constants_;
