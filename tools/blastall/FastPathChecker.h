@@ -63,9 +63,11 @@ struct FastPathVerdict {
 // it bounds its four-base steps by the whole query buffer, so in a concatenation it reads the
 // separator and the neighbouring query where a query searched alone stops at the buffer end.
 // The checker finds every exact word match of the query with the subject around each reported
-// alignment, replays that extension as BLAST+ runs it for the query alone, and flags the query
-// when one stops at the buffer end below the reduced cutoff: only there can the two searches
-// part. See FASTPATH.md beside this file for the argument and its limits.
+// alignment, replays that extension as BLAST+ runs it for the query alone and, where it stops at
+// the buffer end below the reduced cutoff, the exact extension a concatenated search may do
+// instead; it flags the query when that one would be kept or would leave the diagonal's
+// bookkeeping on the other side of another word match. See FASTPATH.md beside this file for the
+// argument and its limits.
 class FastPathChecker {
 public:
     // Constants BLAST+ derives from the options alone (blast_parameters.c).
