@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "DatabaseIndexCursor.h"
 
 namespace blastall {
 
@@ -31,59 +31,30 @@ struct DatabaseSequences::Volume {
 
 namespace {
 
-bool readFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    bytes = s.str();
+// The index fields this reader needs, in the order of the file; false past its end.
+bool readOffsets(DatabaseIndexCursor& c, std::vector<uint32_t>& sequenceStart,
+                 std::vector<uint32_t>& ambiguityStart) {
+    uint32_t version = 0, type = 0, volume = 0, sequences = 0;
+    std::string text;
+    if (!c.uint32(version) || !c.uint32(type) || (version != 4 && version != 5) || type != 0)
+        return false;
+    if (version == 5 && !c.uint32(volume)) return false;
+    if (!c.text(text) || (version == 5 && !c.text(text)) || !c.text(text)) return false;
+    // The total length and the longest sequence, then the header offsets.
+    if (!c.uint32(sequences) || !c.skip(8 + 4) || !c.skip(4 * (size_t{sequences} + 1)))
+        return false;
+    sequenceStart.resize(size_t{sequences} + 1);
+    ambiguityStart.resize(size_t{sequences} + 1);
+    for (uint32_t& o : sequenceStart)
+        if (!c.uint32(o)) return false;
+    for (uint32_t& o : ambiguityStart)
+        if (!c.uint32(o)) return false;
     return true;
 }
-
-// Index files store their integers big-endian, except the total length.
-class Cursor {
-public:
-    explicit Cursor(const std::string& b) : b_(b) {}
-    uint32_t u32() {
-        need(4);
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(b_[pos_ + i]);
-        pos_ += 4;
-        return v;
-    }
-    void skipText() {
-        const uint32_t n = u32();
-        need(n);
-        pos_ += n;
-    }
-    void skip(size_t n) {
-        need(n);
-        pos_ += n;
-    }
-
-private:
-    void need(size_t n) const {
-        if (pos_ + n > b_.size()) throw std::runtime_error("truncated database index");
-    }
-    const std::string& b_;
-    size_t pos_ = 0;
-};
 
 std::string directoryOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::vector<std::string> candidates(const std::string& database) {
-    std::vector<std::string> out{database};
-    const char* env = std::getenv("BLASTDB");
-    if (env && !database.empty() && database[0] != '/') {
-        std::stringstream dirs(env);
-        std::string dir;
-        while (std::getline(dirs, dir, ':'))
-            if (!dir.empty()) out.push_back(dir + "/" + database);
-    }
-    return out;
 }
 
 }  // namespace
@@ -91,12 +62,12 @@ std::vector<std::string> candidates(const std::string& database) {
 DatabaseSequences::DatabaseSequences(const std::string& database) {
     std::vector<std::string> volumeNames;
     std::string bytes;
-    for (const std::string& base : candidates(database)) {
-        if (readFile(base + ".nin", bytes)) {
+    for (const std::string& base : databaseCandidates(database)) {
+        if (readDatabaseFile(base + ".nin", bytes)) {
             volumeNames.push_back(base);
             break;
         }
-        if (readFile(base + ".nal", bytes)) {
+        if (readDatabaseFile(base + ".nal", bytes)) {
             std::istringstream in(bytes);
             std::string line;
             while (std::getline(in, line)) {
@@ -117,24 +88,14 @@ DatabaseSequences::DatabaseSequences(const std::string& database) {
     if (volumeNames.empty()) throw std::runtime_error("cannot read database " + database);
 
     for (const std::string& name : volumeNames) {
-        if (!readFile(name + ".nin", bytes))
+        if (!readDatabaseFile(name + ".nin", bytes))
             throw std::runtime_error("cannot read database volume " + name);
         auto v = std::make_unique<Volume>();
-        Cursor c(bytes);
-        const uint32_t version = c.u32();
-        if ((version != 4 && version != 5) || c.u32() != 0)
-            throw std::runtime_error(name + " is not a nucleotide database of format 4 or 5");
-        if (version == 5) c.u32();       // volume number
-        c.skipText();                    // title
-        if (version == 5) c.skipText();  // LMDB file name
-        c.skipText();                    // date
-        const uint32_t sequences = c.u32();
-        c.skip(8 + 4);                // total length, longest sequence
-        c.skip(4 * (sequences + 1));  // header offsets
-        v->sequenceStart.resize(sequences + 1);
-        for (uint32_t& s : v->sequenceStart) s = c.u32();
-        v->ambiguityStart.resize(sequences + 1);
-        for (uint32_t& s : v->ambiguityStart) s = c.u32();
+        DatabaseIndexCursor c(bytes);
+        if (!readOffsets(c, v->sequenceStart, v->ambiguityStart))
+            throw std::runtime_error(name +
+                                     " is not the index of a nucleotide database of format "
+                                     "4 or 5");
         const int fd = ::open((name + ".nsq").c_str(), O_RDONLY | O_CLOEXEC);
         struct stat st {};
         if (fd < 0 || fstat(fd, &st) != 0 || st.st_size == 0) {

@@ -50,6 +50,12 @@ std::vector<uint8_t> queryBuffer(const std::string& sequence) {
     return buffer;
 }
 
+std::vector<uint8_t> checkedBuffer(const std::string& sequence) {
+    std::vector<uint8_t> buffer = queryBuffer(sequence);
+    if (buffer.empty()) throw std::invalid_argument("query letters other than A, C, G, T");
+    return buffer;
+}
+
 bool allBases(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return baseCode(c) >= 0; });
 }
@@ -145,18 +151,14 @@ FastPathChecker::Extension FastPathChecker::quickExtension(const std::string& qu
                                                            const SubjectWindow& window,
                                                            int64_t subjectLength, int64_t qOffset,
                                                            int64_t sOffset, int xDropoff) const {
-    const std::vector<uint8_t> q = queryBuffer(querySequence);
-    if (q.empty()) throw std::invalid_argument("query letters other than A, C, G, T");
-    return quick(q, window, subjectLength, qOffset, sOffset, xDropoff);
+    return quick(checkedBuffer(querySequence), window, subjectLength, qOffset, sOffset, xDropoff);
 }
 
 FastPathChecker::Extension FastPathChecker::exactExtension(const std::string& querySequence,
                                                            const SubjectWindow& window,
                                                            int64_t subjectLength, int64_t qOffset,
                                                            int64_t sOffset, int xDropoff) const {
-    const std::vector<uint8_t> q = queryBuffer(querySequence);
-    if (q.empty()) throw std::invalid_argument("query letters other than A, C, G, T");
-    return exact(q, window, subjectLength, qOffset, sOffset, xDropoff);
+    return exact(checkedBuffer(querySequence), window, subjectLength, qOffset, sOffset, xDropoff);
 }
 
 FastPathChecker::Extension FastPathChecker::quick(const std::vector<uint8_t>& q,
