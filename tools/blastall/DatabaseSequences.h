@@ -23,6 +23,8 @@ public:
     DatabaseSequences& operator=(const DatabaseSequences&) = delete;
 
     int64_t count() const;
+    // The total of the volumes' lengths, as blastn counts the database's letters.
+    int64_t letters() const { return letters_; }
     int64_t length(int64_t oid) const;
     bool hasAmbiguities(int64_t oid) const;
     // Bases [from, to) of sequence oid as the letters A, C, G, T; the range is clipped to the
@@ -37,6 +39,7 @@ private:
     const Volume& volumeOf(int64_t& oid) const;
 
     std::vector<std::unique_ptr<Volume>> volumes_;
+    int64_t letters_ = 0;
 };
 
 }  // namespace blastall

@@ -34,9 +34,13 @@ FastPathSearch FastPathGuard::searchFor(const LegacyOptions& options) {
 std::string FastPathGuard::refusal(const std::string& blastnVersion, const LegacyOptions& options) {
     if (!isBlast2120(blastnVersion)) return "the fast path is worked out for BLAST+ 2.12.0 only";
     if (options.strands != 3) return "the fast path needs both query strands searched";
+    // The statistics the fast path computes itself (SearchStatistics) are BLAST+'s for these
+    // scores and gap costs only: other costs may take their values from BLAST+'s tables.
+    if (options.reward != 1 || options.penalty != -3 || options.effectiveGapOpen() != 5 ||
+        options.effectiveGapExtend() != 2)
+        return "the fast path is worked out for the legacy scores 1/-3 and gap costs 5/2 only";
+    if (!(options.evalue > 0)) return "the fast path needs a positive e-value threshold";
     const FastPathSearch s = searchFor(options);
-    if (s.reward <= 0 || s.penalty >= 0 || s.reward + 3 * s.penalty >= 0)
-        return "the reward and penalty have no Karlin-Altschul statistics";
     FastPathChecker checker(s);
     const FastPathChecker::SearchConstants& k = checker.constants();
 
