@@ -1,13 +1,15 @@
-// Reading database sequences by ordinal id straight from the volume files, against a small
-// database that makeblastdb builds for the test.
+// Reading database sequences by ordinal id, and their definition lines, straight from the
+// volume files, against small databases that makeblastdb builds for the test.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include "process/ChildProcess.h"
+#include "DatabaseDeflines.h"
 #include "DatabaseSequences.h"
 
 namespace fs = std::filesystem;
@@ -65,6 +67,57 @@ TEST_F(DatabaseSequencesTest, ReadsTheVolumesAnAliasFileLists) {
     ASSERT_EQ(db.count(), 4);
     EXPECT_EQ(db.bases(2, 0, 10), first_.substr(0, 10));  // the second volume's first sequence
     EXPECT_THROW(DatabaseSequences((dir_ / "missing").string()), std::runtime_error);
+}
+
+TEST_F(DatabaseSequencesTest, DeflinesGiveEachSequencesTitleAndTheWayBack) {
+    const DatabaseDeflines db((dir_ / "db").string());
+    ASSERT_EQ(db.count(), 2);
+    EXPECT_TRUE(db.ordinalIdsOnly());
+    EXPECT_EQ(db.title(0), "first");
+    EXPECT_EQ(db.title(1), "second with an ambiguous base");
+    EXPECT_EQ(db.withTitle("first"), std::vector<int64_t>{0});
+    EXPECT_TRUE(db.withTitle("second").empty());
+
+    // Two volumes: ordinal ids run on, and a title may name two sequences.
+    std::ofstream(dir_ / "both.nal") << "TITLE both\nDBLIST db db\n";
+    const DatabaseDeflines both((dir_ / "both").string());
+    ASSERT_EQ(both.count(), 4);
+    EXPECT_EQ(both.withTitle("second with an ambiguous base"), (std::vector<int64_t>{1, 3}));
+}
+
+TEST_F(DatabaseSequencesTest, DeflinesTellADatabaseWithItsOwnIds) {
+    std::ofstream(dir_ / "ids.fasta") << ">lcl|seq1 first one\n" << first_ << "\n";
+    const auto r = pembrask::RunChild(pembrask::LocateProgram("makeblastdb"),
+                                      {"-in", (dir_ / "ids.fasta").string(), "-dbtype", "nucl",
+                                       "-parse_seqids", "-out", (dir_ / "ids").string()},
+                                      pembrask::ChildOptions());
+    ASSERT_TRUE(r.started && r.exited && r.exitStatus == 0) << r.Describe();
+    const DatabaseDeflines db((dir_ / "ids").string());
+    EXPECT_FALSE(db.ordinalIdsOnly());
+    EXPECT_EQ(db.title(0), "first one");
+}
+
+TEST(DatabaseDeflinesDecodeTest, BytesThatAreNotADeflineSetAreRefused) {
+    std::vector<DatabaseDeflines::Defline> lines;
+    const std::vector<std::vector<unsigned char>> bad = {
+        {},
+        {0x30, 0x80, 0x30},                    // cut short
+        {0x31, 0x80, 0x00, 0x00},              // a SET, not a SEQUENCE
+        {0x30, 0x80, 0xa0, 0x80, 0x00, 0x00},  // a line that is no SEQUENCE
+        {0x30, 0x03, 0x30, 0x05, 0x00},        // a length past the end
+    };
+    for (const auto& b : bad) EXPECT_FALSE(DatabaseDeflines::decode(b.data(), b.size(), lines));
+    // One line titled "ab" whose only id is gnl|BL_ORD_ID|0, as makeblastdb writes it.
+    const std::vector<unsigned char> good = {
+        0x30, 0x80, 0x30, 0x80, 0xa0, 0x80, 0x1a, 0x02, 'a',  'b',  0x00, 0x00, 0xa1, 0x80,
+        0x30, 0x80, 0xaa, 0x80, 0x30, 0x80, 0xa0, 0x80, 0x1a, 0x09, 'B',  'L',  '_',  'O',
+        'R',  'D',  '_',  'I',  'D',  0x00, 0x00, 0xa1, 0x80, 0xa0, 0x80, 0x02, 0x01, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00};
+    ASSERT_TRUE(DatabaseDeflines::decode(good.data(), good.size(), lines));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].title, "ab");
+    EXPECT_TRUE(lines[0].ordinalId);
 }
 
 TEST(DatabaseSequencesIdTest, OrdinalIdsComeFromIdsOfDatabasesWithoutParsedIds) {

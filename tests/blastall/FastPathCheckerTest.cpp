@@ -343,8 +343,12 @@ TEST(FastPathGuardTest, AcceptsBlast2120WithTheLegacyOptionsOnly) {
         {"one strand", v2120, legacy({"-S", "1"}), false},
         // Two full groups of a 7-base word are one: 4 + 4 < 10, the largest reduced cutoff.
         {"word size 7", v2120, legacy({"-W", "7"}), false},
-        // 1/-1 has an X-drop of 13, more than an 11-base word scores.
+        // The statistics the fast path computes are those of 1/-3 with gap costs 5/2.
         {"reward 1, penalty -1", v2120, legacy({"-r", "1", "-q", "-1"}), false},
+        {"reward 2, penalty -3", v2120, legacy({"-r", "2", "-q", "-3"}), false},
+        {"gap costs 4/2", v2120, legacy({"-G", "4"}), false},
+        {"gap costs 5/2 given", v2120, legacy({"-G", "5", "-E", "2"}), true},
+        {"no e-value threshold", v2120, legacy({"-e", "0"}), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FastPathGuard::refusal(c.version, c.options).empty(), c.accepted) << c.what;

@@ -1,5 +1,7 @@
 // blastall: the legacy command line of a nucleotide search, run by BLAST+ blastn, with the
 // report written in the legacy text layout that older readers expect.
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +87,24 @@ std::string blastnVersion(const std::string& blastn) {
     return r.started && r.exited && r.exitStatus == 0 ? out : std::string();
 }
 
+// Processor time and peak memory of this program and of its blastn runs, for the log.
+std::string resourceUse() {
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    const auto seconds = [](const rusage& r) {
+        return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+               static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+    };
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "processor time %.2f s here, %.2f s in blastn; peak memory %ld MB here, %ld MB "
+                  "in the largest blastn",
+                  seconds(self), seconds(children), self.ru_maxrss / 1024,
+                  children.ru_maxrss / 1024);
+    return text;
+}
+
 // Searches the records by the fast path when it applies, else one at a time, and says which
 // on standard error when asked to.
 void search(const std::string& blastn, const LegacyOptions& options,
@@ -105,6 +125,7 @@ void search(const std::string& blastn, const LegacyOptions& options,
             std::cerr << "blastall: one query at a time (" << why << "): " << records.size()
                       << " queries\n";
         SearchRunner(blastn, options).run(records, report);
+        if (!log.empty()) std::cerr << "blastall: " << resourceUse() << "\n";
         return;
     }
     const auto onAlone = [&](const std::string& title, const std::string& reason) {
@@ -115,7 +136,8 @@ void search(const std::string& blastn, const LegacyOptions& options,
         std::cerr << "blastall: fast path: " << t.queries << " queries, " << t.concatenated
                   << " from the concatenated search, " << t.flagged
                   << " flagged and searched alone, " << t.ineligible
-                  << " searched alone without trying\n";
+                  << " searched alone without trying\n"
+                  << "blastall: " << resourceUse() << "\n";
 }
 
 }  // namespace
