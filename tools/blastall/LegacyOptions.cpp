@@ -146,7 +146,19 @@ LegacyOptions LegacyOptions::parse(const std::vector<std::string>& args) {
     return o;
 }
 
-std::vector<std::string> LegacyOptions::blastnArguments() const {
+bool LegacyOptions::dust() const {
+    return parseFilter(filter).dust;
+}
+
+int LegacyOptions::effectiveGapOpen() const {
+    return gapOpen >= 0 ? gapOpen : (reward == 1 && penalty == -3 ? 5 : -1);
+}
+
+int LegacyOptions::effectiveGapExtend() const {
+    return gapExtend >= 0 ? gapExtend : (reward == 1 && penalty == -3 ? 2 : -1);
+}
+
+std::vector<std::string> LegacyOptions::blastnArguments(const std::string& outputFormat) const {
     const Filter f = parseFilter(filter);
     std::vector<std::string> a = {
         "-task",
@@ -159,7 +171,7 @@ std::vector<std::string> LegacyOptions::blastnArguments() const {
         "-query",
         "-",
         "-outfmt",
-        "15",
+        outputFormat,
         "-word_size",
         std::to_string(wordSize == 0 ? 11 : wordSize),
         "-reward",
@@ -192,11 +204,7 @@ std::vector<std::string> LegacyOptions::blastnArguments() const {
     };
     // Legacy -G/-E of -1 pick the costs that go with the scores; for 1/-3 that is 5/2,
     // and for other scores BLAST+ picks from the same table when no costs are given.
-    int open = gapOpen, extend = gapExtend;
-    if (reward == 1 && penalty == -3) {
-        open = open < 0 ? 5 : open;
-        extend = extend < 0 ? 2 : extend;
-    }
+    const int open = effectiveGapOpen(), extend = effectiveGapExtend();
     if (open >= 0 && extend >= 0) {
         a.insert(a.end(), {"-gapopen", std::to_string(open), "-gapextend", std::to_string(extend)});
     }

@@ -31,8 +31,14 @@ struct LegacyOptions {
     static LegacyOptions parse(const std::vector<std::string>& args);
 
     // The arguments after the program name for `blastn -task blastn`, reading the queries
-    // from standard input and writing JSON on standard output.
-    std::vector<std::string> blastnArguments() const;
+    // from standard input and writing JSON on standard output, or the output format given.
+    std::vector<std::string> blastnArguments(const std::string& outputFormat = "15") const;
+
+    // Whether the filter masks low-complexity stretches with DUST (T, D, m D).
+    bool dust() const;
+    // The gap costs blastn searches with; -1 where BLAST+ picks them itself.
+    int effectiveGapOpen() const;
+    int effectiveGapExtend() const;
 };
 
 }  // namespace blastall

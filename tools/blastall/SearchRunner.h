@@ -1,26 +1,17 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "LegacyOptions.h"
 #include "QueryFile.h"
+#include "SearchError.h"
 #include "SearchResults.h"
 
 namespace blastall {
-
-// A search that failed, with the one line that says why and the exit status to end with.
-class SearchError : public std::runtime_error {
-public:
-    SearchError(const std::string& why, int status) : std::runtime_error(why), status_(status) {}
-    int status() const { return status_; }
-
-private:
-    int status_;
-};
 
 // Runs BLAST+ blastn over the records of a query file and writes the legacy report of each
 // record as soon as blastn's results for it have been read.
@@ -29,7 +20,8 @@ private:
 // blastn runs with BATCH_SIZE=1, which gives results identical to one blastn call per record.
 // By default BLAST+ would search the records of a batch as one concatenated query, and its
 // quick ungapped extension then runs across the boundaries into the neighbouring query:
-// some 6% of 50-mers gain weak hits that depend on their neighbours.
+// some 6% of 50-mers gain weak hits that depend on their neighbours (FastPathRunner makes use
+// of the concatenated search where it can show that this does not happen).
 class SearchRunner {
 public:
     // blastn keeps some memory for every query it has reported in JSON (about 15 KB each
@@ -45,9 +37,17 @@ public:
     // read or do not match the records.
     void run(const std::vector<QueryRecord>& records, std::ostream& report) const;
 
+    // Searches each record records[i], i in `which` (ascending), on its own and hands its
+    // results over in that order, with i; `search` holds the engine, parameters and database
+    // counts blastn reported. The query's title is the record's, as typed. Throws as run().
+    using QueryHandler =
+        std::function<void(size_t record, const SearchResults& search, QueryResult& query)>;
+    void searchAlone(const std::vector<QueryRecord>& records, const std::vector<size_t>& which,
+                     const QueryHandler& onQuery) const;
+
 private:
-    void runCall(const std::vector<QueryRecord>& records, size_t first, size_t count,
-                 const DatabaseSummary& database, std::ostream& report) const;
+    void searchCall(const std::vector<QueryRecord>& records, const std::vector<size_t>& which,
+                    size_t first, size_t count, const QueryHandler& onQuery) const;
 
     std::string blastn_;
     LegacyOptions options_;

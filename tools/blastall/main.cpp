@@ -1,12 +1,18 @@
 // blastall: the legacy command line of a nucleotide search, run by BLAST+ blastn, with the
 // report written in the legacy text layout that older readers expect.
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 
+#include "FastPathGuard.h"
+#include "FastPathRunner.h"
 #include "LegacyOptions.h"
 #include "QueryFile.h"
 #include "SearchRunner.h"
@@ -40,14 +46,98 @@ const char* const kHelp =
     "  -h, --help  this text\n"
     "\n"
     "A query file of several records is searched one query at a time, as legacy blastall did:\n"
-    "blastn runs with BATCH_SIZE=1, so each query's results are those it would get alone.\n"
-    "Each query gets a complete report, from the program line to the database statistics,\n"
-    "one after another, each the same as the report of a file holding that query alone.\n"
+    "each query's results are those it would get alone. Each query gets a complete report,\n"
+    "from the program line to the database statistics, one after another, each the same as\n"
+    "the report of a file holding that query alone.\n"
+    "\n"
+    "With BLAST+ 2.12.0, the legacy scores and gap costs, both strands and a database made\n"
+    "without -parse_seqids, a file of many records takes a faster path to the same reports:\n"
+    "one concatenated blastn search of all records, then every record whose results could\n"
+    "differ from its own search (a weak hit at the 5' end that its neighbour's bases made,\n"
+    "say) searched alone again. Otherwise every record is searched alone (BATCH_SIZE=1).\n"
+    "\n"
+    "Environment:\n"
+    "  PEMBRASK_EXACT=1          search every record alone, whatever the search\n"
+    "  PEMBRASK_BLASTALL_LOG=1   say on standard error which path the search took and how\n"
+    "                            many records were searched alone; =queries also names each\n"
+    "                            record searched alone and why\n"
     "blastn is taken from the folder of this program, else from PATH.\n";
 
 int fail(const std::string& message, int status = 1) {
     std::cerr << "blastall: " << message << "\n";
     return status;
+}
+
+// A file of fewer records goes alone at once: the fast path's extra blastn calls would cost
+// more than the searches they save.
+constexpr size_t kFewestForFastPath = 32;
+
+// An environment variable that is set to something other than "" or "0".
+std::string setting(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value && std::string(value) != "0" ? value : "";
+}
+
+std::string blastnVersion(const std::string& blastn) {
+    pembrask::ChildOptions child;
+    child.ownProcessGroup = false;
+    std::string out;
+    child.outputText = &out;
+    const pembrask::ChildResult r = pembrask::RunChild(blastn, {"-version"}, child);
+    return r.started && r.exited && r.exitStatus == 0 ? out : std::string();
+}
+
+// Processor time and peak memory of this program and of its blastn runs, for the log.
+std::string resourceUse() {
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    const auto seconds = [](const rusage& r) {
+        return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+               static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+    };
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "processor time %.2f s here, %.2f s in blastn; peak memory %ld MB here, %ld MB "
+                  "in the largest blastn",
+                  seconds(self), seconds(children), self.ru_maxrss / 1024,
+                  children.ru_maxrss / 1024);
+    return text;
+}
+
+// Searches the records by the fast path when it applies, else one at a time, and says which
+// on standard error when asked to.
+void search(const std::string& blastn, const LegacyOptions& options,
+            const std::vector<QueryRecord>& records, std::ostream& report) {
+    const std::string log = setting("PEMBRASK_BLASTALL_LOG");
+    std::string why;
+    std::unique_ptr<FastPathRunner> fast;
+    if (!setting("PEMBRASK_EXACT").empty()) {
+        why = "PEMBRASK_EXACT is set";
+    } else if (records.size() < kFewestForFastPath) {
+        why = "fewer than " + std::to_string(kFewestForFastPath) + " queries";
+    } else {
+        why = FastPathGuard::refusal(blastnVersion(blastn), options);
+        if (why.empty()) fast = FastPathRunner::open(blastn, options, "BLASTN 2.12.0+", why);
+    }
+    if (!fast) {
+        if (!log.empty())
+            std::cerr << "blastall: one query at a time (" << why << "): " << records.size()
+                      << " queries\n";
+        SearchRunner(blastn, options).run(records, report);
+        if (!log.empty()) std::cerr << "blastall: " << resourceUse() << "\n";
+        return;
+    }
+    const auto onAlone = [&](const std::string& title, const std::string& reason) {
+        if (log == "queries") std::cerr << "blastall: alone: " << title << ": " << reason << "\n";
+    };
+    const FastPathRunner::Tally t = fast->run(records, report, onAlone);
+    if (!log.empty())
+        std::cerr << "blastall: fast path: " << t.queries << " queries, " << t.concatenated
+                  << " from the concatenated search, " << t.flagged
+                  << " flagged and searched alone, " << t.ineligible
+                  << " searched alone without trying\n"
+                  << "blastall: " << resourceUse() << "\n";
 }
 
 }  // namespace
@@ -80,10 +170,9 @@ int main(int argc, char** argv) {
     const std::vector<QueryRecord> records = QueryFile::split(queryText);
     queryText = std::string();
 
-    const SearchRunner runner(blastn, options);
     if (options.reportFile == "stdout") {
         try {
-            runner.run(records, std::cout);
+            search(blastn, options, records, std::cout);
         } catch (const SearchError& e) {
             std::cout.flush();
             return fail(e.what(), e.status());
@@ -94,7 +183,7 @@ int main(int argc, char** argv) {
     std::ofstream out(options.reportFile, std::ios::binary | std::ios::trunc);
     if (!out) return fail("cannot write the report file \"" + options.reportFile + "\"");
     try {
-        runner.run(records, out);
+        search(blastn, options, records, out);
         if (!out.flush())
             throw SearchError("cannot write the report file \"" + options.reportFile + "\"", 1);
     } catch (const SearchError& e) {

@@ -1,0 +1,261 @@
+// The fast path against real BLAST+. First the checker alone: every example probe whose
+// concatenated results differ from its own search must be flagged. Then the whole layer:
+// blastall's reports by the fast path must be those of searching one query at a time, byte
+// for byte, on the example's gene database and on the whole N315 genome, in two query orders.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "BlastJsonReader.h"
+#include "DatabaseSequences.h"
+#include "FastPathChecker.h"
+#include "FastPathGuard.h"
+#include "FastPathReport.h"
+#include "LegacyOptions.h"
+#include "genedb/TextFile.h"
+#include "process/ChildProcess.h"
+
+namespace fs = std::filesystem;
+using namespace blastall;
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+ProgramRun run(const std::string& program, const std::vector<std::string>& args,
+        std::vector<std::string> environment = {}) {
+    pembrask::ChildOptions options;
+    ProgramRun r;
+    options.outputText = &r.out;
+    options.environment = std::move(environment);
+    options.errorTextLimit = 1 << 20;
+    const pembrask::ChildResult c = pembrask::RunChild(program, args, options);
+    r.err = c.errorText;
+    if (c.started && c.exited) r.status = c.exitStatus;
+    return r;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Probe {
+    std::string name, sequence;
+};
+
+// Field 4 of the example table, one record per probe.
+std::vector<Probe> exampleProbes() {
+    std::istringstream table(readFile(std::string(PEMBRASK_SOURCE_DIR) + "/examples/N315_Example.txt"));
+    std::vector<Probe> probes;
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream row(line);
+        std::string f[4];
+        for (std::string& field : f) std::getline(row, field, '\t');
+        if (!f[3].empty()) probes.push_back({f[0], f[3]});
+    }
+    return probes;
+}
+
+std::string fasta(const std::vector<Probe>& probes) {
+    std::string text;
+    for (const Probe& p : probes) text += ">" + p.name + "\n" + p.sequence + "\n";
+    return text;
+}
+
+// Everything a search says about one query's alignments and statistics, as one text.
+std::string summary(const QueryResult& q) {
+    std::ostringstream out;
+    out.precision(17);
+    for (const Hit& hit : q.hits) {
+        out << hit.definitions.at(0).id << ' ' << hit.length << '\n';
+        for (const Hsp& h : hit.hsps)
+            out << h.bitScore << ' ' << h.score << ' ' << h.evalue << ' ' << h.identities << ' '
+                << h.queryFrom << ' ' << h.queryTo << ' ' << h.hitFrom << ' ' << h.hitTo << ' '
+                << h.alignLength << ' ' << h.gaps << ' ' << h.minusStrand << ' ' << h.querySeq
+                << ' ' << h.hitSeq << '\n';
+    }
+    out << q.hspLengthAdjustment << ' ' << q.effectiveSpace << ' ' << q.kappa << ' ' << q.lambda
+        << ' ';
+    for (const auto& m : q.masked) out << m.first << '-' << m.second << ' ';
+    return out.str();
+}
+
+std::vector<QueryResult> blastn(std::vector<std::string> args, bool alone) {
+    const ProgramRun r = run(pembrask::LocateProgram("blastn"), args,
+                      alone ? std::vector<std::string>{"BATCH_SIZE=1"} : std::vector<std::string>{});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return BlastJsonReader::read(r.out).queries;
+}
+
+TEST(FastPathEndToEnd, FlagsEveryExampleProbeWhoseConcatenatedResultsDiffer) {
+    const std::string db = std::string(PEMBRASK_BINARY_DIR) + "/test-workspace/db/N315";
+    const fs::path dir =
+        fs::temp_directory_path() / ("pembrask-fastpath-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::vector<Probe> probes = exampleProbes();
+    ASSERT_EQ(probes.size(), 135u);
+    std::ofstream(dir / "probes.fasta") << fasta(probes);
+
+    const LegacyOptions options = LegacyOptions::parse({"-p", "blastn", "-d", db});
+    ASSERT_EQ(FastPathGuard::refusal(run(pembrask::LocateProgram("blastn"), {"-version"}).out,
+                                     options),
+              "");
+    std::vector<std::string> args = options.blastnArguments();
+    // The layer passes the queries on standard input; here they come from the file.
+    const auto query = std::find(args.begin(), args.end(), "-query");
+    ASSERT_NE(query, args.end());
+    *(query + 1) = (dir / "probes.fasta").string();
+    const std::vector<QueryResult> c = blastn(args, false);
+    const std::vector<QueryResult> a = blastn(args, true);
+    fs::remove_all(dir);
+    ASSERT_EQ(c.size(), probes.size());
+    ASSERT_EQ(a.size(), probes.size());
+
+    const FastPathChecker checker(FastPathGuard::searchFor(options));
+    DatabaseSequences database(db);
+    std::set<std::string> differ, flagged;
+    for (size_t i = 0; i < probes.size(); ++i) {
+        ASSERT_EQ(c[i].title, probes[i].name);
+        if (summary(c[i]) != summary(a[i])) differ.insert(probes[i].name);
+        const FastPathVerdict v =
+            FastPathReport::check(checker, FastPathReport::read(c[i], probes[i].sequence), database);
+        if (v.searchAlone) flagged.insert(probes[i].name);
+    }
+    // Concatenation does change some probes' results here (eight in the research runs), so
+    // the check below is not vacuous.
+    EXPECT_FALSE(differ.empty());
+    for (const std::string& name : differ) EXPECT_TRUE(flagged.count(name)) << name;
+    // ... and the checker does not simply send everything alone.
+    EXPECT_LT(flagged.size(), probes.size() / 4);
+}
+
+// The layer's reports by both paths, on the example's gene database and on the N315 genome.
+class FastPathReports : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new fs::path(fs::temp_directory_path() /
+                            ("pembrask-fastpath-reports-" + std::to_string(getpid())));
+        fs::create_directories(*dir_);
+        // The genome as makeblastdb reads it, without -parse_seqids as the layer expects.
+        std::string genome, error;
+        ASSERT_TRUE(pembrask::genedb::ReadTextFile(
+            "/usr/share/doc/ragout/examples/S.Aureus/references/N315.fasta.gz", genome, error))
+            << error << " (Debian package ragout-examples)";
+        std::ofstream(*dir_ / "N315.fasta") << genome;
+        const ProgramRun made = run(pembrask::LocateProgram("makeblastdb"),
+                             {"-in", (*dir_ / "N315.fasta").string(), "-dbtype", "nucl", "-out",
+                              (*dir_ / "genome").string()});
+        ASSERT_EQ(made.status, 0) << made.err;
+
+        // The example's probes, 50-mers tiled along the genome's plus strand (a few of them
+        // of low complexity, which DUST masks), records the fast path leaves to the search
+        // alone (lower case, an ambiguous base, one DUST masks) and a short one.
+        std::string bases;
+        std::istringstream lines(genome);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line[0] != '>') bases += line;
+        probes_ = new std::vector<Probe>(exampleProbes());
+        for (size_t at = 4000; at + 50 <= bases.size() && probes_->size() < 435; at += 9311)
+            probes_->push_back({"tile_" + std::to_string(at + 1), bases.substr(at, 50)});
+        probes_->push_back({"lower case", "atgtcggaaaaagaaatttgggaaaaagtgcttgaaattgctcaagaaaa"});
+        probes_->push_back({"ambiguous", "ATGTCGGAAAAAGAAATTTGGGAAANAGTGCTTGAAATTGCTCAAGAAAA"});
+        probes_->push_back({"short", "ATGTCGGAAAAAGAA"});
+        probes_->push_back({"masked", "AAAATCAAACAATCAAAACCAAAATAAAGGGCAACAAAAAGATAACAAAA"});
+    }
+    static void TearDownTestSuite() {
+        fs::remove_all(*dir_);
+        delete dir_;
+        delete probes_;
+    }
+
+    // blastall on `probes`, by the path the environment chooses; the report and the log line.
+    static ProgramRun blastall(const std::string& db, const std::vector<Probe>& probes,
+                        std::vector<std::string> environment, std::string& report) {
+        const fs::path in = *dir_ / "probes.in", out = *dir_ / "report.out";
+        std::ofstream(in) << fasta(probes);
+        environment.push_back("PEMBRASK_BLASTALL_LOG=1");
+        const ProgramRun r = run(std::string(PEMBRASK_BINARY_DIR) + "/tools/blastall/blastall",
+                          {"-p", "blastn", "-d", db, "-i", in.string(), "-o", out.string()},
+                          environment);
+        report = readFile(out);
+        return r;
+    }
+
+    // The report cut into its queries' parts at their program lines.
+    static std::vector<std::string> parts(const std::string& report) {
+        std::vector<std::string> out;
+        size_t pos = 0;
+        while (pos < report.size()) {
+            size_t next = report.find("\nBLASTN 2.2.26 ", pos);
+            next = next == std::string::npos ? report.size() : next + 1;
+            out.push_back(report.substr(pos, next - pos));
+            pos = next;
+        }
+        return out;
+    }
+
+    static void compare(const std::string& db) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(reversed ? "reversed order" : "table order");
+            std::vector<Probe> probes = *probes_;
+            if (reversed) std::reverse(probes.begin(), probes.end());
+            std::string exact, fast;
+            const ProgramRun e = blastall(db, probes, {"PEMBRASK_EXACT=1"}, exact);
+            ASSERT_EQ(e.status, 0) << e.err;
+            EXPECT_NE(e.err.find("one query at a time (PEMBRASK_EXACT is set)"), std::string::npos)
+                << e.err;
+            const ProgramRun f = blastall(db, probes, {}, fast);
+            ASSERT_EQ(f.status, 0) << f.err;
+            // Both kinds of queries occur: some from the concatenated search, some alone.
+            size_t queries = 0, concatenated = 0, flagged = 0, ineligible = 0;
+            ASSERT_EQ(std::sscanf(f.err.c_str(),
+                                  "blastall: fast path: %zu queries, %zu from the concatenated "
+                                  "search, %zu flagged and searched alone, %zu searched alone",
+                                  &queries, &concatenated, &flagged, &ineligible),
+                      4)
+                << f.err;
+            EXPECT_EQ(queries, probes.size());
+            EXPECT_GT(concatenated, probes.size() / 2);
+            EXPECT_GT(flagged, 0u);
+            EXPECT_GE(ineligible, 3u);
+
+            const std::vector<std::string> a = parts(exact), b = parts(fast);
+            ASSERT_EQ(a.size(), probes.size());
+            ASSERT_EQ(b.size(), probes.size());
+            for (size_t i = 0; i < probes.size(); ++i)
+                ASSERT_EQ(b[i], a[i]) << "query " << i << ", " << probes[i].name;
+            EXPECT_EQ(fast, exact);
+        }
+    }
+
+    static fs::path* dir_;
+    static std::vector<Probe>* probes_;
+};
+
+fs::path* FastPathReports::dir_ = nullptr;
+std::vector<Probe>* FastPathReports::probes_ = nullptr;
+
+TEST_F(FastPathReports, SameAsOneQueryAtATimeOnTheGeneDatabase) {
+    compare(std::string(PEMBRASK_BINARY_DIR) + "/test-workspace/db/N315");
+}
+
+TEST_F(FastPathReports, SameAsOneQueryAtATimeOnTheGenome) {
+    compare((*dir_ / "genome").string());
+}
+
+}  // namespace

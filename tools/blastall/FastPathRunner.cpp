@@ -1,0 +1,273 @@
+#include "FastPathRunner.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+#include "BlastnCall.h"
+#include "DatabaseHeader.h"
+#include "DustScreen.h"
+#include "FastPathGuard.h"
+#include "FastPathReport.h"
+#include "LegacyReportWriter.h"
+#include "MemoryFile.h"
+
+namespace blastall {
+
+struct FastPathRunner::Query {
+    size_t record = 0;
+    bool alone = false;  // searched alone, not taken from the concatenated search
+    bool flagged = false;  // alone after the concatenated search
+    std::string why;
+    std::string sequence;
+    QueryStatistics statistics;
+    QueryResult result;
+    FastPathReport::Query forChecker;
+
+    void sendAlone(std::string reason, bool afterConcatenated) {
+        if (alone) return;
+        alone = true;
+        flagged = afterConcatenated;
+        why = std::move(reason);
+    }
+};
+
+namespace {
+
+// The sequence of a record as blastn reads it, when it holds nothing but upper-case A, C, G
+// and T on the lines after the title; false otherwise (blastn drops or converts some other
+// characters, which the fast path leaves to the search alone).
+bool plainSequence(const QueryRecord& record, std::string& sequence) {
+    const std::string& text = record.text;
+    size_t pos = 0;
+    if (!text.empty() && text[0] == '>') {
+        pos = text.find('\n');
+        if (pos == std::string::npos) return false;
+        ++pos;
+    }
+    sequence.clear();
+    for (; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        if (c == 'A' || c == 'C' || c == 'G' || c == 'T')
+            sequence.push_back(c);
+        else if (c != '\n' && c != '\r')
+            return false;
+    }
+    return !sequence.empty();
+}
+
+}  // namespace
+
+FastPathRunner::FastPathRunner(const std::string& blastn, const LegacyOptions& options,
+                               std::string engineVersion, size_t recordsPerCall)
+    : blastn_(blastn),
+      options_(options),
+      recordsPerCall_(recordsPerCall),
+      alone_(blastn, options),
+      checker_(FastPathGuard::searchFor(options)) {
+    context_.engineVersion = std::move(engineVersion);
+    context_.parameters = {options.reward, options.penalty, options.effectiveGapOpen(),
+                           options.effectiveGapExtend()};
+}
+
+std::unique_ptr<FastPathRunner> FastPathRunner::open(const std::string& blastn,
+                                                     const LegacyOptions& options,
+                                                     std::string engineVersion,
+                                                     std::string& refusal,
+                                                     size_t recordsPerCall) {
+    std::unique_ptr<FastPathRunner> runner(
+        new FastPathRunner(blastn, options, std::move(engineVersion), recordsPerCall));
+    try {
+        runner->sequences_ = std::make_unique<DatabaseSequences>(options.database);
+        runner->deflines_ = std::make_unique<DatabaseDeflines>(options.database);
+    } catch (const std::exception& e) {
+        refusal = std::string("the database's files cannot be read here: ") + e.what();
+        return nullptr;
+    }
+    if (!runner->deflines_->ordinalIdsOnly()) {
+        refusal = "the database names its sequences by their own ids (made with -parse_seqids)";
+        return nullptr;
+    }
+    DatabaseSummary& db = runner->context_.database;
+    DatabaseHeader::describe(options.database, db);
+    db.sequences = runner->sequences_->count();
+    db.letters = runner->sequences_->letters();
+    runner->statistics_ = std::make_unique<SearchStatistics>(options.reward, options.penalty,
+                                                             db.letters, db.sequences);
+    refusal.clear();
+    return runner;
+}
+
+FastPathRunner::Tally FastPathRunner::run(const std::vector<QueryRecord>& records,
+                                          std::ostream& report,
+                                          const AloneHandler& onAlone) const {
+    if (records.empty()) throw SearchError("the query file holds no sequence", 1);
+    Tally tally;
+    for (size_t first = 0; first < records.size(); first += recordsPerCall_)
+        runShare(records, first, std::min(recordsPerCall_, records.size() - first), report,
+                 tally, onAlone);
+    return tally;
+}
+
+void FastPathRunner::eligibility(const QueryRecord& record, Query& q) const {
+    if (!plainSequence(record, q.sequence))
+        return q.sendAlone("it holds letters other than upper-case A, C, G and T", false);
+    if (options_.dust() && DustScreen::mayMask(q.sequence))
+        return q.sendAlone("DUST could mask part of it", false);
+    if (!statistics_->forQuery(q.sequence, q.statistics))
+        return q.sendAlone("its strands' statistics could be reported differently", false);
+}
+
+void FastPathRunner::runShare(const std::vector<QueryRecord>& records, size_t first,
+                              size_t count, std::ostream& report, Tally& tally,
+                              const AloneHandler& onAlone) const {
+    std::vector<Query> share(count);
+    for (size_t i = 0; i < count; ++i) {
+        share[i].record = first + i;
+        eligibility(records[first + i], share[i]);
+    }
+    searchConcatenated(share);
+
+    // The rest alone, each with the engine, parameters and counts its own search reported.
+    std::vector<size_t> alone;
+    for (Query& q : share) {
+        if (!q.alone) continue;
+        alone.push_back(q.record);
+        ++(q.flagged ? tally.flagged : tally.ineligible);
+        if (onAlone) onAlone(records[q.record].title, q.why);
+    }
+    std::map<size_t, std::pair<SearchResults, QueryResult>> aloneResults;
+    alone_.searchAlone(records, alone,
+                       [&](size_t record, const SearchResults& search, QueryResult& query) {
+                           SearchResults context = search;
+                           context.database.title = context_.database.title;
+                           context.database.date = context_.database.date;
+                           aloneResults[record] = {std::move(context), std::move(query)};
+                       });
+
+    const LegacyReportWriter writer(options_.descriptions, options_.alignments);
+    for (Query& q : share) {
+        ++tally.queries;
+        if (q.alone) {
+            const auto& [context, result] = aloneResults.at(q.record);
+            report << writer.writeQuery(context, result);
+        } else {
+            ++tally.concatenated;
+            q.result.title = records[q.record].title;
+            report << writer.writeQuery(context_, q.result);
+        }
+        if (!report) throw SearchError("cannot write the report", 1);
+    }
+}
+
+void FastPathRunner::searchConcatenated(std::vector<Query>& share) const {
+    std::vector<size_t> searched;  // query n of the search is share[searched[n]]
+    std::string text;
+    for (size_t i = 0; i < share.size(); ++i) {
+        if (share[i].alone) continue;
+        text += ">" + TabularReader::queryId(searched.size()) + "\n" + share[i].sequence + "\n";
+        searched.push_back(i);
+    }
+    // One query is searched alone anyway: the concatenated search of one is its own search,
+    // but its report would have to be computed for nothing.
+    if (searched.size() < 2) {
+        for (const size_t i : searched) share[i].sendAlone("it is the only query left", false);
+        return;
+    }
+    const MemoryFile queries("blastall-concatenated");
+    queries.write(text);
+    text = std::string();
+    const MemoryFile output("blastall-tabular");
+    try {
+        BlastnCall::run(blastn_, options_.blastnArguments(TabularReader::kFormat), {}, queries,
+                        output);
+        std::ifstream in(output.path(), std::ios::binary);
+        std::vector<bool> seen(searched.size(), false);
+        TabularReader::read(in, [&](size_t n, std::vector<TabularRow>& rows) {
+            if (n >= searched.size()) throw std::runtime_error("blastn named an unknown query");
+            seen[n] = true;
+            assemble(share[searched[n]], rows);
+        });
+        for (size_t n = 0; n < searched.size(); ++n) {
+            Query& q = share[searched[n]];
+            if (!seen[n]) {
+                std::vector<TabularRow> none;
+                assemble(q, none);
+            }
+            check(q);
+        }
+    } catch (const std::runtime_error& e) {
+        // Whatever went wrong here, the search alone gives every report.
+        for (const size_t i : searched)
+            share[i].sendAlone(std::string("the concatenated search failed: ") + e.what(), false);
+    }
+}
+
+void FastPathRunner::assemble(Query& q, std::vector<TabularRow>& rows) const {
+    QueryResult& r = q.result;
+    const QueryStatistics& s = q.statistics;
+    r.length = static_cast<int64_t>(q.sequence.size());
+    r.hspLengthAdjustment = s.lengthAdjustment;
+    r.effectiveSpace = static_cast<double>(s.effectiveSpace);
+    r.lambda = s.plus.lambda;
+    r.kappa = s.plus.kappa;
+    r.entropy = s.plus.entropy;
+
+    FastPathReport::Query& c = q.forChecker;
+    c.query.sequence = q.sequence;
+    c.query.effectiveSpace = r.effectiveSpace;
+    c.query.lambda = s.plus.lambda;
+    c.query.kappa = s.plus.kappa;
+
+    std::set<std::pair<std::string, int64_t>> subjects;
+    for (TabularRow& row : rows) {
+        Hsp& h = row.hsp;
+        if (!SearchStatistics::reportedScores(s, h.score, h.bitScore, h.evalue))
+            return q.sendAlone("its strands' e-values could differ in the report", true);
+        const bool newHit = r.hits.empty() || r.hits.back().definitions.front().title !=
+                                                  row.title ||
+                            r.hits.back().length != row.subjectLength;
+        if (newHit) {
+            if (!subjects.emplace(row.title, row.subjectLength).second)
+                return q.sendAlone("the alignments of one subject are not together", true);
+            int64_t oid = -1;
+            for (const int64_t candidate : deflines_->withTitle(row.title)) {
+                if (sequences_->length(candidate) != row.subjectLength) continue;
+                if (oid >= 0)
+                    return q.sendAlone("two database sequences have the title of a subject", true);
+                oid = candidate;
+            }
+            if (oid < 0) return q.sendAlone("a subject's title is not in the database", true);
+            Hit hit;
+            hit.definitions.push_back({"gnl|BL_ORD_ID|" + std::to_string(oid), row.title});
+            hit.length = row.subjectLength;
+            r.hits.push_back(std::move(hit));
+        }
+        const std::string& id = r.hits.back().definitions.front().id;
+        c.hsps.push_back({id.substr(id.rfind('|') + 1), row.subjectLength,
+                          std::min(h.hitFrom, h.hitTo) - 1, std::max(h.hitFrom, h.hitTo),
+                          h.gaps});
+        r.hits.back().hsps.push_back(std::move(h));
+    }
+}
+
+void FastPathRunner::check(Query& q) const {
+    if (q.alone) return;
+    // The checker's cutoffs come from the query's statistics, which blastn computes per
+    // strand; both strands must give the same ones.
+    FastPathQuery minus = q.forChecker.query;
+    minus.lambda = q.statistics.minus.lambda;
+    minus.kappa = q.statistics.minus.kappa;
+    const auto plusCut = checker_.cutoffs(q.forChecker.query);
+    const auto minusCut = checker_.cutoffs(minus);
+    if (plusCut.cutoff != minusCut.cutoff || plusCut.reducedCutoff != minusCut.reducedCutoff ||
+        plusCut.lowerXDropoff != minusCut.lowerXDropoff)
+        return q.sendAlone("its strands' cutoffs differ", true);
+    const FastPathVerdict v = FastPathReport::check(checker_, q.forChecker, *sequences_);
+    if (v.searchAlone) q.sendAlone(v.reason, true);
+}
+
+}  // namespace blastall
