@@ -326,6 +326,21 @@ TEST_F(PreparationTest, ATableWithLFLineEndsReadsLikeOneWithCRLF) {
     EXPECT_EQ(ends[1], LineEnds::Lf);
 }
 
+TEST_F(PreparationTest, ALineOfAHundredMegabytesIsSkippedWithItsReason) {
+    // A table cut wrongly, whose sequence column runs on to the end of a huge file.
+    WriteInput("Id\tGene\tPos\tSequence\r\n1\tdnaA\t10\t" + std::string(100000000, 'A') +
+               "\r\n2\tgyrB\t20\tGGCC\r\n");
+    PrepareRun(settings, table, tree, view, run);
+    ASSERT_EQ(run.Records.size(), 2u);
+    EXPECT_EQ(run.Records[0].outcome, ProbeOutcome::Skipped);
+    EXPECT_EQ(run.Records[0].skipReason,
+              "the sequence (field 4) is 100000000 bases long, more than a probe's 10000");
+    // A skipped line keeps only the start of what it held.
+    EXPECT_LT(run.Records[0].sequence.size(), 1000u);
+    EXPECT_EQ(run.Records[1].sequence, "GGCC");
+    EXPECT_EQ(view.table.probes, 1);
+}
+
 TEST_F(PreparationTest, NothingIsCreatedOrEmptiedWhenTheRunCannotStart) {
     const std::string good = "Id\tGene\tPos\tSequence\r\n1\tdnaA\t10\tACGT\r\n";
     struct Case {

@@ -362,3 +362,19 @@ TEST(ReportScannerTest, WithoutTraceNothingIsKept) {
 }
 
 }  // namespace
+
+TEST(ReportScannerTest, AReportOfAHundredThousandAlignmentsIsJudgedToTheEnd) {
+    // A repeat-rich probe against a large genome: every weak alignment is judged, none is lost.
+    std::string report = ReportHeader() + DefinitionLine("SA0001 own") +
+                         Alignment("Plus / Plus", 1, Bars(50), 50);
+    const std::string weak = Alignment("Plus / Plus", 1, Bars(12), 12);
+    for (int i = 2; i <= 100000; ++i) {
+        report += DefinitionLine("SA" + std::to_string(i) + " other") + weak;
+    }
+    report += ReportFooter();
+    NodeMark mark;
+    const ScanOutcome outcome = Scan(report, 50, DefaultSettings(), mark);
+    EXPECT_EQ(outcome.result, ScanResult::Passed);
+    EXPECT_EQ(outcome.judged.size(), 100000u);
+    EXPECT_EQ(outcome.hitSummary, "own");
+}
