@@ -13,7 +13,7 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 probes="${1:-10966}"
 shift || true
 build="$root/build-release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPEMBRASK_WITH_GUI=ON >/dev/null
 cmake --build "$build" --target pembrask-cli blastall bench_window_run >/dev/null
 exec "$root/bench/fastpath/bench-fastpath" --build "$build" --probes "$probes" --run-exact \
     --window "$build" "$@"
