@@ -38,12 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(options.wordSize == 0 || options.wordSize >= 4, "word size");
 
     const std::vector<std::string> blastn = options.blastnArguments();
-    // Options and values alternate, and the database goes through as given.
+    // Options and values alternate, and the database goes through as given, in double quotes
+    // when it holds a blank (BLAST+ splits -db at blanks).
     FUZZ_CHECK(blastn.size() % 2 == 0, "an option without its value");
+    const std::string expected = options.database.find(' ') == std::string::npos
+                                     ? options.database
+                                     : "\"" + options.database + "\"";
     bool database = false;
     for (size_t i = 0; i + 1 < blastn.size(); i += 2) {
         FUZZ_CHECK(blastn[i].size() > 1 && blastn[i][0] == '-', "a value where an option goes");
-        if (blastn[i] == "-db") database = blastn[i + 1] == options.database;
+        if (blastn[i] == "-db") database = blastn[i + 1] == expected;
     }
     FUZZ_CHECK(database, "the database was not passed on");
     return 0;
