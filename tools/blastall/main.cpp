@@ -16,6 +16,7 @@
 #include "LegacyOptions.h"
 #include "QueryFile.h"
 #include "SearchRunner.h"
+#include "VersionCache.h"
 #include "process/ChildProcess.h"
 
 using namespace blastall;
@@ -61,7 +62,9 @@ const char* const kHelp =
     "  PEMBRASK_BLASTALL_LOG=1   say on standard error which path the search took and how\n"
     "                            many records were searched alone; =queries also names each\n"
     "                            record searched alone and why\n"
-    "blastn is taken from the folder of this program, else from PATH.\n";
+    "blastn is taken from the folder of this program, else from PATH. Its version is asked\n"
+    "once and kept in $XDG_CACHE_HOME/pembrask/blastn-version (~/.cache when unset) until\n"
+    "that blastn file changes.\n";
 
 int fail(const std::string& message, int status = 1) {
     std::cerr << "blastall: " << message << "\n";
@@ -79,12 +82,14 @@ std::string setting(const char* name) {
 }
 
 std::string blastnVersion(const std::string& blastn) {
-    pembrask::ChildOptions child;
-    child.ownProcessGroup = false;
-    std::string out;
-    child.outputText = &out;
-    const pembrask::ChildResult r = pembrask::RunChild(blastn, {"-version"}, child);
-    return r.started && r.exited && r.exitStatus == 0 ? out : std::string();
+    return CachedVersion(blastn, DefaultVersionCacheFile(), [&blastn] {
+        pembrask::ChildOptions child;
+        child.ownProcessGroup = false;
+        std::string out;
+        child.outputText = &out;
+        const pembrask::ChildResult r = pembrask::RunChild(blastn, {"-version"}, child);
+        return r.started && r.exited && r.exitStatus == 0 ? out : std::string();
+    });
 }
 
 // Processor time and peak memory of this program and of its blastn runs, for the log.
