@@ -1,6 +1,7 @@
 // Runs killed at random moments and continued with --resume until done end with the same
 // output files (as multisets after the header) and counts as a run never interrupted: no
-// line lost, none doubled. With a fast, deterministic fake blastall.
+// line lost, none doubled. With a fast, deterministic fake blastall, and once with the real
+// BLAST+ on the example.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -91,10 +92,11 @@ protected:
 
     void WriteSettings(int probesPerSearch, bool summary) {
         std::ofstream(root + "/settings.ini")
-            << "[General]\nInput Filename=probes.txt\nOutput Filename=Outputs/passed.txt\n"
+            << "[General]\nInput Filename=" << table
+            << "\nOutput Filename=Outputs/passed.txt\n"
                "Failed Filename=Outputs/failed.txt\nSummary="
-            << (summary ? 1 : 0)
-            << "\n[BLAST]\nGet All Probes=0\nProbes per Search=" << probesPerSearch << "\n";
+            << (summary ? 1 : 0) << "\n[BLAST]\nBLAST Data Lib=" << database
+            << "\nGet All Probes=0\nProbes per Search=" << probesPerSearch << "\n";
     }
 
     // pembrask-cli run in a session of its own; its standard output goes to out.txt.
@@ -220,6 +222,8 @@ protected:
 
     QTemporaryDir dir;
     std::string root;
+    std::string table = "probes.txt";
+    std::string database = "db/N315";
 };
 
 int Trials() {
@@ -230,6 +234,16 @@ int Trials() {
 TEST_F(ResumeTest, KillsOfPembraskCliLoseAndDoubleNothing) {
     KillAndResume(1, false, Trials());
     KillAndResume(4, true, Trials());
+}
+
+TEST_F(ResumeTest, KillsOfARunWithTheRealBlastLoseAndDoubleNothing) {
+    // Pembrask's blastall over BLAST+ blastn, on the example table and database.
+    const std::string workspace = PEMBRASK_BINARY_DIR "/test-workspace";
+    fs::copy_file(PEMBRASK_BINARY_DIR "/tools/blastall/blastall", root + "/BLAST/blastall",
+                  fs::copy_options::overwrite_existing);
+    table = workspace + "/Example/N315_Example.txt";
+    database = workspace + "/db/N315";
+    KillAndResume(5, false, 3);
 }
 
 TEST_F(ResumeTest, AKilledSearchIsRetriedInTheNextPass) {
