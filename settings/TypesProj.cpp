@@ -1,7 +1,11 @@
 #include "settings/TypesProj.h"
 
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -212,13 +216,102 @@ RunSettings DefaultSettings() {
     return settings;
 }
 
+namespace {
+
+// The property of a QSettings that lists the keys of the lines taken out of its file.
+const char* const kDamagedKeys = "pembrask_damaged_keys";
+// The file a QSettings stands for when it reads a mended copy of it.
+const char* const kSourceFile = "pembrask_source_file";
+
+bool ReadWhole(const QString& path, std::string& text) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    text.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+    return true;
+}
+
+void NoteDamaged(QSettings& store, const std::vector<std::string>& keys) {
+    QStringList list;
+    for (const std::string& key : keys) list << QString::fromStdString(key);
+    store.setProperty(kDamagedKeys, list);
+}
+
+// The messages for the lines taken out of the store's file.
+std::vector<std::string> DamagedLines(const QSettings& store) {
+    std::vector<std::string> errors;
+    for (const QString& key : store.property(kDamagedKeys).toStringList()) {
+        errors.push_back("Invalid data type for '" + key.toStdString() + "'");
+    }
+    return errors;
+}
+
+}  // namespace
+
+std::string DefuseSettingsText(const std::string& text, std::vector<std::string>& damagedKeys) {
+    std::string kept;
+    kept.reserve(text.size());
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(start, end - start);
+        start = end;
+        const size_t equals = line.find('=');
+        const std::string value = equals == std::string::npos ? line : line.substr(equals + 1);
+        if (value.find("@Variant(") == std::string::npos &&
+            value.find("@DateTime(") == std::string::npos) {
+            kept += line;
+            continue;
+        }
+        std::string key = equals == std::string::npos ? std::string() : line.substr(0, equals);
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+        while (!key.empty() && blank(key.back())) key.pop_back();
+        key.erase(0, std::find_if_not(key.begin(), key.end(), blank) - key.begin());
+        const QByteArray decoded = QByteArray::fromPercentEncoding(QByteArray::fromStdString(key));
+        damagedKeys.push_back(decoded.isEmpty() ? std::string("(a line without a key)")
+                                                : decoded.toStdString());
+    }
+    return kept;
+}
+
 std::unique_ptr<QSettings> OpenUserSettingsStore() {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QStringLiteral("Pembrask"), QStringLiteral("Pembrask"));
+    auto store = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                             QStringLiteral("Pembrask"),
+                                             QStringLiteral("Pembrask"));
+    // QSettings reads its file at the first access, so it can still be mended here. The store
+    // is this program's own: the damaged lines are taken out of it for good.
+    std::string text;
+    std::vector<std::string> damaged;
+    if (ReadWhole(store->fileName(), text)) {
+        const std::string kept = DefuseSettingsText(text, damaged);
+        if (!damaged.empty()) {
+            QSaveFile file(store->fileName());
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(kept.data(), static_cast<qint64>(kept.size()));
+                file.commit();
+            }
+            NoteDamaged(*store, damaged);
+        }
+    }
+    return store;
 }
 
 std::unique_ptr<QSettings> OpenSettingsFile(const std::string& path) {
-    return std::make_unique<QSettings>(QString::fromLocal8Bit(path.c_str()), QSettings::IniFormat);
+    const QString name = QString::fromLocal8Bit(path.c_str());
+    std::string text;
+    std::vector<std::string> damaged;
+    const std::string kept = ReadWhole(name, text) ? DefuseSettingsText(text, damaged) : "";
+    if (damaged.empty()) return std::make_unique<QSettings>(name, QSettings::IniFormat);
+    auto copy = std::make_unique<QTemporaryFile>();
+    if (!copy->open()) return std::make_unique<QSettings>(name, QSettings::IniFormat);
+    copy->write(kept.data(), static_cast<qint64>(kept.size()));
+    copy->flush();
+    auto store = std::make_unique<QSettings>(copy->fileName(), QSettings::IniFormat);
+    copy.release()->setParent(store.get());  // removed with the store
+    store->setProperty(kSourceFile, name);
+    NoteDamaged(*store, damaged);
+    return store;
 }
 
 namespace {
@@ -288,7 +381,9 @@ std::vector<std::string> LoadSettings(RunSettings& settings, QSettings& store) {
         const std::string byKey = KeyOfStored(key.toStdString());
         if (!byKey.empty()) stored[byKey] = store.value(key);
     }
-    return LoadByKey(settings, stored);
+    std::vector<std::string> errors = DamagedLines(store);
+    for (std::string& error : LoadByKey(settings, stored)) errors.push_back(std::move(error));
+    return errors;
 }
 
 std::vector<std::string> LoadSettingsFile(RunSettings& settings, QSettings& file,
@@ -307,11 +402,14 @@ std::vector<std::string> LoadSettingsFile(RunSettings& settings, QSettings& file
         }
     }
     if (stored.empty()) {
-        throw Error("\"" + file.fileName().toStdString() +
+        const QVariant source = file.property(kSourceFile);
+        throw Error("\"" + (source.isValid() ? source.toString() : file.fileName()).toStdString() +
                     "\" holds none of Pembrask's settings (keys such as \"Input Filename\" or "
                     "\"BLAST Data Lib\" in a [BLAST] section; see pembrask-cli --help)");
     }
-    return LoadByKey(settings, stored);
+    std::vector<std::string> errors = DamagedLines(file);
+    for (std::string& error : LoadByKey(settings, stored)) errors.push_back(std::move(error));
+    return errors;
 }
 
 void SaveSettings(const RunSettings& settings, QSettings& store) {

@@ -94,11 +94,21 @@ const std::vector<const char*>& SettingsGroups();
 RunSettings DefaultSettings();
 
 // The user's own store: QSettings in INI format in the configuration folder
-// (honours XDG_CONFIG_HOME).
+// (honours XDG_CONFIG_HOME). A line that Qt would deserialise as a binary value (see
+// DefuseSettingsText) is taken out of the file first, and reported by LoadSettings.
 std::unique_ptr<QSettings> OpenUserSettingsStore();
 
-// An INI file in the store's format, for tests and `--config FILE`.
+// An INI file in the store's format, for tests and `--config FILE`. The file itself is never
+// changed: when it holds a line that Qt would deserialise as a binary value, the settings are
+// read from a copy without it (kept as long as the QSettings), and LoadSettings and
+// LoadSettingsFile report the line.
 std::unique_ptr<QSettings> OpenSettingsFile(const std::string& path);
+
+// Qt reads an INI value written "@Variant(...)" or "@DateTime(...)" by deserialising it with
+// QDataStream, which trusts the lengths it finds: a damaged file could make it ask for
+// gigabytes. No setting is ever stored that way, so such a line is damage. Returns the text
+// without those lines, and adds the key of each (as the line names it) to damagedKeys.
+std::string DefuseSettingsText(const std::string& text, std::vector<std::string>& damagedKeys);
 
 // Loads every setting: a stored value replaces the default, an absent one gives the default.
 // A stored integer or switch that is not a decimal integer is reported as

@@ -2,7 +2,9 @@
 
 #include <QSettings>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "pipeline/Errors.h"
 #include "settings/TypesProj.h"
@@ -385,3 +387,62 @@ TEST(Messages, AFullStopFollowsALastCharacterAfterTheDot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A string list in QDataStream's form that claims 2^31 - 1 entries: Qt would reserve them.
+const std::string kHugeVariant =
+    std::string("@Variant(\\0\\0\\0\\v\\x7f\\xff\\xff\\xff)");
+
+const std::string kDamagedStore = "[Software/Pembrask]\n"
+                                  "Input Filename=" + kHugeVariant + "\n"
+                                  "Summary=1\n"
+                                  "[Software/Pembrask/BLAST]\n"
+                                  "BLAST%20Data%20Lib=\"db/x, @DateTime(\\0\\0\\0\\x10)\"\n"
+                                  "Probes per Search=500\n";
+
+}  // namespace
+
+// Qt deserialises such a value at the first access; neither file is read that way.
+TEST_F(SettingsStoreTest, ABinaryValueIsDamageAndNeverDeserialised) {
+    WriteIni(kDamagedStore);
+    std::vector<std::string> errors;
+    RunSettings s = Load(&errors);
+    EXPECT_EQ(errors, (std::vector<std::string>{"Invalid data type for 'Input Filename'",
+                                                "Invalid data type for 'BLAST Data Lib'"}));
+    EXPECT_EQ(s.InputFilename, "Example/N315_Example.txt");
+    EXPECT_EQ(s.BlastDataLib, "db/N315");
+    EXPECT_TRUE(s.Summary);
+    EXPECT_EQ(s.ProbesPerSearch, 500);
+    // A --config file is never changed.
+    std::ifstream in(Path());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kDamagedStore);
+
+    // The user's own store loses the damaged lines for good.
+    const QByteArray home = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
+    std::filesystem::create_directories(dir_.path().toStdString() + "/Pembrask");
+    const std::string storePath = dir_.path().toStdString() + "/Pembrask/Pembrask.ini";
+    std::ofstream(storePath) << kDamagedStore;
+    RunSettings fromStore;
+    {
+        auto store = OpenUserSettingsStore();
+        EXPECT_EQ(LoadSettings(fromStore, *store).size(), 2u);
+    }
+    EXPECT_TRUE(fromStore.Summary);
+    {
+        auto store = OpenUserSettingsStore();
+        RunSettings again;
+        EXPECT_TRUE(LoadSettings(again, *store).empty());
+        EXPECT_TRUE(again.Summary);
+    }
+    if (home.isNull()) {
+        qunsetenv("XDG_CONFIG_HOME");
+    } else {
+        qputenv("XDG_CONFIG_HOME", home);
+    }
+
+    std::vector<std::string> keys;
+    EXPECT_EQ(DefuseSettingsText("a=1\r\n b%201 = x@Variant(y\r\nc=2", keys), "a=1\r\nc=2");
+    EXPECT_EQ(keys, (std::vector<std::string>{"b 1"}));
+}
