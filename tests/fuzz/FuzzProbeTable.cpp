@@ -83,7 +83,14 @@ void CheckRecords(const PreparedRun& run) {
         FUZZ_CHECK(rest.empty() || rest[0] == '\n' || rest == "\r\n", "a line cut short");
         ProbeFields fields;
         const bool four = TakeProbeFields(line, fields);
-        FUZZ_CHECK(fields.gene == record.gene && fields.sequence == record.sequence,
+        // A line skipped for its fields or its sequence keeps only the start of a long
+        // sequence; a repeated probe is kept whole.
+        std::string sequence = fields.sequence;
+        const bool unsearchable = !four || !SequenceProblem(fields.sequence).empty();
+        if (unsearchable && sequence.size() > 100) {
+            sequence = sequence.substr(0, 100) + "...";
+        }
+        FUZZ_CHECK(fields.gene == record.gene && sequence == record.sequence,
                    "a record's fields differ from its line's");
         if (record.outcome != ProbeOutcome::Skipped) {
             FUZZ_CHECK(four && SequenceProblem(record.sequence).empty(),
