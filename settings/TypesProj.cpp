@@ -7,9 +7,11 @@
 #include <QStringList>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 
@@ -248,6 +250,87 @@ std::vector<std::string> DamagedLines(const QSettings& store) {
 
 }  // namespace
 
+namespace {
+
+bool StartsWith(const std::string& text, size_t at, const char* prefix) {
+    return at <= text.size() && text.compare(at, std::strlen(prefix), prefix) == 0;
+}
+
+// The character an INI escape at text[at] (a backslash) stands for, as Qt reads it: \xHH...
+// in hexadecimal, \ooo in octal, otherwise the letter's own meaning; at moves past it.
+unsigned long EscapedCharacter(const std::string& text, size_t& at) {
+    ++at;  // the backslash
+    if (at >= text.size()) return 0;
+    const char c = text[at];
+    const auto digits = [&](int base, const char* set) {
+        unsigned long code = 0;
+        while (at < text.size() && std::strchr(set, text[at]) && text[at] != '\0') {
+            code = code * static_cast<unsigned long>(base) +
+                   static_cast<unsigned long>(std::strchr("0123456789abcdef",
+                                                          std::tolower(text[at])) -
+                                              "0123456789abcdef");
+            if (code > 0x10FFFF) code = 0x10FFFF + 1;
+            ++at;
+        }
+        return code;
+    };
+    if (c == 'x') {
+        ++at;
+        return digits(16, "0123456789abcdefABCDEF");
+    }
+    if (c >= '0' && c <= '7') return digits(8, "01234567");
+    ++at;
+    return static_cast<unsigned char>(c);
+}
+
+// Whether Qt would hand this INI value, or one of its elements (split at commas outside double
+// quotes), to its decoder of binary values: an element that starts, once its blanks and
+// quotes are passed and its escapes read, with "@Name(" for a Name other than String and
+// ByteArray (text either way). "@@" is a plain '@', and "@data/x" stays text.
+bool DecodedAsBinary(const std::string& value) {
+    size_t at = 0;
+    bool quoted = false;
+    while (at < value.size()) {
+        // The element's first character.
+        while (at < value.size() && (value[at] == ' ' || value[at] == '\t' ||
+                                     value[at] == '\r' || value[at] == '\n' || value[at] == '"')) {
+            if (value[at] == '"') quoted = !quoted;
+            ++at;
+        }
+        if (at >= value.size()) return false;
+        size_t after = at;
+        const unsigned long first =
+            value[at] == '\\' ? EscapedCharacter(value, after) : static_cast<unsigned char>(value[after++]);
+        if (first == '@' && !StartsWith(value, after, "String(") &&
+            !StartsWith(value, after, "ByteArray(")) {
+            // "@Name(": letters, then a bracket (or an escape that may be one).
+            size_t name = after;
+            while (name < value.size() && std::isalpha(static_cast<unsigned char>(value[name]))) {
+                ++name;
+            }
+            if (name < value.size() && (value[name] == '(' || value[name] == '\\')) return true;
+        }
+        // On to the next element.
+        at = after;
+        while (at < value.size()) {
+            if (value[at] == '\\') {
+                at += 2;
+            } else if (value[at] == '"') {
+                quoted = !quoted;
+                ++at;
+            } else if (value[at] == ',' && !quoted) {
+                ++at;
+                break;
+            } else {
+                ++at;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string DefuseSettingsText(const std::string& text, std::vector<std::string>& damagedKeys) {
     std::string kept;
     kept.reserve(text.size());
@@ -258,9 +341,7 @@ std::string DefuseSettingsText(const std::string& text, std::vector<std::string>
         const std::string line = text.substr(start, end - start);
         start = end;
         const size_t equals = line.find('=');
-        const std::string value = equals == std::string::npos ? line : line.substr(equals + 1);
-        if (value.find("@Variant(") == std::string::npos &&
-            value.find("@DateTime(") == std::string::npos) {
+        if (equals == std::string::npos || !DecodedAsBinary(line.substr(equals + 1))) {
             kept += line;
             continue;
         }
@@ -269,8 +350,7 @@ std::string DefuseSettingsText(const std::string& text, std::vector<std::string>
         while (!key.empty() && blank(key.back())) key.pop_back();
         key.erase(0, std::find_if_not(key.begin(), key.end(), blank) - key.begin());
         const QByteArray decoded = QByteArray::fromPercentEncoding(QByteArray::fromStdString(key));
-        damagedKeys.push_back(decoded.isEmpty() ? std::string("(a line without a key)")
-                                                : decoded.toStdString());
+        damagedKeys.push_back(decoded.toStdString());
     }
     return kept;
 }

@@ -104,10 +104,12 @@ std::unique_ptr<QSettings> OpenUserSettingsStore();
 // LoadSettingsFile report the line.
 std::unique_ptr<QSettings> OpenSettingsFile(const std::string& path);
 
-// Qt reads an INI value written "@Variant(...)" or "@DateTime(...)" by deserialising it with
-// QDataStream, which trusts the lengths it finds: a damaged file could make it ask for
-// gigabytes. No setting is ever stored that way, so such a line is damage. Returns the text
-// without those lines, and adds the key of each (as the line names it) to damagedKeys.
+// Qt reads an INI value written "@Variant(...)" (and "@DateTime(...)", "@Rect(...)" and the
+// like) by deserialising it, with QDataStream trusting the lengths it finds: a damaged file
+// could make it ask for gigabytes. No setting is ever stored that way (Qt writes a text that
+// starts with '@' as "@@"), so a line whose value, or an element of it, starts with "@Name("
+// for any Name but String and ByteArray is damage. Returns the text without those lines,
+// and adds the key of each (as the line names it) to damagedKeys.
 std::string DefuseSettingsText(const std::string& text, std::vector<std::string>& damagedKeys);
 
 // Loads every setting: a stored value replaces the default, an absent one gives the default.

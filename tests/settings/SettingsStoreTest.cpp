@@ -398,7 +398,7 @@ const std::string kDamagedStore = "[Software/Pembrask]\n"
                                   "Input Filename=" + kHugeVariant + "\n"
                                   "Summary=1\n"
                                   "[Software/Pembrask/BLAST]\n"
-                                  "BLAST%20Data%20Lib=\"db/x, @DateTime(\\0\\0\\0\\x10)\"\n"
+                                  "BLAST%20Data%20Lib=db/x, @DateTime(\\0\\0\\0\\x10)\n"
                                   "Probes per Search=500\n";
 
 }  // namespace
@@ -442,7 +442,14 @@ TEST_F(SettingsStoreTest, ABinaryValueIsDamageAndNeverDeserialised) {
         qputenv("XDG_CONFIG_HOME", home);
     }
 
+    // Where Qt decodes: a value or an element of a list that starts with '@', its blanks and
+    // quotes passed and its escapes read; not "@@" (a plain '@') nor text that merely holds one.
     std::vector<std::string> keys;
-    EXPECT_EQ(DefuseSettingsText("a=1\r\n b%201 = x@Variant(y\r\nc=2", keys), "a=1\r\nc=2");
-    EXPECT_EQ(keys, (std::vector<std::string>{"b 1"}));
+    EXPECT_EQ(DefuseSettingsText("a=1\r\n b%201 = \"\\x40Rect(1 2 3 4)\"\r\nc=x@Variant(y\r\n"
+                                 "d=@@Variant(\r\ne=\"p, @Variant(\", q\r\nf=p, \\100Size(1 2)\n"
+                                 "g=@data/x.txt\n",
+                                 keys),
+              "a=1\r\nc=x@Variant(y\r\nd=@@Variant(\r\ne=\"p, @Variant(\", q\r\n"
+              "g=@data/x.txt\n");
+    EXPECT_EQ(keys, (std::vector<std::string>{"b 1", "f"}));
 }
