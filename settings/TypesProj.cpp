@@ -292,9 +292,17 @@ bool DecodedAsBinary(const std::string& value) {
     bool quoted = false;
     while (at < value.size()) {
         // The element's first character.
-        while (at < value.size() && (value[at] == ' ' || value[at] == '\t' ||
-                                     value[at] == '\r' || value[at] == '\n' || value[at] == '"')) {
-            if (value[at] == '"') quoted = !quoted;
+        for (;;) {
+            if (at >= value.size()) break;
+            const char c = value[at];
+            if (c == '\\' && at + 1 < value.size() &&
+                (value[at + 1] == '\n' || value[at + 1] == '\r')) {
+                ++at;  // a line continued: the backslash and the line end are passed over
+            } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '"') {
+                break;
+            } else if (c == '"') {
+                quoted = !quoted;
+            }
             ++at;
         }
         if (at >= value.size()) return false;
@@ -334,21 +342,68 @@ bool DecodedAsBinary(const std::string& value) {
 std::string DefuseSettingsText(const std::string& text, std::vector<std::string>& damagedKeys) {
     std::string kept;
     kept.reserve(text.size());
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end + 1;
-        const std::string line = text.substr(start, end - start);
-        start = end;
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos || !DecodedAsBinary(line.substr(equals + 1))) {
+    size_t at = 0;
+    while (at < text.size()) {
+        // One line as Qt's INI reader cuts it: it ends at a CR or LF outside double quotes,
+        // or at a ';' (a comment follows) outside them; a backslash takes the next character
+        // (a line end too) along; the key ends at the first '=' outside quotes.
+        const size_t start = at;
+        size_t lineStart = at;
+        while (lineStart < text.size() &&
+               (text[lineStart] == ' ' || text[lineStart] == '\t' || text[lineStart] == '\r' ||
+                text[lineStart] == '\n')) {
+            ++lineStart;
+        }
+        size_t i = lineStart;
+        size_t equals = std::string::npos;
+        bool quoted = false;
+        while (i < text.size()) {
+            const char c = text[i++];
+            if (c == '=') {
+                if (!quoted && equals == std::string::npos) equals = i - 1;
+            } else if (c == '\n' || c == '\r') {
+                if (!quoted) {
+                    --i;
+                    break;
+                }
+            } else if (c == '\\') {
+                if (i < text.size()) {
+                    const char next = text[i++];
+                    if (i < text.size() && ((next == '\n' && text[i] == '\r') ||
+                                            (next == '\r' && text[i] == '\n'))) {
+                        ++i;
+                    }
+                }
+            } else if (c == '"') {
+                quoted = !quoted;
+            } else if (c == ';') {
+                if (i == lineStart + 1) {
+                    // A comment: to its end, then the line starts anew after the blanks.
+                    while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
+                    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' ||
+                                               text[i] == '\r' || text[i] == '\n')) {
+                        ++i;
+                    }
+                    lineStart = i;
+                } else if (!quoted) {
+                    --i;  // the rest of the line is a comment, read as a line of its own
+                    break;
+                }
+            }
+        }
+        if (i <= start) i = start + 1;  // never stand still
+        at = i;
+        const std::string line = text.substr(start, i - start);
+        const bool section = lineStart < text.size() && text[lineStart] == '[';
+        if (section || equals == std::string::npos ||
+            !DecodedAsBinary(text.substr(equals + 1, i - equals - 1))) {
             kept += line;
             continue;
         }
-        std::string key = equals == std::string::npos ? std::string() : line.substr(0, equals);
-        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+        kept += text.substr(start, lineStart - start);  // the line ends before it stay
+        std::string key = text.substr(lineStart, equals - lineStart);
+        const auto blank = [](char c) { return c == ' ' || c == '\t'; };
         while (!key.empty() && blank(key.back())) key.pop_back();
-        key.erase(0, std::find_if_not(key.begin(), key.end(), blank) - key.begin());
         const QByteArray decoded = QByteArray::fromPercentEncoding(QByteArray::fromStdString(key));
         damagedKeys.push_back(decoded.toStdString());
     }

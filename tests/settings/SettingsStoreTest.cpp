@@ -444,12 +444,40 @@ TEST_F(SettingsStoreTest, ABinaryValueIsDamageAndNeverDeserialised) {
 
     // Where Qt decodes: a value or an element of a list that starts with '@', its blanks and
     // quotes passed and its escapes read; not "@@" (a plain '@') nor text that merely holds one.
-    std::vector<std::string> keys;
-    EXPECT_EQ(DefuseSettingsText("a=1\r\n b%201 = \"\\x40Rect(1 2 3 4)\"\r\nc=x@Variant(y\r\n"
-                                 "d=@@Variant(\r\ne=\"p, @Variant(\", q\r\nf=p, \\100Size(1 2)\n"
-                                 "g=@data/x.txt\n",
-                                 keys),
-              "a=1\r\nc=x@Variant(y\r\nd=@@Variant(\r\ne=\"p, @Variant(\", q\r\n"
-              "g=@data/x.txt\n");
-    EXPECT_EQ(keys, (std::vector<std::string>{"b 1", "f"}));
+    // A CR alone ends a line too, and a backslash at a line's end joins the next, as do double
+    // quotes left open. (Compared as lines that hold more than blanks.)
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> found;
+        std::string line;
+        for (char c : text + "\n") {
+            if (c != '\r' && c != '\n') {
+                line += c;
+                continue;
+            }
+            if (line.find_first_not_of(" \t") != std::string::npos) found.push_back(line);
+            line.clear();
+        }
+        return found;
+    };
+    struct Case {
+        std::string text;
+        std::vector<std::string> kept, damaged;
+    } cases[] = {
+        {"a=1\r\n b%201 = \"\\x40Rect(1 2 3 4)\"\r\nc=x@Variant(y\r\nd=@@Variant(\r\n"
+         "e=\"p, @Variant(\", q\r\nf=p, \\100Size(1 2)\ng=@data/x.txt\n",
+         {"a=1", "c=x@Variant(y", "d=@@Variant(", "e=\"p, @Variant(\", q", "g=@data/x.txt"},
+         {"b 1", "f"}},
+        {"a=1\rb=@Rect(1 2 3 4)\rc=x\\\n@Size(1 2)\nd=\\\r\n@Size(1 2)\n",
+         {"a=1", "c=x\\", "@Size(1 2)"},
+         {"b", "d"}},
+        {"a=\"x\ny\", @Size(1 2)\nb=1;c=@Size(1 2)\n; d=@Size(1 2)\n[e=@Size(1 2)]\n",
+         {"b=1;c=@Size(1 2)", "; d=@Size(1 2)", "[e=@Size(1 2)]"},
+         {"a"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> keys;
+        const std::string kept = DefuseSettingsText(c.text, keys);
+        EXPECT_EQ(keys, c.damaged) << c.text;
+        EXPECT_EQ(lines(kept), c.kept) << c.text;
+    }
 }
