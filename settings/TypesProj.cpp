@@ -410,25 +410,61 @@ std::string DefuseSettingsText(const std::string& text, std::vector<std::string>
     return kept;
 }
 
+namespace {
+
+// Settings read from a temporary copy of the file source with its damaged lines taken out;
+// the copy goes with the store. Without a copy, a store of nothing but the defaults.
+std::unique_ptr<QSettings> StoreOnMendedCopy(const std::string& kept,
+                                             const std::vector<std::string>& damaged,
+                                             const QString& source) {
+    auto copy = std::make_unique<QTemporaryFile>();
+    const bool written = copy->open() &&
+                         copy->write(kept.data(), static_cast<qint64>(kept.size())) ==
+                             static_cast<qint64>(kept.size()) &&
+                         copy->flush();
+    std::unique_ptr<QSettings> store;
+    if (written) {
+        store = std::make_unique<QSettings>(copy->fileName(), QSettings::IniFormat);
+        copy.release()->setParent(store.get());  // removed with the store
+    } else {
+        store = std::make_unique<QSettings>(QString(), QSettings::IniFormat);
+    }
+    store->setProperty(kSourceFile, source);
+    NoteDamaged(*store, damaged);
+    return store;
+}
+
+}  // namespace
+
 std::unique_ptr<QSettings> OpenUserSettingsStore() {
-    auto store = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                             QStringLiteral("Pembrask"),
-                                             QStringLiteral("Pembrask"));
-    // QSettings reads its file at the first access, so it can still be mended here. The store
-    // is this program's own: the damaged lines are taken out of it for good.
+    const auto open = [] {
+        auto store = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                                 QStringLiteral("Pembrask"),
+                                                 QStringLiteral("Pembrask"));
+        // Only the user's own file: no organisation-wide or system-wide file is read into it.
+        store->setFallbacksEnabled(false);
+        return store;
+    };
+    // QSettings reads its file when it is made (and decodes values later, when they are read),
+    // so the file is mended before the store that is used is made. The store is this program's
+    // own: the damaged lines are taken out of it for good.
+    const QString path = open()->fileName();
     std::string text;
     std::vector<std::string> damaged;
-    if (ReadWhole(store->fileName(), text)) {
+    if (ReadWhole(path, text)) {
         const std::string kept = DefuseSettingsText(text, damaged);
         if (!damaged.empty()) {
-            QSaveFile file(store->fileName());
-            if (file.open(QIODevice::WriteOnly)) {
-                file.write(kept.data(), static_cast<qint64>(kept.size()));
-                file.commit();
-            }
-            NoteDamaged(*store, damaged);
+            QSaveFile file(path);
+            const bool mended = file.open(QIODevice::WriteOnly) &&
+                                file.write(kept.data(), static_cast<qint64>(kept.size())) ==
+                                    static_cast<qint64>(kept.size()) &&
+                                file.commit();
+            // A store that cannot be written is read from a mended copy.
+            if (!mended) return StoreOnMendedCopy(kept, damaged, path);
         }
     }
+    auto store = open();
+    if (!damaged.empty()) NoteDamaged(*store, damaged);
     return store;
 }
 
@@ -438,15 +474,7 @@ std::unique_ptr<QSettings> OpenSettingsFile(const std::string& path) {
     std::vector<std::string> damaged;
     const std::string kept = ReadWhole(name, text) ? DefuseSettingsText(text, damaged) : "";
     if (damaged.empty()) return std::make_unique<QSettings>(name, QSettings::IniFormat);
-    auto copy = std::make_unique<QTemporaryFile>();
-    if (!copy->open()) return std::make_unique<QSettings>(name, QSettings::IniFormat);
-    copy->write(kept.data(), static_cast<qint64>(kept.size()));
-    copy->flush();
-    auto store = std::make_unique<QSettings>(copy->fileName(), QSettings::IniFormat);
-    copy.release()->setParent(store.get());  // removed with the store
-    store->setProperty(kSourceFile, name);
-    NoteDamaged(*store, damaged);
-    return store;
+    return StoreOnMendedCopy(kept, damaged, name);
 }
 
 namespace {
