@@ -252,10 +252,6 @@ std::vector<std::string> DamagedLines(const QSettings& store) {
 
 namespace {
 
-bool StartsWith(const std::string& text, size_t at, const char* prefix) {
-    return at <= text.size() && text.compare(at, std::strlen(prefix), prefix) == 0;
-}
-
 // The character an INI escape at text[at] (a backslash) stands for, as Qt reads it: \xHH...
 // in hexadecimal, \ooo in octal, otherwise the letter's own meaning; at moves past it.
 unsigned long EscapedCharacter(const std::string& text, size_t& at) {
@@ -284,54 +280,52 @@ unsigned long EscapedCharacter(const std::string& text, size_t& at) {
 }
 
 // Whether Qt would hand this INI value, or one of its elements (split at commas outside double
-// quotes), to its decoder of binary values: an element that starts, once its blanks and
-// quotes are passed and its escapes read, with "@Name(" for a Name other than String and
-// ByteArray (text either way). "@@" is a plain '@', and "@data/x" stays text.
+// quotes), to its decoder of binary values: an element whose text, as Qt reads it (quotes
+// dropped, blanks outside them before the text dropped, escapes read, a backslash at a line's
+// end joining the next), starts with "@Name(" for a Name other than String and ByteArray.
+// "@@" is a plain '@', and "@data/x" stays text.
 bool DecodedAsBinary(const std::string& value) {
     size_t at = 0;
     bool quoted = false;
     while (at < value.size()) {
-        // The element's first character.
-        for (;;) {
-            if (at >= value.size()) break;
+        std::string text;  // the start of the element's text: enough to see "@ByteArray("
+        for (; at < value.size(); ) {
             const char c = value[at];
-            if (c == '\\' && at + 1 < value.size() &&
-                (value[at + 1] == '\n' || value[at + 1] == '\r')) {
-                ++at;  // a line continued: the backslash and the line end are passed over
-            } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '"') {
-                break;
-            } else if (c == '"') {
-                quoted = !quoted;
-            }
-            ++at;
-        }
-        if (at >= value.size()) return false;
-        size_t after = at;
-        const unsigned long first =
-            value[at] == '\\' ? EscapedCharacter(value, after) : static_cast<unsigned char>(value[after++]);
-        if (first == '@' && !StartsWith(value, after, "String(") &&
-            !StartsWith(value, after, "ByteArray(")) {
-            // "@Name(": letters, then a bracket (or an escape that may be one).
-            size_t name = after;
-            while (name < value.size() && std::isalpha(static_cast<unsigned char>(value[name]))) {
-                ++name;
-            }
-            if (name < value.size() && (value[name] == '(' || value[name] == '\\')) return true;
-        }
-        // On to the next element.
-        at = after;
-        while (at < value.size()) {
-            if (value[at] == '\\') {
-                at += 2;
-            } else if (value[at] == '"') {
-                quoted = !quoted;
-                ++at;
-            } else if (value[at] == ',' && !quoted) {
+            if (c == ',' && !quoted) {
                 ++at;
                 break;
+            }
+            if (c == '"') {
+                quoted = !quoted;
+                ++at;
+                continue;
+            }
+            unsigned long code = static_cast<unsigned char>(c);
+            if (c == '\\') {
+                if (at + 1 < value.size() && (value[at + 1] == '\n' || value[at + 1] == '\r')) {
+                    at += 2;  // a line continued
+                    if (at < value.size() && (value[at] == '\n' || value[at] == '\r') &&
+                        value[at] != value[at - 1]) {
+                        ++at;
+                    }
+                    continue;
+                }
+                code = EscapedCharacter(value, at);
             } else {
                 ++at;
+                const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+                if (blank && !quoted && text.empty()) continue;
             }
+            if (text.size() < 16) text += code < 0x80 ? static_cast<char>(code) : '?';
+        }
+        if (text.size() > 1 && text[0] == '@') {
+            size_t name = 1;
+            while (name < text.size() && std::isalpha(static_cast<unsigned char>(text[name]))) {
+                ++name;
+            }
+            const std::string type = text.substr(1, name - 1);
+            const bool bracket = name < text.size() ? text[name] == '(' : text.size() >= 16;
+            if (!type.empty() && bracket && type != "String" && type != "ByteArray") return true;
         }
     }
     return false;

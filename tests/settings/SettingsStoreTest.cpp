@@ -473,6 +473,11 @@ TEST_F(SettingsStoreTest, ABinaryValueIsDamageAndNeverDeserialised) {
         {"a=\"x\ny\", @Size(1 2)\nb=1;c=@Size(1 2)\n; d=@Size(1 2)\n[e=@Size(1 2)]\n",
          {"b=1;c=@Size(1 2)", "; d=@Size(1 2)", "[e=@Size(1 2)]"},
          {"a"}},
+        // Quotes only delimit; blanks before the text are dropped outside them, kept inside.
+        {"a=\"\" @Size(1 2)\nb=\" @Size(1 2)\"\nc=@\\x53ize(1 2)\nd=\"  @\\r\\nx\"\n"
+         "e=\"@\"Size(1 2)\nf=x \"@Size(1 2)\"\n",
+         {"b=\" @Size(1 2)\"", "d=\"  @\\r\\nx\"", "f=x \"@Size(1 2)\""},
+         {"a", "c", "e"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> keys;
