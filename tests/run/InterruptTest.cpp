@@ -15,6 +15,7 @@
 #include "tests/run/RunFixture.h"
 
 using pembrask::testing::ReadAll;
+using pembrask::testing::StartCliInSession;
 
 namespace {
 
@@ -41,25 +42,9 @@ protected:
         // of a shell does: a Ctrl-C reaches the whole group.
         setenv("FAKE_SLEEP", "2", 1);  // long enough that no search ends before the Ctrl-C
         setenv("FAKE_LOG", (root + "/log").c_str(), 1);
-        const std::string program = PEMBRASK_BINARY_DIR "/cli/pembrask-cli";
-        const std::string config = root + "/settings.ini";
-        std::vector<std::string> args = {program, "run", "--config", config};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, root.c_str());
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, (root + "/err.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ),
-                  0);
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
+        pid = StartCliInSession({"run", "--config", root + "/settings.ini"}, root, "/dev/null",
+                                root + "/err.txt");
+        ASSERT_GT(pid, 0);
         unsetenv("FAKE_SLEEP");
         unsetenv("FAKE_LOG");
         // Wait until the first three searches run.

@@ -23,6 +23,7 @@
 #include "tests/run/RunFixture.h"
 
 using pembrask::testing::ReadAll;
+using pembrask::testing::StartCliInSession;
 
 namespace {
 
@@ -101,28 +102,11 @@ protected:
 
     // pembrask-cli run in a session of its own; its standard output goes to out.txt.
     pid_t Start(bool resume) {
-        const std::string program = PEMBRASK_BINARY_DIR "/cli/pembrask-cli";
-        std::vector<std::string> args = {program,        "run",       "--config",
-                                         "settings.ini", "--results", "results.tsv"};
+        std::vector<std::string> args = {"run", "--config", "settings.ini", "--results",
+                                         "results.tsv"};
         if (resume) args.push_back("--resume");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, root.c_str());
-        posix_spawn_file_actions_addopen(&actions, 1, (root + "/out.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (root + "/err.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-        pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ),
-                  0);
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
+        const pid_t pid = StartCliInSession(args, root, root + "/out.txt", root + "/err.txt");
+        EXPECT_GT(pid, 0);
         return pid;
     }
 

@@ -3,7 +3,10 @@
 // A run in a temporary workspace: the probe table, the output files and a blastall of the
 // test's choice in BLAST/, with an observer that records what the run reports.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -72,6 +75,36 @@ public:
     std::function<void(int)> onDispatch;
     std::function<void(RunPhase)> onPhase;
 };
+
+// Starts the built pembrask-cli with args (after the program's name) in folder dir, in a
+// session of its own as a shell starts a job, its standard output and error written to the
+// files out and err (created or emptied; "/dev/null" drops one). Returns its pid, 0 when it
+// could not be started.
+inline pid_t StartCliInSession(std::vector<std::string> args, const std::string& dir,
+                               const std::string& out, const std::string& err) {
+    const std::string program = PEMBRASK_BINARY_DIR "/cli/pembrask-cli";
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ) != 0) {
+        pid = 0;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return pid;
+}
 
 inline std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

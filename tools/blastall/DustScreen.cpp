@@ -4,21 +4,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "BlastnaCode.h"
+
 namespace blastall {
 
 namespace {
 
+// DUST reads any letter other than C, G and T as A.
 int code(char c) {
-    switch (c) {
-        case 'C':
-            return 1;
-        case 'G':
-            return 2;
-        case 'T':
-            return 3;
-        default:
-            return 0;
-    }
+    return BlastnaCode(c) < 0 ? 0 : BlastnaCode(c);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "BlastnaCode.h"
 #include "KarlinAltschul.h"
 
 namespace blastall {
@@ -20,28 +21,13 @@ constexpr int64_t kLongestUnsplitSubject = 5000000;
 // The byte blastn stores between a query's strands (kNuclSentinel).
 constexpr uint8_t kSentinel = 15;
 
-int baseCode(char c) {
-    switch (c) {
-        case 'A':
-            return 0;
-        case 'C':
-            return 1;
-        case 'G':
-            return 2;
-        case 'T':
-            return 3;
-        default:
-            return -1;
-    }
-}
-
 // The query as blastn lays it out for a search of its own: plus strand, sentinel, minus
 // strand, in BLASTNA codes (A=0, C=1, G=2, T=3). Empty when a letter is not one of those.
 std::vector<uint8_t> queryBuffer(const std::string& sequence) {
     const size_t n = sequence.size();
     std::vector<uint8_t> buffer(2 * n + 1);
     for (size_t i = 0; i < n; ++i) {
-        const int code = baseCode(sequence[i]);
+        const int code = BlastnaCode(sequence[i]);
         if (code < 0) return {};
         buffer[i] = static_cast<uint8_t>(code);
         buffer[2 * n - i] = static_cast<uint8_t>(3 - code);
@@ -57,7 +43,7 @@ std::vector<uint8_t> checkedBuffer(const std::string& sequence) {
 }
 
 bool allBases(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return baseCode(c) >= 0; });
+    return std::all_of(s.begin(), s.end(), [](char c) { return BlastnaCode(c) >= 0; });
 }
 
 // A word of up to 32 bases as an integer, two bits a base.
@@ -177,7 +163,7 @@ FastPathChecker::Extension FastPathChecker::quick(const std::vector<uint8_t>& q,
         }
         int byte = 0;
         for (int i = 0; i < 4; ++i)
-            byte = (byte << 2) | baseCode(window.bases[p - window.start + i]);
+            byte = (byte << 2) | BlastnaCode(window.bases[p - window.start + i]);
         return byte;
     };
     // The query side is packed on the fly, as the source does: a sentinel (15) spills into the
@@ -248,7 +234,7 @@ FastPathChecker::Extension FastPathChecker::exact(const std::vector<uint8_t>& q,
             return 0;
         }
         if (q[qi] == kSentinel) return -(1 << 30);
-        return q[qi] == baseCode(window.bases[si - window.start]) ? search_.reward
+        return q[qi] == BlastnaCode(window.bases[si - window.start]) ? search_.reward
                                                                   : search_.penalty;
     };
     int64_t qBegin = qOffset, qEnd = qOffset;
@@ -305,7 +291,7 @@ std::string FastPathChecker::consequence(const std::vector<uint8_t>& q, const Su
     const int64_t windowEnd = w.start + static_cast<int64_t>(w.bases.size());
     int64_t runEnd = sOffset;  // the first subject position past the run of matches
     while (runEnd < windowEnd && runEnd - diagonal < static_cast<int64_t>(q.size()) &&
-           q[runEnd - diagonal] == baseCode(w.bases[runEnd - w.start]))
+           q[runEnd - diagonal] == BlastnaCode(w.bases[runEnd - w.start]))
         ++runEnd;
     for (int64_t s = std::max(runEnd + 1, low - word + 1); s + word <= high; ++s) {
         const int64_t qi = s - diagonal;
@@ -315,7 +301,7 @@ std::string FastPathChecker::consequence(const std::vector<uint8_t>& q, const Su
             return "the replay needs subject bases that were not fetched";
         bool match = true;
         for (int64_t i = 0; i < word && match; ++i)
-            match = q[qi + i] == baseCode(w.bases[s + i - w.start]);
+            match = q[qi + i] == BlastnaCode(w.bases[s + i - w.start]);
         if (match)
             return "extended exactly it moves the diagonal's end across the word match at " +
                    std::to_string(s + 1);
@@ -406,7 +392,7 @@ FastPathVerdict FastPathChecker::check(const FastPathQuery& query,
             return alone("subject " + st.subject +
                          " holds letters other than A, C, G and T "
                          "near an alignment");
-        const auto subjectBase = [&](int64_t s) { return baseCode(w->bases[s - w->start]); };
+        const auto subjectBase = [&](int64_t s) { return BlastnaCode(w->bases[s - w->start]); };
 
         for (int64_t s = region.start; s < region.end && s + word <= st.subjectLength; ++s) {
             const auto found = words.find(keyAt(subjectBase, s));
