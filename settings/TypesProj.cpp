@@ -1,7 +1,6 @@
 #include "settings/TypesProj.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
@@ -16,6 +15,7 @@
 #include <stdexcept>
 
 #include "pipeline/Errors.h"
+#include "pipeline/FileBytes.h"
 
 namespace pembrask {
 
@@ -224,14 +224,6 @@ namespace {
 const char* const kDamagedKeys = "pembrask_damaged_keys";
 // The file a QSettings stands for when it reads a mended copy of it.
 const char* const kSourceFile = "pembrask_source_file";
-
-bool ReadWhole(const QString& path, std::string& text) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.readAll();
-    text.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
-    return true;
-}
 
 void NoteDamaged(QSettings& store, const std::vector<std::string>& keys) {
     QStringList list;
@@ -445,7 +437,7 @@ std::unique_ptr<QSettings> OpenUserSettingsStore() {
     const QString path = open()->fileName();
     std::string text;
     std::vector<std::string> damaged;
-    if (ReadWhole(path, text)) {
+    if (ReadFileBytes(path.toLocal8Bit().toStdString(), text)) {
         const std::string kept = DefuseSettingsText(text, damaged);
         if (!damaged.empty()) {
             QSaveFile file(path);
@@ -466,7 +458,7 @@ std::unique_ptr<QSettings> OpenSettingsFile(const std::string& path) {
     const QString name = QString::fromLocal8Bit(path.c_str());
     std::string text;
     std::vector<std::string> damaged;
-    const std::string kept = ReadWhole(name, text) ? DefuseSettingsText(text, damaged) : "";
+    const std::string kept = ReadFileBytes(path, text) ? DefuseSettingsText(text, damaged) : "";
     if (damaged.empty()) return std::make_unique<QSettings>(name, QSettings::IniFormat);
     return StoreOnMendedCopy(kept, damaged, name);
 }
