@@ -129,10 +129,11 @@ int RunRun(const CommonOptions& options, const std::vector<std::string>& args, s
     if (int status = LoadCommandSettings(options, settings, err); status != kExitOk) return status;
     if (runOptions.resume) {
         try {
+            // A run killed after its end was written is taken up like any other: nothing is
+            // searched, and its counts are given as the run would have given them.
             if (ReadJournal(runOptions.results).complete) {
-                out << "The run of " << runOptions.results
-                    << " is complete: there is nothing to continue.\n";
-                return kExitOk;
+                err << "The run of " << runOptions.results
+                    << " is complete: nothing is left to search.\n";
             }
         } catch (const Error& e) {
             PrintError(err, DisplayMessage(e.what()));

@@ -178,6 +178,7 @@ void ProbeRun::ResumeOutputs() {
         JobProbe probe{gene, gene->probes, gene->mark, gene->probes->mark, record};
         ++lines[static_cast<int>(recorder_.Replay(probe, *row))];
         firstLoop_ = std::max(firstLoop_, row->loop);
+        resumedLoops_ = std::max(resumedLoops_, row->loop);
     }
     ReopenOutput(prepared_.PassedFile, settings_.OutputFilename, prepared_.HeaderLine,
                  lines[static_cast<int>(OutputLine::Passed)]);
@@ -254,7 +255,8 @@ void ProbeRun::RunPasses(RunEnd& end) {
             break;
         }
     }
-    passesDone_ = loop - 1;
+    // A resumed run whose journal holds every verdict runs no pass of its own.
+    passesDone_ = std::max(loop - 1, resumedLoops_);
     state_.Running = false;
     observer_.CountsChanged(state_.PassedGenes, state_.FailedGenes);
     if (!error.empty()) {

@@ -131,6 +131,7 @@ private:
     QueueEntry* QueueCursor = nullptr;  // the entry the current pass dispatches next
     int32_t passesDone_ = 0;
     int32_t firstLoop_ = 1;  // a resumed run goes on with the pass it was interrupted in
+    int32_t resumedLoops_ = 0;  // the last pass its journal holds a verdict of
     int32_t dispatchedInPass_ = 0;
     // Within a pass: where the last rate was taken. The clock runs on across passes.
     int32_t positionAtRate_ = 0;

@@ -247,6 +247,31 @@ TEST_F(ResumeTest, AKilledSearchIsRetriedInTheNextPass) {
     EXPECT_GT(std::distance(fs::directory_iterator(root + "/marks"), fs::directory_iterator()), 0);
 }
 
+TEST_F(ResumeTest, AResumeOfAFinishedRunSearchesNothingAndGivesItsCounts) {
+    // A kill after the results table was finished, before the counts were printed.
+    WriteSettings(4, true);
+    Clean();
+    ASSERT_EQ(Finish(Start(false)), 0) << ReadAll(root + "/err.txt");
+    const std::string firstOut = ReadAll(root + "/out.txt");
+    const std::string passed = ReadAll(root + "/Outputs/passed.txt");
+    const std::string failed = ReadAll(root + "/Outputs/failed.txt");
+    const std::string results = ReadAll(root + "/results.tsv");
+    // No search may run: a blastall that cannot start would fail the run.
+    std::ofstream(root + "/BLAST/blastall", std::ios::trunc) << "#!/bin/sh\nexit 1\n";
+    EXPECT_EQ(Finish(Start(true)), 0) << ReadAll(root + "/err.txt");
+    EXPECT_EQ(ReadAll(root + "/out.txt"), firstOut);
+    EXPECT_NE(ReadAll(root + "/err.txt").find("is complete: nothing is left to search"),
+              std::string::npos);
+    EXPECT_EQ(ReadAll(root + "/Outputs/passed.txt"), passed);
+    EXPECT_EQ(ReadAll(root + "/Outputs/failed.txt"), failed);
+    EXPECT_EQ(ReadAll(root + "/results.tsv"), results);
+    // A finished run of another table is not taken for this one's.
+    std::ofstream(root + "/probes.txt", std::ios::app) << "extra\tGENEX\t1\tACGTACGT\r\n";
+    EXPECT_EQ(Finish(Start(true)), 1);
+    EXPECT_NE(ReadAll(root + "/err.txt").find("is not the one the results table"),
+              std::string::npos);
+}
+
 TEST_F(ResumeTest, AResumeRefusesAnotherTableOrOtherSettings) {
     WriteSettings(1, false);
     Clean();
