@@ -2,8 +2,9 @@
 // run can use, and must store and load back to the same settings without a complaint.
 // QSettings keeps parsed files in a process-wide cache that trusts a file's size and time: each
 // file is given a time of its own before it is opened, so that it is parsed afresh. (Files of
-// new names would grow that cache, and a growing heap makes libFuzzer's leak check of every
-// input scan it.)
+// new names would grow that cache.) Each input ends by opening both files empty, which drops
+// them from the cache: an input that leaves more blocks allocated than it found makes
+// libFuzzer scan the whole heap for leaks, and that scan cost nine in ten executions.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,6 +48,14 @@ void Retime(const std::string& path) {
                "utimensat " + path);
 }
 
+// Leaves the file empty and opens it: QSettings forgets an empty file when its store goes,
+// and with it everything it kept of the file's earlier text.
+void Forget(const std::string& path) {
+    WriteWholeFile(path, "");
+    Retime(path);
+    QSettings(QString::fromStdString(path), QSettings::IniFormat);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -58,9 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     RunSettings settings;  // zeroed, as at program start
     std::vector<std::string> errors;
+    std::string mendedCopy;  // a file with damaged lines is read from a copy without them
     {
         auto store = OpenSettingsFile(input);
         errors = LoadSettings(settings, *store);
+        if (store->fileName().toStdString() != input) mendedCopy = store->fileName().toStdString();
     }
     for (const std::string& error : errors) FUZZ_CHECK(!error.empty(), "an empty message");
     CheckAllowed(settings);
@@ -83,5 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        settings.*info.text + "\" to \"" + reloaded.*info.text + "\"");
     }
     FUZZ_CHECK(settings == reloaded, "stored settings load back as other settings");
+    Forget(input);
+    Forget(stored);
+    if (!mendedCopy.empty()) {
+        Forget(mendedCopy);
+        std::remove(mendedCopy.c_str());
+    }
     return 0;
 }
