@@ -59,13 +59,26 @@ cmake --build "$build" -j2 --target pembrask_fuzzers >/dev/null
 files_dir=${TMPDIR:-/tmp}
 [ -d /dev/shm ] && [ -w /dev/shm ] && files_dir=/dev/shm
 
+# Qt's libraries are built without frame pointers, so AddressSanitizer's fast unwinder reads
+# whatever a Qt function left in the frame register as the next frames: every allocation
+# stack through Qt looks new, the stack depot grows without end, and after ten minutes the
+# settings harness spent a third of its time storing stacks and ran at half speed. Its
+# allocation stacks are cut to the allocating call; a finding is rerun alone for full stacks.
+asan_options() {
+    if [ -n "${ASAN_OPTIONS:-}" ]; then
+        echo "$ASAN_OPTIONS"
+    elif [ "$1" = settings_file ]; then
+        echo malloc_context_size=2
+    fi
+}
+
 fuzz_one() {
     local h=$1 dir="$scratch/$1"
     mkdir -p "$dir/corpus"
     cp -n "tests/fuzz/corpus/$h/"* "tests/fuzz/regressions/$h/"* "$dir/corpus/" 2>/dev/null || true
     local runs=()
     [ -n "${RUNS:-}" ] && runs=(-runs="$RUNS")
-    TMPDIR=$files_dir "$build/tests/fuzz/fuzz_$h" "$dir/corpus" -max_total_time="$seconds" \
+    TMPDIR=$files_dir ASAN_OPTIONS=$(asan_options "$h") "$build/tests/fuzz/fuzz_$h" "$dir/corpus" -max_total_time="$seconds" \
         "${runs[@]}" -max_len="$(max_len "$h")" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$dir/" >"$dir/log" 2>&1 || true
 }
