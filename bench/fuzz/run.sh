@@ -11,6 +11,8 @@
 #   JOBS=N           harnesses fuzzed at once (default 2)
 #   RUNS=N           also stop a harness after N executions
 #   MAX_LEN=N        the longest input, for every harness (default: one per harness)
+#   ASAN_OPTIONS     passed on to every harness (default: short allocation stacks for
+#                    settings_file, see asan_options below)
 # Findings (crash-*, leak-*, timeout-*, oom-*) land in SCRATCH/HARNESS/; the script exits 1
 # when there is any. To fold a grown corpus back into the committed one:
 #   BUILD/tests/fuzz/fuzz_H -merge=1 NEW tests/fuzz/corpus/H SCRATCH/H/corpus
@@ -18,7 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]]; then
-    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 fi
 seconds=$1
@@ -78,8 +80,8 @@ fuzz_one() {
     cp -n "tests/fuzz/corpus/$h/"* "tests/fuzz/regressions/$h/"* "$dir/corpus/" 2>/dev/null || true
     local runs=()
     [ -n "${RUNS:-}" ] && runs=(-runs="$RUNS")
-    TMPDIR=$files_dir ASAN_OPTIONS=$(asan_options "$h") "$build/tests/fuzz/fuzz_$h" "$dir/corpus" -max_total_time="$seconds" \
-        "${runs[@]}" -max_len="$(max_len "$h")" -timeout=10 -rss_limit_mb=2048 \
+    TMPDIR=$files_dir ASAN_OPTIONS=$(asan_options "$h") "$build/tests/fuzz/fuzz_$h" \
+        "$dir/corpus" -max_total_time="$seconds" "${runs[@]}" -max_len="$(max_len "$h")" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$dir/" >"$dir/log" 2>&1 || true
 }
 
