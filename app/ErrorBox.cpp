@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-#include "pipeline/Errors.h"
+#include "base/Errors.h"
 
 void ShowErrorBox(QWidget* parent, const std::string& message) {
     QMessageBox::critical(parent, QStringLiteral("Pembrask"),

@@ -5,6 +5,6 @@
 
 #include <memory>
 
-#include "app/sockProj.h"
+#include "app/MainWindow.h"
 
-std::unique_ptr<TForm1> CreateForms(pembrask::RunSettings& settings, QSettings& store);
+std::unique_ptr<MainWindow> CreateForms(pembrask::RunSettings& settings, QSettings& store);

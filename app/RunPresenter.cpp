@@ -1,6 +1,6 @@
 #include "app/RunPresenter.h"
 
-#include "pipeline/RunTexts.h"
+#include "pipeline/run/RunTexts.h"
 
 RunPresenter::RunPresenter(QObject* parent, std::function<void(const RunSnapshot&)> show)
     : QObject(parent), show_(std::move(show)) {}
@@ -25,10 +25,28 @@ void RunPresenter::PhaseProgress(int64_t done) {
     Post();
 }
 
-void RunPresenter::TableChecked(const pembrask::TableSummary& table) {
+void RunPresenter::TablePrepared(const std::vector<pembrask::ProbeRecord>& records,
+                                 const pembrask::TableSummary& table) {
+    // Built outside the lock: the window goes on showing the progress meanwhile.
+    std::shared_ptr<BuiltTree> tree =
+        ResultTreeView::Build(records, [this](int64_t genes) { PhaseProgress(genes); });
     std::lock_guard<std::mutex> guard(lock_);
+    snapshot_.tree = std::move(tree);
+    snapshot_.treeEvents.clear();
     snapshot_.tableRemarks = pembrask::TableRemarks(table, 20);
-    if (!snapshot_.tableRemarks.empty()) Post();
+    Post();
+}
+
+void RunPresenter::SearchStarted(const std::vector<const pembrask::ProbeRecord*>& probes) {
+    std::lock_guard<std::mutex> guard(lock_);
+    snapshot_.treeEvents.push_back({false, probes});
+    Post();
+}
+
+void RunPresenter::ProbeJudged(const pembrask::ProbeRecord& probe) {
+    std::lock_guard<std::mutex> guard(lock_);
+    snapshot_.treeEvents.push_back({true, {&probe}});
+    Post();
 }
 
 void RunPresenter::PassProgressed(const pembrask::PassProgress& progress) {
@@ -71,10 +89,15 @@ void RunPresenter::Apply() {
         std::lock_guard<std::mutex> guard(lock_);
         // Cleared before showing, so that an event from now on posts again and is not lost.
         posted_ = false;
+        std::vector<RunSnapshot::TreeEvent> events;
+        events.swap(snapshot_.treeEvents);
         shown = snapshot_;
-        // The end and the table's remarks are shown once.
+        shown.treeEvents = std::move(events);
+        // The end, the table's remarks, the tree and its events are shown once.
         snapshot_.ended = false;
         snapshot_.tableRemarks.clear();
+        snapshot_.tree.reset();
+        snapshot_.treeEvents.clear();
     }
     show_(shown);
 }

@@ -3,15 +3,19 @@
 // Carries what a run reports to the main window's thread. Events arrive on the run's threads;
 // each is folded into one snapshot of what the window should show, and one queued call at a
 // time applies the latest snapshot to the widgets. The window thus never waits for the run,
-// and a burst of events costs one repaint.
+// and a burst of events costs one repaint. The tree's items are built on the run's thread
+// when preparation hands over the table; the searches started and probes judged since the
+// last showing are kept in order, to be applied to those items.
 
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "pipeline/RunObserver.h"
+#include "app/ResultTreeView.h"
+#include "pipeline/run/RunObserver.h"
 
 // What the window shows of a run at one moment.
 struct RunSnapshot {
@@ -25,6 +29,14 @@ struct RunSnapshot {
     int32_t failedGenes = 0;
     // What preparation found wrong with the table, shown once: the first lines and a count.
     std::vector<std::string> tableRemarks;
+    // The tree of the table, once, when preparation is over.
+    std::shared_ptr<BuiltTree> tree;
+    // In the order they happened: a search started (its probes), or a probe judged (one).
+    struct TreeEvent {
+        bool judged = false;
+        std::vector<const pembrask::ProbeRecord*> probes;
+    };
+    std::vector<TreeEvent> treeEvents;
     bool ended = false;
     pembrask::RunEnd end;
 };
@@ -41,10 +53,13 @@ public:
 
     void PhaseChanged(pembrask::RunPhase phase, int64_t total) override;
     void PhaseProgress(int64_t done) override;
-    void TableChecked(const pembrask::TableSummary& table) override;
+    void TablePrepared(const std::vector<pembrask::ProbeRecord>& records,
+                       const pembrask::TableSummary& table) override;
     void PassProgressed(const pembrask::PassProgress& progress) override;
     void RateMeasured(double probesPerSecond) override;
     void CountsChanged(int32_t passedGenes, int32_t failedGenes) override;
+    void SearchStarted(const std::vector<const pembrask::ProbeRecord*>& probes) override;
+    void ProbeJudged(const pembrask::ProbeRecord& probe) override;
     void RunEnded(const pembrask::RunEnd& end) override;
 
 private:

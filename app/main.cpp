@@ -2,6 +2,7 @@
 #include <QSettings>
 
 #include "app/ProgramStart.h"
+#include "settings/SettingsStore.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -9,7 +10,7 @@ int main(int argc, char** argv) {
 
     pembrask::RunSettings settings = pembrask::DefaultSettings();
     std::unique_ptr<QSettings> store = pembrask::OpenUserSettingsStore();
-    std::unique_ptr<TForm1> form1 = CreateForms(settings, *store);
+    std::unique_ptr<MainWindow> form1 = CreateForms(settings, *store);
     form1->show();
     return application.exec();
 }

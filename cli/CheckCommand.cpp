@@ -4,12 +4,11 @@
 #include <ostream>
 
 #include "cli/Cli.h"
-#include "pipeline/Errors.h"
-#include "pipeline/HashInit.h"
-#include "pipeline/MemoryTree.h"
-#include "pipeline/ProbeTable.h"
-#include "pipeline/RunChecks.h"
-#include "pipeline/RunObserver.h"
+#include "base/Errors.h"
+#include "pipeline/table/GeneTable.h"
+#include "pipeline/table/ProbeTable.h"
+#include "pipeline/run/RunChecks.h"
+#include "pipeline/run/RunObserver.h"
 
 namespace pembrask::cli {
 
@@ -44,15 +43,11 @@ int RunCheck(const CommonOptions& options, const std::vector<std::string>& args,
     RunSettings settings;
     if (int status = LoadCommandSettings(options, settings, err); status != kExitOk) return status;
 
-    std::vector<std::string> problems;
     PreparedRun run;
+    GeneTable table;
     RunObserver quiet;
-    try {
-        ReadProbeTable(settings, quiet, run);
-        GeneTable table;
-        MemoryTree tree;
-        FillGeneTable(run, table, tree);
-        tree.EndUpdate();
+    const PreparationProblems found = PrepareTable(settings, quiet, run, table);
+    if (found.tableRead) {
         const TableSummary& summary = run.Table;
         out << "Probe table: \"" << FullPath(settings.InputFilename) << "\" ("
             << LineEndsText(summary.lineEnds) << ")\n"
@@ -61,14 +56,12 @@ int RunCheck(const CommonOptions& options, const std::vector<std::string>& args,
             << "Lines marked \"***\": " << summary.starred << "\n";
         PrintRemarks(out, "Skipped lines", summary.skipped);
         PrintRemarks(out, "Warnings", summary.warnings);
-        if (summary.probes == 0) {
-            problems.push_back("No probe to check in \"" + FullPath(settings.InputFilename) + "\"");
-        }
-    } catch (const Error& e) {
-        problems.push_back(DisplayMessage(e.what()));
     }
-    for (const std::string& problem : CheckRunPaths(settings)) problems.push_back(problem);
 
+    // The table's problems read as a run's error message does; the paths' as they are.
+    std::vector<std::string> problems;
+    for (const std::string& problem : found.table) problems.push_back(DisplayMessage(problem));
+    problems.insert(problems.end(), found.paths.begin(), found.paths.end());
     if (problems.empty()) {
         out << "A run can start.\n";
         return kExitOk;

@@ -7,8 +7,10 @@
 #include <memory>
 #include <ostream>
 
-#include "pipeline/Errors.h"
-#include "pipeline/FileBytes.h"
+#include "base/Errors.h"
+#include "base/FileBytes.h"
+#include "settings/SettingOverride.h"
+#include "settings/SettingsStore.h"
 
 namespace pembrask::cli {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/TypesProj.h"
+#include "settings/RunSettings.h"
 
 namespace pembrask::cli {
 

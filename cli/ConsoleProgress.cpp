@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "pipeline/ProbeTable.h"
-#include "pipeline/RunTexts.h"
+#include "pipeline/table/ProbeTable.h"
+#include "pipeline/run/RunTexts.h"
 
 namespace pembrask::cli {
 
@@ -25,7 +25,8 @@ void ConsoleProgress::PhaseChanged(RunPhase phase, int64_t /*total*/) {
     Render(false);
 }
 
-void ConsoleProgress::TableChecked(const TableSummary& table) {
+void ConsoleProgress::TablePrepared(const std::vector<ProbeRecord>& /*records*/,
+                                    const TableSummary& table) {
     std::lock_guard<std::mutex> guard(lock_);
     const std::vector<std::string> remarks = TableRemarks(table, kRemarksShown);
     if (remarks.empty()) return;
@@ -37,7 +38,7 @@ void ConsoleProgress::TableChecked(const TableSummary& table) {
 
 void ConsoleProgress::PassProgressed(const PassProgress& progress) {
     std::lock_guard<std::mutex> guard(lock_);
-    loop_ = LoopText(progress.loop);
+    passLabel_ = PassLabelText(progress.pass);
     pass_ = PassText(progress);
     Render(false);
 }
@@ -57,7 +58,7 @@ void ConsoleProgress::CountsChanged(int32_t passedGenes, int32_t failedGenes) {
 void ConsoleProgress::RunEnded(const RunEnd& /*end*/) {
     std::lock_guard<std::mutex> guard(lock_);
     phaseShown_ = false;
-    loop_.clear();
+    passLabel_.clear();
     Render(true);
 }
 
@@ -70,7 +71,7 @@ std::string ConsoleProgress::Line() const {
     };
     if (phaseShown_) {
         if (phase_ == RunPhase::Searching) {
-            add(loop_);
+            add(passLabel_);
             add(PhaseTitle(phase_));
             add(pass_);
             add(rate_);
@@ -93,7 +94,7 @@ void ConsoleProgress::Render(bool force) {
     } else {
         // Plain lines for a log: one when the pass or the phase changes, else now and then.
         const std::string major =
-            loop_ + "|" + (phaseShown_ ? PhaseTitle(phase_) + PhaseDetail(phase_) : "");
+            passLabel_ + "|" + (phaseShown_ ? PhaseTitle(phase_) + PhaseDetail(phase_) : "");
         if (!force && major == lastMajor_ && now - lastWrite_ < kPlainInterval) return;
         lastMajor_ = major;
         err_ << line << '\n' << std::flush;

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "pipeline/RunObserver.h"
+#include "pipeline/run/RunObserver.h"
 
 namespace pembrask::cli {
 
@@ -19,7 +19,8 @@ public:
 
     void PhaseChanged(RunPhase phase, int64_t total) override;
     // The table's skipped lines and warnings, one line each up to 20, then their count.
-    void TableChecked(const TableSummary& table) override;
+    void TablePrepared(const std::vector<ProbeRecord>& records,
+                       const TableSummary& table) override;
     void PassProgressed(const PassProgress& progress) override;
     void RateMeasured(double probesPerSecond) override;
     void CountsChanged(int32_t passedGenes, int32_t failedGenes) override;
@@ -40,9 +41,9 @@ private:
     mutable std::mutex lock_;
     RunPhase phase_ = RunPhase::Reading;
     bool phaseShown_ = false;
-    std::string loop_, pass_, rate_, counts_;
+    std::string passLabel_, pass_, rate_, counts_;
     std::string shown_;      // the line last written
-    std::string lastMajor_;  // loop and phase when a plain line was last written
+    std::string lastMajor_;  // pass and phase when a plain line was last written
     std::chrono::steady_clock::time_point lastWrite_{};
 };
 

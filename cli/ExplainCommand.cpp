@@ -5,13 +5,14 @@
 #include <ostream>
 #include <sstream>
 
+#include "base/Int32.h"
 #include "cli/Cli.h"
-#include "pipeline/BlastSearch.h"
-#include "pipeline/Errors.h"
-#include "pipeline/NodeMark.h"
-#include "pipeline/ProbeTable.h"
-#include "pipeline/ReportScanner.h"
-#include "pipeline/RunObserver.h"
+#include "pipeline/search/BlastSearch.h"
+#include "base/Errors.h"
+#include "pipeline/judging/Verdict.h"
+#include "pipeline/table/ProbeTable.h"
+#include "pipeline/judging/ReportScanner.h"
+#include "pipeline/run/RunObserver.h"
 
 namespace pembrask::cli {
 
@@ -162,7 +163,7 @@ std::string Decision(const JudgedAlignment& judged) {
     const RuleTrace& t = judged.trace;
     if (t.accepted) return "accepted";
     if (!t.b) return "rejected (Score): a = 0 leaves the rule without a score limit";
-    if (judged.efficiencyRule) {
+    if (judged.sensitivityRule) {
         if (t.reason == Reason::Score) return "rejected (Score): c > b";
         return "rejected (Condition): the tail condition d < M3 + L - qe holds";
     }
@@ -177,8 +178,8 @@ std::string Decision(const JudgedAlignment& judged) {
 }
 
 // What the letters of a rule stand for, with the settings that make them.
-void PrintLegend(std::ostream& out, bool efficiency, const RunSettings& s) {
-    if (efficiency) {
+void PrintLegend(std::ostream& out, bool sensitivity, const RunSettings& s) {
+    if (sensitivity) {
         out << "\nThe efficiency rule (the first alignment: the probe on its own target):\n"
                "  L   the probe's length; qs, qe the first and last probe positions aligned\n"
                "  a   the length of the probe's 5' part: L - L * \"Probe Pos\" (efficiency, "
@@ -240,14 +241,14 @@ void PrintText(std::ostream& out, const ExplainArgs& args, const RunSettings& se
         const HitRecord& r = judged.record;
         const RuleTrace& t = judged.trace;
         out << "\nAlignment " << ++number << ", hit " << JsonString(r.hitName) << ", judged by the "
-            << (judged.efficiencyRule ? "efficiency" : "specificity") << " rule\n"
+            << (judged.sensitivityRule ? "efficiency" : "specificity") << " rule\n"
             << "  measured: L " << r.probeLength << ", qs " << r.queryStart << ", qe " << r.queryEnd
             << ", mismatch position sum " << r.mismatchPositionSum << ", longest match run "
             << r.longestMatchRun << ", mismatch count " << r.mismatchCount << ", 3' mismatch count "
             << r.threePrimeMismatchCount << "\n"
             << "  numbers:  a " << t.a << ", b " << OptionalNumber(t.b, "undefined") << ", c "
             << t.c;
-        if (judged.efficiencyRule) {
+        if (judged.sensitivityRule) {
             out << ", d " << t.d << ", tail condition " << YesNo(t.tailCondition) << "\n";
         } else {
             out << ", g " << t.g << ", 3' condition " << YesNo(t.threePrimeCondition) << ", span "
@@ -255,11 +256,11 @@ void PrintText(std::ostream& out, const ExplainArgs& args, const RunSettings& se
         }
         out << "  " << Decision(judged) << "\n";
     }
-    bool efficiency = false, specificity = false;
+    bool sensitivity = false, specificity = false;
     for (const JudgedAlignment& judged : outcome.judged) {
-        (judged.efficiencyRule ? efficiency : specificity) = true;
+        (judged.sensitivityRule ? sensitivity : specificity) = true;
     }
-    if (efficiency) PrintLegend(out, true, settings);
+    if (sensitivity) PrintLegend(out, true, settings);
     if (specificity) PrintLegend(out, false, settings);
     if (outcome.judged.empty() && outcome.result != ScanResult::Unreadable) {
         out << "\nNo alignment was judged: the report has no hit, no alignment whose strand\n"
@@ -277,9 +278,9 @@ void PrintJson(std::ostream& out, const ScanOutcome& outcome) {
             << ",\"longest_match_run\":" << r.longestMatchRun
             << ",\"mismatch_count\":" << r.mismatchCount
             << ",\"three_prime_mismatch_count\":" << r.threePrimeMismatchCount << ",\"rule\":\""
-            << (judged.efficiencyRule ? "efficiency" : "specificity") << "\""
+            << (judged.sensitivityRule ? "efficiency" : "specificity") << "\""
             << ",\"a\":" << t.a << ",\"b\":" << OptionalNumber(t.b, "null") << ",\"c\":" << t.c;
-        if (judged.efficiencyRule) {
+        if (judged.sensitivityRule) {
             out << ",\"d\":" << t.d << ",\"tail_condition\":" << YesNo(t.tailCondition);
         } else {
             out << ",\"g\":" << t.g << ",\"three_prime_condition\":" << YesNo(t.threePrimeCondition)
@@ -322,13 +323,11 @@ int Explain(const CommonOptions& options, const std::vector<std::string>& rawArg
         }
     }
 
-    NodeMark mark;
-    const ScanOutcome outcome = ScanReport(report, args.length, settings, mark, /*trace=*/true);
+    const ScanOutcome outcome = ScanReport(report, args.length, settings, /*trace=*/true);
     const bool passed = outcome.result == ScanResult::Passed;
-    // What the result tree shows for the probe once judged.
-    const Verdict verdict = ShownVerdict(passed ? DisplayState::Passed : DisplayState::Failed,
-                                         mark.verdict.load(), /*hasChildren=*/false);
-    const Reason reason = mark.reason.load();
+    // What the result tree and the results table show for the probe once judged.
+    const Verdict verdict = outcome.verdict;
+    const Reason reason = outcome.reason;
     const std::string status = StatusText(verdict, reason);
     const bool unreadable = outcome.result == ScanResult::Unreadable;
 

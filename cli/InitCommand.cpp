@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "cli/Cli.h"
-#include "pipeline/Errors.h"
-#include "pipeline/FileBytes.h"
+#include "base/Errors.h"
+#include "base/FileBytes.h"
 
 namespace pembrask::cli {
 

@@ -15,10 +15,9 @@
 
 #include "cli/Cli.h"
 #include "cli/ConsoleProgress.h"
-#include "pipeline/Errors.h"
-#include "pipeline/MemoryTree.h"
-#include "pipeline/ProbeRun.h"
-#include "pipeline/RunJournal.h"
+#include "base/Errors.h"
+#include "pipeline/run/ProbeRun.h"
+#include "pipeline/run/RunJournal.h"
 #include "process/ChildProcess.h"
 
 namespace pembrask::cli {
@@ -151,9 +150,8 @@ int RunRun(const CommonOptions& options, const std::vector<std::string>& args, s
         }
     }
 
-    MemoryTree tree;
     ConsoleProgress progress(err, ::isatty(STDERR_FILENO) == 1);
-    ProbeRun run(settings, tree, progress, runOptions);
+    ProbeRun run(settings, progress, runOptions);
 
     RunEnd end;
     bool interrupted = false;

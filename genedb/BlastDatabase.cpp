@@ -9,7 +9,7 @@
 
 #include "genedb/Fasta.h"
 #include "process/ChildProcess.h"
-#include "pipeline/Errors.h"
+#include "base/Errors.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "pipeline/Errors.h"
+#include "base/Errors.h"
 
 namespace pembrask::genedb {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "pipeline/ReportScanner.h"
+#include "pipeline/judging/ReportScanner.h"
 
 namespace {
 
@@ -82,8 +82,7 @@ void Scan(benchmark::State& state, int32_t strand) {
     settings.EffStrand = strand;
     settings.SpecStrand = strand;
     for (auto _ : state) {
-        NodeMark mark;
-        ScanOutcome outcome = ScanReport(report, kProbeLength, settings, mark);
+        ScanOutcome outcome = ScanReport(report, kProbeLength, settings);
         if (outcome.result != ScanResult::Passed) {
             state.SkipWithError("the generated report did not pass: the scan ended early");
             break;

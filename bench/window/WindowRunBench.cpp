@@ -11,7 +11,8 @@
 #include <memory>
 
 #include "app/ProgramStart.h"
-#include "app/sockProj.h"
+#include "app/MainWindow.h"
+#include "app/WidgetNames.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -25,20 +26,20 @@ int main(int argc, char** argv) {
     // Never the user's own settings: an empty file gives the defaults.
     QSettings store(config.isEmpty() ? QStringLiteral("/dev/null") : config, QSettings::IniFormat);
     pembrask::RunSettings settings = pembrask::DefaultSettings();
-    std::unique_ptr<TForm1> form1 = CreateForms(settings, store);
+    std::unique_ptr<MainWindow> form1 = CreateForms(settings, store);
     form1->resize(760, 560);
     form1->show();
     QApplication::processEvents();
 
     QElapsedTimer clock;
     clock.start();
-    form1->Button4->click();  // starts the run beside the event loop
+    form1->findChild<QPushButton*>(QString::fromLatin1(widget_names::kRunButton))->click();  // starts the run beside the event loop
     while (form1->RunBusy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double seconds = clock.elapsed() / 1000.0;
     std::printf("window run: %.2f s\n", seconds);
 
     if (!screenshot.isEmpty()) {
-        QTreeWidget* tree = form1->TreeView1;
+        auto* tree = form1->findChild<QTreeWidget*>(QString::fromLatin1(widget_names::kResultTree));
         // Open a few genes and select a passed probe, as a user looking at the result would.
         for (int i = 0; i < tree->topLevelItemCount() && i < 6; ++i) tree->topLevelItem(i)->setExpanded(true);
         for (int i = 0; i < tree->topLevelItemCount(); ++i) {

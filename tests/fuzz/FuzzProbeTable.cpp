@@ -1,5 +1,5 @@
 // Preparing a run from a probe table of arbitrary bytes: reading lines, cutting fields, the
-// checks of each line, the gene table, the result tree and the work queue. Every input is
+// checks of each line, the gene table and the work queue. Every input is
 // written as the table file of a workspace whose other paths are all sound, so that the only
 // way preparation may fail is a table without a probe.
 
@@ -9,12 +9,11 @@
 #include <string>
 #include <unordered_set>
 
-#include "pipeline/Errors.h"
-#include "pipeline/HashInit.h"
-#include "pipeline/MemoryTree.h"
-#include "pipeline/ProbeTable.h"
-#include "pipeline/RunObserver.h"
-#include "settings/TypesProj.h"
+#include "base/Errors.h"
+#include "pipeline/table/GeneTable.h"
+#include "pipeline/table/ProbeTable.h"
+#include "pipeline/run/RunObserver.h"
+#include "settings/RunSettings.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace pembrask;
@@ -50,12 +49,9 @@ public:
     }
     void PhaseProgress(int64_t done) override {
         FUZZ_CHECK(done >= done_, "progress went back");
-        const bool counted = phase_ == RunPhase::Hashing || phase_ == RunPhase::Treeing;
-        FUZZ_CHECK(!counted || done <= total_, "progress beyond its total");
+        FUZZ_CHECK(phase_ != RunPhase::Hashing || done <= total_, "progress beyond its total");
         done_ = done;
     }
-    void TableChecked(const TableSummary&) override { ++tableChecked; }
-    int tableChecked = 0;
 
 private:
     RunPhase phase_ = RunPhase::Reading;
@@ -101,7 +97,7 @@ void CheckRecords(const PreparedRun& run) {
     }
 }
 
-void CheckTable(GeneTable& table, const MemoryTree& tree, const PreparedRun& run) {
+void CheckTable(GeneTable& table, const PreparedRun& run) {
     int32_t genes = 0, probes = 0;
     for (int b = 0; b < kBucketCount; ++b) {
         for (GeneEntry* gene = table.Bucket(b); gene; gene = gene->next) {
@@ -110,31 +106,19 @@ void CheckTable(GeneTable& table, const MemoryTree& tree, const PreparedRun& run
             FUZZ_CHECK(gene->queueEntry && gene->queueEntry->gene == gene &&
                            gene->queueEntry->currentProbe == gene->probes,
                        "a gene's queue entry does not lead back to it");
-            FUZZ_CHECK(gene->treeNode && gene->mark, "a gene without node or mark");
-            const auto* node = MemoryTree::AsNode(gene->treeNode);
-            FUZZ_CHECK(node->text == gene->name + " (" + std::to_string(gene->probeCount) + ")",
-                       "a gene's caption");
             int32_t count = 0;
             std::unordered_set<std::string> sequences;
             for (ProbeEntry* probe = gene->probes; probe; probe = probe->next) {
                 ++count;
-                FUZZ_CHECK(sequences.insert(probe->sequence).second, "a probe twice in a gene");
-                FUZZ_CHECK(
-                    probe->record >= 0 && static_cast<size_t>(probe->record) < run.Records.size(),
-                    "a probe's record out of range");
-                const ProbeRecord& record = run.Records[static_cast<size_t>(probe->record)];
-                FUZZ_CHECK(record.sequence == probe->sequence && record.gene == gene->name &&
-                               record.lineOffset == probe->lineOffset &&
-                               record.lineLength == probe->lineLength &&
-                               record.outcome == ProbeOutcome::NotTested,
-                           "a probe's record is another line's");
-                FUZZ_CHECK(probe->treeNode && probe->mark &&
-                               MemoryTree::AsNode(probe->treeNode)->parent == node,
-                           "a probe's node is not under its gene's");
+                FUZZ_CHECK(!run.Records.empty() && probe->record >= &run.Records.front() &&
+                               probe->record <= &run.Records.back(),
+                           "a probe's record is not one of the run's");
+                const ProbeRecord& record = *probe->record;
+                FUZZ_CHECK(sequences.insert(record.sequence).second, "a probe twice in a gene");
+                FUZZ_CHECK(record.gene == gene->name && record.outcome == ProbeOutcome::NotTested,
+                           "a probe's record is another gene's");
             }
             FUZZ_CHECK(count == gene->probeCount && count > 0, "a gene's probe count");
-            FUZZ_CHECK(node->children.size() == static_cast<size_t>(count),
-                       "a gene node's children");
             probes += count;
         }
     }
@@ -155,16 +139,6 @@ void CheckTable(GeneTable& table, const MemoryTree& tree, const PreparedRun& run
                                          run.Table.skipped.size(),
                "records, probes, duplicates and skipped lines");
 
-    FUZZ_CHECK(tree.UpdateDepth() == 0, "the tree's update bracket left open");
-    FUZZ_CHECK(tree.Roots().size() == static_cast<size_t>(genes), "roots and genes");
-    // Sorted by gene name, before the captions got their probe counts.
-    const auto name = [](const MemoryTree::Node* node) {
-        return node->text.substr(0, node->text.rfind(" ("));
-    };
-    for (size_t i = 1; i < tree.Roots().size(); ++i) {
-        FUZZ_CHECK(!WordSortLess(name(tree.Roots()[i]), name(tree.Roots()[i - 1])),
-                   "the roots are not sorted");
-    }
 }
 
 }  // namespace
@@ -175,14 +149,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteWholeFile(settings.InputFilename, AsText(data, size));
 
     GeneTable table;
-    MemoryTree tree;
     CheckingObserver observer;
     PreparedRun run;
-    try {
-        PrepareRun(settings, table, tree, observer, run);
-    } catch (const Error& e) {
-        const std::string message = e.what();
-        FUZZ_CHECK(message.rfind("No probe to check in ", 0) == 0,
+    const PreparationProblems problems = PrepareTable(settings, observer, run, table);
+    FUZZ_CHECK(problems.paths.empty(), "a sound path refused: " + problems.First());
+    if (!problems.Empty()) {
+        const std::string& message = problems.First();
+        FUZZ_CHECK(problems.table.size() == 1 && message.rfind("No probe to check in ", 0) == 0,
                    "preparation failed: " + message);
         for (const ProbeRecord& record : run.Records) {
             FUZZ_CHECK(record.outcome == ProbeOutcome::Skipped, "a probe, yet none to check");
@@ -195,13 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(header.size() >= 2 && header.compare(header.size() - 2, 2, "\r\n") == 0 &&
                    header.find('\n') == header.size() - 1,
                "the header line");
-    FUZZ_CHECK(observer.tableChecked == 1, "the table was not reported once");
     CheckRecords(run);
-    CheckTable(table, tree, run);
+    CheckTable(table, run);
 
     struct stat info {};
-    FUZZ_CHECK(::stat(settings.OutputFilename.c_str(), &info) == 0 &&
-                   info.st_size == static_cast<off_t>(header.size()),
-               "the passed file holds more or less than the header");
+    FUZZ_CHECK(::stat(settings.OutputFilename.c_str(), &info) != 0,
+               "preparation touched the passed file");
     return 0;
 }

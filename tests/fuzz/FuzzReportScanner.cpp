@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "pipeline/ReportScanner.h"
+#include "pipeline/judging/ReportScanner.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace pembrask;
@@ -44,23 +44,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const RunSettings settings = SettingsFrom(data[1]);
     const std::string_view report = AsText(data + 2, size - 2);
 
-    NodeMark plainMark;
-    const ScanOutcome plain = ScanReport(report, probeLength, settings, plainMark, false);
-    NodeMark tracedMark;
-    const ScanOutcome traced = ScanReport(report, probeLength, settings, tracedMark, true);
+    const ScanOutcome plain = ScanReport(report, probeLength, settings, false);
+    const ScanOutcome traced = ScanReport(report, probeLength, settings, true);
 
     FUZZ_CHECK(plain.result == traced.result && plain.hitSummary == traced.hitSummary &&
                    plain.unreadableReason == traced.unreadableReason &&
-                   plainMark.verdict == tracedMark.verdict && plainMark.reason == tracedMark.reason,
+                   plain.verdict == traced.verdict && plain.reason == traced.reason,
                "the trace changed the outcome");
+    FUZZ_CHECK((plain.result == ScanResult::Passed) == (plain.verdict == Verdict::Passed),
+               "a verdict that contradicts the result");
     FUZZ_CHECK(plain.judged.empty(), "judged alignments kept without a trace");
     FUZZ_CHECK(traced.hitSummary.size() <= kHitNameCapacity, "a hit name beyond its capacity");
 
     const auto& judged = traced.judged;
     for (size_t i = 0; i < judged.size(); ++i) {
         const JudgedAlignment& j = judged[i];
-        FUZZ_CHECK(j.efficiencyRule == (i == 0), "the first alignment has the efficiency rule");
-        FUZZ_CHECK(j.trace.efficiencyRule == j.efficiencyRule, "the trace names another rule");
+        FUZZ_CHECK(j.sensitivityRule == (i == 0), "the first alignment has the sensitivity rule");
+        FUZZ_CHECK(j.trace.sensitivityRule == j.sensitivityRule, "the trace names another rule");
         FUZZ_CHECK(j.record.probeLength == probeLength, "the probe length of an alignment");
         FUZZ_CHECK(j.record.hitName.size() <= kHitNameCapacity, "a hit name beyond capacity");
         FUZZ_CHECK(j.trace.accepted == (j.trace.reason == Reason::None),

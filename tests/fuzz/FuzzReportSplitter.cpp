@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "pipeline/ReportSplitter.h"
+#include "pipeline/judging/ReportSplitter.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace pembrask;

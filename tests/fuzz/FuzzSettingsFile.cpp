@@ -15,7 +15,8 @@
 #include <cstdio>
 #include <string>
 
-#include "settings/TypesProj.h"
+#include "settings/RunSettings.h"
+#include "settings/SettingsStore.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace pembrask;

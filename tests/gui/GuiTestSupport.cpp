@@ -1,5 +1,7 @@
 #include "GuiTestSupport.h"
 
+#include "settings/SettingsStore.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 

@@ -14,13 +14,32 @@
 #include <functional>
 #include <memory>
 
-#include "settings/TypesProj.h"
+#include "app/WidgetNames.h"
+#include "settings/RunSettings.h"
 
-// FIND(var, Type, root, "Name"): var is the child of root called Name, or the test fails
-// saying which one is missing.
-#define FIND(var, Type, root, name)                             \
-    auto* var = (root)->findChild<Type*>(QStringLiteral(name)); \
-    QVERIFY2(var != nullptr, "no " #Type " named " name " in the window")
+// A widget's object name, from its constant in widget_names.
+inline QString ObjectName(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+// FIND(var, Type, root, widget_names::kRole): var is the child of root with that object name,
+// or the test fails saying which one is missing.
+#define FIND(var, Type, root, name)                           \
+    auto* var = (root)->findChild<Type*>(ObjectName(name));   \
+    QVERIFY2(var != nullptr,                                  \
+             qPrintable(QStringLiteral("no " #Type " named ") + ObjectName(name)))
+
+// The child of root with that object name; the test program stops when there is none.
+template <typename Type>
+Type* Widget(const QObject* root, const char* name) {
+    auto* widget = root->findChild<Type*>(ObjectName(name));
+    if (!widget) qFatal("no widget named %s", name);
+    return widget;
+}
+template <typename Type, typename Owner>
+Type* Widget(const std::unique_ptr<Owner>& root, const char* name) {
+    return Widget<Type>(root.get(), name);
+}
 
 // A settings store in a temporary INI file, with the settings it loads into.
 class TempStore {

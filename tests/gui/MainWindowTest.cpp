@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "GuiTestSupport.h"
-#include "app/Parameter.h"
+#include "app/ParametersDialog.h"
 #include "app/ProgramStart.h"
 
 namespace {
@@ -55,53 +55,53 @@ void MainWindowTest::startsIdleWithOnlyRunEnabled() {
     QVERIFY(QTest::qWaitForWindowExposed(form1.get()));
 
     QCOMPARE(form1->windowTitle(), QStringLiteral("Pembrask"));
-    FIND(run, QPushButton, form1, "Button4");
-    FIND(start, QPushButton, form1, "Button3");
-    FIND(stop, QPushButton, form1, "Button2");
+    FIND(run, QPushButton, form1, widget_names::kRunButton);
+    FIND(start, QPushButton, form1, widget_names::kSpeedButton);
+    FIND(stop, QPushButton, form1, widget_names::kStopButton);
     QCOMPARE(run->text(), QStringLiteral("Run"));
     QCOMPARE(start->text(), QStringLiteral("Start"));
     QCOMPARE(stop->text(), QStringLiteral("Stop"));
     QVERIFY(run->isEnabled());
     QVERIFY(!start->isEnabled());
     QVERIFY(!stop->isEnabled());
-    FIND(panel, QWidget, form1, "Panel1");
+    FIND(panel, QWidget, form1, widget_names::kRunPanel);
     QVERIFY(panel->isVisible());
     QVERIFY(panel->isAncestorOf(run) && panel->isAncestorOf(start) && panel->isAncestorOf(stop));
 
-    for (const char* name : {"Label1", "Label2", "Label3", "Label4"}) {
+    for (const char* name : {widget_names::kPassLabel, widget_names::kRateLabel, widget_names::kPhaseLabel, widget_names::kPhaseDetailLabel}) {
         auto* label = form1->findChild<QLabel*>(QString::fromLatin1(name));
         QVERIFY2(label, name);
         QVERIFY2(label->isHidden(), name);
     }
-    FIND(bar, QProgressBar, form1, "ProgressBar1");
+    FIND(bar, QProgressBar, form1, widget_names::kProgressBar);
     QVERIFY(bar->isHidden());
     QCOMPARE(bar->maximum(), 500);
 
-    FIND(tree, QTreeWidget, form1, "TreeView1");
+    FIND(tree, QTreeWidget, form1, widget_names::kResultTree);
     QCOMPARE(tree->topLevelItemCount(), 0);
     QCOMPARE(tree->indentation(), 19);
     QVERIFY(tree->isVisible());
 
-    FIND(status, QStatusBar, form1, "StatusBar1");
-    FIND(panel0, QLabel, status, "StatusPanel0");
-    FIND(panel1, QLabel, status, "StatusPanel1");
+    FIND(status, QStatusBar, form1, widget_names::kStatusBar);
+    FIND(panel0, QLabel, status, widget_names::kCountsPanel);
+    FIND(panel1, QLabel, status, widget_names::kStatusPanel);
     QCOMPARE(panel0->width(), 200);
     QVERIFY(panel1->geometry().left() >= panel0->geometry().right());
     QVERIFY(panel0->text().isEmpty());
     QVERIFY(panel1->text().isEmpty());
 
-    FIND(options, QMenu, form1, "Option1");
-    FIND(parameters, QAction, form1, "Parameters1");
-    FIND(help, QMenu, form1, "H1");
-    FIND(manual, QAction, form1, "Manualdoc1");
+    FIND(options, QMenu, form1, widget_names::kOptionsMenu);
+    FIND(parameters, QAction, form1, widget_names::kParametersAction);
+    FIND(help, QMenu, form1, widget_names::kHelpMenu);
+    FIND(manual, QAction, form1, widget_names::kManualAction);
     QCOMPARE(options->title(), QStringLiteral("&Options"));
     QCOMPARE(parameters->text(), QStringLiteral("&Parameters"));
     QCOMPARE(help->title(), QStringLiteral("Help"));
     QCOMPARE(manual->text(), QStringLiteral("Manual (pdf)"));
     QVERIFY(options->menuAction()->isEnabled());
 
-    QVERIFY(form1->ParametersDialog() != nullptr);
-    QVERIFY(form1->ParametersDialog()->isHidden());
+    QVERIFY(form1->Parameters() != nullptr);
+    QVERIFY(form1->Parameters()->isHidden());
     QVERIFY(watcher.Boxes().isEmpty());
 }
 
@@ -124,7 +124,7 @@ void MainWindowTest::damagedSettingsAreReportedInOneErrorBox() {
     QCOMPARE(temp.settings.SpecProbePos, 33);
     QCOMPARE(temp.settings.DualProcessor, false);
     QCOMPARE(temp.settings.TotalMismatches, 70);
-    FIND(edit7, QLineEdit, form1->ParametersDialog(), "Edit7");
+    FIND(edit7, QLineEdit, form1->Parameters(), widget_names::kTotalMismatchesEdit);
     QCOMPARE(edit7->text(), QStringLiteral("70"));
 }
 
@@ -136,13 +136,13 @@ void MainWindowTest::parametersOpensTheDialogModally() {
     QWidget* seen = nullptr;
     watcher.Then([&](QWidget* modal) {
         seen = modal;
-        if (auto* cancel = modal->findChild<QPushButton*>(QStringLiteral("Button2"))) {
+        if (auto* cancel = modal->findChild<QPushButton*>(ObjectName(widget_names::kCancelButton))) {
             cancel->click();
         }
     });
-    FIND(parameters, QAction, form1, "Parameters1");
+    FIND(parameters, QAction, form1, widget_names::kParametersAction);
     parameters->trigger();
-    QCOMPARE(seen, static_cast<QWidget*>(form1->ParametersDialog()));
+    QCOMPARE(seen, static_cast<QWidget*>(form1->Parameters()));
     QCOMPARE(seen->windowTitle(), QStringLiteral("Parameters"));
     QVERIFY(seen->isHidden());
 }
@@ -151,17 +151,17 @@ void MainWindowTest::disabledOptionsMenuOpensNothing() {
     TempStore temp;
     ModalWatcher watcher;
     auto form1 = CreateForms(temp.settings, temp.Store());
-    form1->Option1->setEnabled(false);
-    FIND(options, QMenu, form1, "Option1");
+    Widget<QMenu>(form1, widget_names::kOptionsMenu)->setEnabled(false);
+    FIND(options, QMenu, form1, widget_names::kOptionsMenu);
     QVERIFY(!options->menuAction()->isEnabled());
     bool opened = false;
     watcher.Then([&](QWidget* modal) {
         opened = true;
         modal->close();
     });
-    form1->Parameters1Click();
+    form1->OpenParameters();
     QVERIFY(!opened);
-    form1->Option1->setEnabled(true);
+    Widget<QMenu>(form1, widget_names::kOptionsMenu)->setEnabled(true);
     QVERIFY(options->menuAction()->isEnabled());
 }
 
@@ -172,7 +172,7 @@ void MainWindowTest::manualOpensThePdfOfTheCurrentDirectory() {
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(temp.Dir()));
-    FIND(manual, QAction, form1, "Manualdoc1");
+    FIND(manual, QAction, form1, widget_names::kManualAction);
     manual->trigger();
     QDir::setCurrent(before);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
@@ -189,11 +189,17 @@ void ReportFromAnotherThread(const std::function<void()>& report) {
     run.join();
 }
 
-// The labels shown, with their texts: "Label3=Preparing Data Label4=[HASHING]".
-QString ShownLabels(TForm1& form1) {
+// The labels shown, with their texts: "phase=Preparing Data detail=[HASHING]".
+QString ShownLabels(MainWindow& form1) {
     QStringList shown;
-    for (QLabel* label : {form1.Label1, form1.Label2, form1.Label3, form1.Label4}) {
-        if (!label->isHidden()) shown << label->objectName() + QStringLiteral("=") + label->text();
+    const std::pair<const char*, const char*> labels[] = {
+        {"pass", widget_names::kPassLabel},
+        {"rate", widget_names::kRateLabel},
+        {"phase", widget_names::kPhaseLabel},
+        {"detail", widget_names::kPhaseDetailLabel}};
+    for (const auto& [role, name] : labels) {
+        const QLabel* label = Widget<QLabel>(&form1, name);
+        if (!label->isHidden()) shown << QString::fromLatin1(role) + QStringLiteral("=") + label->text();
     }
     return shown.join(QStringLiteral(" "));
 }
@@ -206,18 +212,18 @@ void MainWindowTest::labelsShowEachPhase_data() {
     QTest::addColumn<int>("barMaximum");  // -1: the bar is hidden
     QTest::addColumn<int>("barValue");
     QTest::addRow("reading") << int(pembrask::RunPhase::Reading)
-                             << QStringLiteral("Label3=Preparing Data Label4=[WAIT]") << -1 << 0;
+                             << QStringLiteral("phase=Preparing Data detail=[WAIT]") << -1 << 0;
     QTest::addRow("hashing") << int(pembrask::RunPhase::Hashing)
-                             << QStringLiteral("Label3=Preparing Data Label4=[HASHING]") << 1000
+                             << QStringLiteral("phase=Preparing Data detail=[HASHING]") << 1000
                              << 600;
     QTest::addRow("treeing") << int(pembrask::RunPhase::Treeing)
-                             << QStringLiteral("Label3=Preparing Data Label4=[TREEING]") << 1000
+                             << QStringLiteral("phase=Preparing Data detail=[TREEING]") << 1000
                              << 600;
     QTest::addRow("prepared") << int(pembrask::RunPhase::Prepared) << QString() << -1 << 0;
     QTest::addRow("searching")
         << int(pembrask::RunPhase::Searching)
         << QStringLiteral(
-               "Label1=Loop 2 Label2=4.20 blast/s Label3=Number of Input to Blast Label4=[17/120]")
+               "pass=Loop 2 rate=4.20 blast/s phase=Number of Input to Blast detail=[17/120]")
         << 120 << 103;
 }
 
@@ -241,7 +247,7 @@ void MainWindowTest::labelsShowEachPhase() {
         }
     });
     QTRY_COMPARE(ShownLabels(*form1), labels);
-    FIND(bar, QProgressBar, form1, "ProgressBar1");
+    FIND(bar, QProgressBar, form1, widget_names::kProgressBar);
     QCOMPARE(bar->isHidden(), barMaximum < 0);
     if (barMaximum >= 0) {
         QCOMPARE(bar->maximum(), barMaximum);
@@ -257,18 +263,18 @@ void MainWindowTest::buttonsFollowTheRun() {
         presenter.PhaseChanged(pembrask::RunPhase::Searching, 120);
         presenter.CountsChanged(3, 1);
     });
-    QTRY_COMPARE(form1->StatusPanel0->text(), QStringLiteral("Passed: 3 Failed: 1"));
-    QVERIFY(form1->Button3->isEnabled());
-    QCOMPARE(form1->Button3->text(), QStringLiteral("Slower"));
-    QVERIFY(form1->Button2->isEnabled());
+    QTRY_COMPARE(Widget<QLabel>(form1, widget_names::kCountsPanel)->text(), QStringLiteral("Passed: 3 Failed: 1"));
+    QVERIFY(Widget<QPushButton>(form1, widget_names::kSpeedButton)->isEnabled());
+    QCOMPARE(Widget<QPushButton>(form1, widget_names::kSpeedButton)->text(), QStringLiteral("Slower"));
+    QVERIFY(Widget<QPushButton>(form1, widget_names::kStopButton)->isEnabled());
 
     ReportFromAnotherThread([&] { presenter.RunEnded({}); });
-    QTRY_COMPARE(form1->Button3->text(), QStringLiteral("Start"));
+    QTRY_COMPARE(Widget<QPushButton>(form1, widget_names::kSpeedButton)->text(), QStringLiteral("Start"));
     // Outside a run "Start" stays disabled: the output files are closed, only "Run" opens them.
-    QVERIFY(!form1->Button3->isEnabled());
-    QVERIFY(!form1->Button2->isEnabled());
-    QVERIFY(form1->Button4->isEnabled());
-    QVERIFY(form1->Option1->isEnabled());
+    QVERIFY(!Widget<QPushButton>(form1, widget_names::kSpeedButton)->isEnabled());
+    QVERIFY(!Widget<QPushButton>(form1, widget_names::kStopButton)->isEnabled());
+    QVERIFY(Widget<QPushButton>(form1, widget_names::kRunButton)->isEnabled());
+    QVERIFY(Widget<QMenu>(form1, widget_names::kOptionsMenu)->isEnabled());
     QCOMPARE(ShownLabels(*form1), QString());
 }
 

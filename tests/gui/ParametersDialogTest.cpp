@@ -15,8 +15,8 @@
 #include <QToolButton>
 
 #include "GuiTestSupport.h"
-#include "app/Parameter.h"
-#include "app/ParameterRadioGroup.h"
+#include "app/ParametersDialog.h"
+#include "app/RadioGroup.h"
 #include "app/ProgramStart.h"
 
 namespace {
@@ -75,73 +75,73 @@ private Q_SLOTS:
 void ParametersDialogTest::firstStartShowsTheDefaults() {
     TempStore temp;
     auto form1 = CreateForms(temp.settings, temp.Store());
-    TForm2* dialog = form1->ParametersDialog();
-    const QList<QPair<const char*, const char*>> texts = {{"Edit1", "Outputs/OutputPassed.txt"},
-                                                          {"Edit2", "Example/N315_Example.txt"},
-                                                          {"Edit14", "Outputs/OutputFailed.txt"},
-                                                          {"Edit3", "79"},
-                                                          {"Edit4", "33"},
-                                                          {"Edit5", "53"},
-                                                          {"Edit6", "30"},
-                                                          {"Edit7", "67"},
-                                                          {"Edit8", "50"},
-                                                          {"Edit9", "0"},
-                                                          {"Edit10", "BLAST/blastall"},
-                                                          {"Edit12", "db/N315"},
-                                                          {"Edit15", "1"},
-                                                          {"Edit16", "3"},
-                                                          {"Edit17", ""}};
+    ParametersDialog* dialog = form1->Parameters();
+    const QList<QPair<const char*, const char*>> texts = {{widget_names::kOutputFileEdit, "Outputs/OutputPassed.txt"},
+                                                          {widget_names::kProbeTableEdit, "Example/N315_Example.txt"},
+                                                          {widget_names::kFailedFileEdit, "Outputs/OutputFailed.txt"},
+                                                          {widget_names::kFiveEndMatchesEdit, "79"},
+                                                          {widget_names::kSpecificityProbePosEdit, "33"},
+                                                          {widget_names::kThreeEndMatchesEdit, "53"},
+                                                          {widget_names::kLongestContigEdit, "30"},
+                                                          {widget_names::kTotalMismatchesEdit, "67"},
+                                                          {widget_names::kSensitivityProbePosEdit, "50"},
+                                                          {widget_names::kProbePosMismatchesEdit, "0"},
+                                                          {widget_names::kBlastLocationEdit, "BLAST/blastall"},
+                                                          {widget_names::kDatabaseEdit, "db/N315"},
+                                                          {widget_names::kProbesPerSearchEdit, "1"},
+                                                          {widget_names::kConcurrentSearchesEdit, "3"},
+                                                          {widget_names::kClusterOptionsEdit, ""}};
     for (const auto& [name, text] : texts) {
         auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
         QVERIFY2(edit, name);
         QCOMPARE(edit->text(), QString::fromLatin1(text));
     }
-    FIND(specificityStrand, RadioGroup, dialog, "RadioGroup2");
-    FIND(efficiencyStrand, RadioGroup, dialog, "RadioGroup1");
+    FIND(specificityStrand, RadioGroup, dialog, widget_names::kSpecificityStrand);
+    FIND(sensitivityStrand, RadioGroup, dialog, widget_names::kSensitivityStrand);
     QCOMPARE(specificityStrand->title(), QStringLiteral("Strand Value"));
     QCOMPARE(Checked(specificityStrand), QStringLiteral("Plus / Plus (Only)"));
-    QCOMPARE(Checked(efficiencyStrand), QStringLiteral("Plus / Plus (Only)"));
-    FIND(getAll, QCheckBox, dialog, "CheckBox1");
-    FIND(summary, QCheckBox, dialog, "CheckBox2");
-    FIND(dual, QCheckBox, dialog, "CheckBox3");
+    QCOMPARE(Checked(sensitivityStrand), QStringLiteral("Plus / Plus (Only)"));
+    FIND(getAll, QCheckBox, dialog, widget_names::kAllProbesCheck);
+    FIND(summary, QCheckBox, dialog, widget_names::kHitSummaryCheck);
+    FIND(dual, QCheckBox, dialog, widget_names::kDualProcessorCheck);
     QCOMPARE(getAll->text(), QStringLiteral("Find All Possible Probes"));
     QCOMPARE(summary->text(), QStringLiteral("Add Hit Summary to Output"));
     QCOMPARE(dual->text(), QStringLiteral("Dual Processor"));
     QVERIFY(getAll->isChecked());
     QVERIFY(!summary->isChecked());
     QVERIFY(!dual->isChecked());
-    FIND(cluster, QComboBox, dialog, "ComboBox1");
+    FIND(cluster, QComboBox, dialog, widget_names::kClusterCombo);
     QCOMPARE(cluster->count(), 2);
     QCOMPARE(cluster->itemText(0), QStringLiteral("This machine"));
     QCOMPARE(cluster->itemText(1), QStringLiteral("SLURM"));
     QCOMPARE(cluster->currentIndex(), 0);
-    QVERIFY(!dialog->findChild<QLineEdit*>(QStringLiteral("Edit17"))->isEnabled());
-    FIND(ok, QPushButton, dialog, "Button1");
-    FIND(cancel, QPushButton, dialog, "Button2");
+    QVERIFY(!dialog->findChild<QLineEdit*>(ObjectName(widget_names::kClusterOptionsEdit))->isEnabled());
+    FIND(ok, QPushButton, dialog, widget_names::kOkButton);
+    FIND(cancel, QPushButton, dialog, widget_names::kCancelButton);
     QCOMPARE(ok->text(), QStringLiteral("Ok"));
     QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
-    for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4"}) {
+    for (const char* name : {widget_names::kOutputFileBrowse, widget_names::kProbeTableBrowse, widget_names::kFailedFileBrowse, widget_names::kBlastLocationBrowse}) {
         auto* browse = dialog->findChild<QToolButton*>(QString::fromLatin1(name));
         QVERIFY2(browse, name);
         QCOMPARE(browse->text(), QStringLiteral("..."));
     }
     const QList<QPair<const char*, const char*>> labels = {
-        {"OutputFileLabel", "Passed Probe Output File"},
-        {"Label1", "Array Designer Output File"},
-        {"Label13", "Failed Gene Output File"},
-        {"Label2", "Percent Matches Allowed (5'-end)"},
-        {"Label5", "Percent Position on Probe of Region Separation (defined from 3'-end)"},
-        {"Label8", "Percent Matches Allowed 3' Region"},
-        {"Label9", "Percent Longest Contiguous Match"},
-        {"Label3", "Percent Total Mismatches Allowed"},
-        {"Label4", "Percent Position on Probe of the Last Allowed Mismatch (3' end)"},
-        {"Label6", "Percent Mismatches Allowed in this Region"},
-        {"Label7", "Blast Location"},
-        {"Label11", "Blast Database"},
-        {"Label14", "Probes per Search"},
-        {"Label15", "Concurrent Searches"},
-        {"Label16", "Cluster"},
-        {"Label17", "Cluster Options"}};
+        {widget_names::kOutputFileLabel, "Passed Probe Output File"},
+        {widget_names::kProbeTableLabel, "Array Designer Output File"},
+        {widget_names::kFailedFileLabel, "Failed Gene Output File"},
+        {widget_names::kFiveEndMatchesLabel, "Percent Matches Allowed (5'-end)"},
+        {widget_names::kSpecificityProbePosLabel, "Percent Position on Probe of Region Separation (defined from 3'-end)"},
+        {widget_names::kThreeEndMatchesLabel, "Percent Matches Allowed 3' Region"},
+        {widget_names::kLongestContigLabel, "Percent Longest Contiguous Match"},
+        {widget_names::kTotalMismatchesLabel, "Percent Total Mismatches Allowed"},
+        {widget_names::kSensitivityProbePosLabel, "Percent Position on Probe of the Last Allowed Mismatch (3' end)"},
+        {widget_names::kProbePosMismatchesLabel, "Percent Mismatches Allowed in this Region"},
+        {widget_names::kBlastLocationLabel, "Blast Location"},
+        {widget_names::kDatabaseLabel, "Blast Database"},
+        {widget_names::kProbesPerSearchLabel, "Probes per Search"},
+        {widget_names::kConcurrentSearchesLabel, "Concurrent Searches"},
+        {widget_names::kClusterLabel, "Cluster"},
+        {widget_names::kClusterOptionsLabel, "Cluster Options"}};
     for (const auto& [name, caption] : labels) {
         auto* label = dialog->findChild<QLabel*>(QString::fromLatin1(name));
         QVERIFY2(label, name);
@@ -152,9 +152,9 @@ void ParametersDialogTest::firstStartShowsTheDefaults() {
 void ParametersDialogTest::sheetsHaveTheirCaptionsAndHints() {
     TempStore temp;
     auto form1 = CreateForms(temp.settings, temp.Store());
-    TForm2* dialog = form1->ParametersDialog();
+    ParametersDialog* dialog = form1->Parameters();
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Parameters"));
-    FIND(pages, QTabWidget, dialog, "PageControl1");
+    FIND(pages, QTabWidget, dialog, widget_names::kPages);
     QCOMPARE(pages->tabPosition(), QTabWidget::West);
     QCOMPARE(pages->currentIndex(), 0);
     const QStringList captions = {QStringLiteral("General"), QStringLiteral("Specificity"),
@@ -168,7 +168,7 @@ void ParametersDialogTest::sheetsHaveTheirCaptionsAndHints() {
         QCOMPARE(pages->widget(i)->toolTip(), hints[i]);
     }
     // The controls carry no hint of their own, so the sheet's shows over them.
-    FIND(edit4, QLineEdit, dialog, "Edit4");
+    FIND(edit4, QLineEdit, dialog, widget_names::kSpecificityProbePosEdit);
     QVERIFY(edit4->toolTip().isEmpty());
     QCOMPARE(pages->indexOf(edit4->parentWidget()), 1);
 }
@@ -176,17 +176,17 @@ void ParametersDialogTest::sheetsHaveTheirCaptionsAndHints() {
 void ParametersDialogTest::okStoresExactlyWhatChanged() {
     TempStore temp;
     auto form1 = CreateForms(temp.settings, temp.Store());
-    TForm2* dialog = form1->ParametersDialog();
+    ParametersDialog* dialog = form1->Parameters();
     dialog->show();
-    FIND(edit5, QLineEdit, dialog, "Edit5");
-    FIND(edit12, QLineEdit, dialog, "Edit12");
-    FIND(summary, QCheckBox, dialog, "CheckBox2");
-    FIND(strand, RadioGroup, dialog, "RadioGroup2");
+    FIND(edit5, QLineEdit, dialog, widget_names::kThreeEndMatchesEdit);
+    FIND(edit12, QLineEdit, dialog, widget_names::kDatabaseEdit);
+    FIND(summary, QCheckBox, dialog, widget_names::kHitSummaryCheck);
+    FIND(strand, RadioGroup, dialog, widget_names::kSpecificityStrand);
     edit5->setText(QStringLiteral("60"));
     edit12->setText(QStringLiteral("db/COL"));
     summary->setChecked(true);
     Item(strand, QStringLiteral("All"))->click();
-    FIND(ok, QPushButton, dialog, "Button1");
+    FIND(ok, QPushButton, dialog, widget_names::kOkButton);
     QTest::mouseClick(ok, Qt::LeftButton);
 
     QVERIFY(dialog->isHidden());
@@ -210,21 +210,21 @@ void ParametersDialogTest::cancelKeepsTheTypedTextForTheNextOpening() {
     ModalWatcher watcher;
     auto form1 = CreateForms(temp.settings, temp.Store());
     watcher.Then([](QWidget* dialog) {
-        dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("mine.txt"));
-        dialog->findChild<QLineEdit*>(QStringLiteral("Edit7"))->setText(QStringLiteral("oops"));
-        dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+        dialog->findChild<QLineEdit*>(ObjectName(widget_names::kOutputFileEdit))->setText(QStringLiteral("mine.txt"));
+        dialog->findChild<QLineEdit*>(ObjectName(widget_names::kTotalMismatchesEdit))->setText(QStringLiteral("oops"));
+        dialog->findChild<QPushButton*>(ObjectName(widget_names::kCancelButton))->click();
     });
-    form1->Parameters1Click();
+    form1->OpenParameters();
     QCOMPARE(temp.settings.OutputFilename, std::string("Outputs/OutputPassed.txt"));
     QVERIFY(temp.Stored().isEmpty());
 
     QString shown1, shown7;
     watcher.Then([&](QWidget* dialog) {
-        shown1 = dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text();
-        shown7 = dialog->findChild<QLineEdit*>(QStringLiteral("Edit7"))->text();
-        dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+        shown1 = dialog->findChild<QLineEdit*>(ObjectName(widget_names::kOutputFileEdit))->text();
+        shown7 = dialog->findChild<QLineEdit*>(ObjectName(widget_names::kTotalMismatchesEdit))->text();
+        dialog->findChild<QPushButton*>(ObjectName(widget_names::kCancelButton))->click();
     });
-    form1->Parameters1Click();
+    form1->OpenParameters();
     QCOMPARE(shown1, QStringLiteral("mine.txt"));
     QCOMPARE(shown7, QStringLiteral("oops"));
     QCOMPARE(watcher.PendingActions(), 0);
@@ -236,14 +236,14 @@ void ParametersDialogTest::strandOutOfRangeIsClamped() {
     temp.Put(QStringLiteral("Specificity/Strand"), QStringLiteral("7"));
     temp.Put(QStringLiteral("Efficiency/Strand"), QStringLiteral("-3"));
     auto form1 = CreateForms(temp.settings, temp.Store());
-    TForm2* dialog = form1->ParametersDialog();
-    FIND(specificity, RadioGroup, dialog, "RadioGroup2");
-    FIND(efficiency, RadioGroup, dialog, "RadioGroup1");
+    ParametersDialog* dialog = form1->Parameters();
+    FIND(specificity, RadioGroup, dialog, widget_names::kSpecificityStrand);
+    FIND(sensitivity, RadioGroup, dialog, widget_names::kSensitivityStrand);
     QCOMPARE(Checked(specificity), QStringLiteral("Minus / Minus (Only)"));
-    QCOMPARE(Checked(efficiency), QString());
+    QCOMPARE(Checked(sensitivity), QString());
 
     dialog->show();
-    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)), Qt::LeftButton);
     QCOMPARE(temp.settings.SpecStrand, 2);
     QCOMPARE(temp.settings.EffStrand, -1);
     QCOMPARE(temp.Stored().value(QStringLiteral("Software/Pembrask/Specificity/Strand")),
@@ -257,35 +257,35 @@ void ParametersDialogTest::badNumberIsRefusedWithNothingAssigned_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
     const QString notInteger = QStringLiteral("'%1' is not a valid integer value.");
-    QTest::addRow("letter after digits") << QStringLiteral("Edit5") << QStringLiteral("53a")
+    QTest::addRow("letter after digits") << ObjectName(widget_names::kThreeEndMatchesEdit) << QStringLiteral("53a")
                                          << notInteger.arg(QStringLiteral("53a"));
-    QTest::addRow("empty") << QStringLiteral("Edit9") << QString() << notInteger.arg(QString());
-    QTest::addRow("beyond 32 bits") << QStringLiteral("Edit6") << QStringLiteral("2147483648")
+    QTest::addRow("empty") << ObjectName(widget_names::kProbePosMismatchesEdit) << QString() << notInteger.arg(QString());
+    QTest::addRow("beyond 32 bits") << ObjectName(widget_names::kLongestContigEdit) << QStringLiteral("2147483648")
                                     << notInteger.arg(QStringLiteral("2147483648"));
-    QTest::addRow("blank after digits") << QStringLiteral("Edit8") << QStringLiteral("40 ")
+    QTest::addRow("blank after digits") << ObjectName(widget_names::kSensitivityProbePosEdit) << QStringLiteral("40 ")
                                         << notInteger.arg(QStringLiteral("40 "));
     QTest::addRow("specificity probe pos 100")
-        << QStringLiteral("Edit4") << QStringLiteral("100")
+        << ObjectName(widget_names::kSpecificityProbePosEdit) << QStringLiteral("100")
         << QStringLiteral(
                "'100' is not a valid \"Probe Pos\" on the Specificity tab: it must "
                "be less than 100.");
     QTest::addRow("efficiency probe pos 250")
-        << QStringLiteral("Edit8") << QStringLiteral("250")
+        << ObjectName(widget_names::kSensitivityProbePosEdit) << QStringLiteral("250")
         << QStringLiteral(
                "'250' is not a valid \"Probe Pos\" on the Efficiency tab: it must "
                "be less than 100.");
     QTest::addRow("probes per search 0")
-        << QStringLiteral("Edit15") << QStringLiteral("0")
+        << ObjectName(widget_names::kProbesPerSearchEdit) << QStringLiteral("0")
         << QStringLiteral(
                "'0' is not a valid \"Probes per Search\" on the BLAST tab: it must "
                "be from 1 to 100000.");
     QTest::addRow("concurrent searches 1001")
-        << QStringLiteral("Edit16") << QStringLiteral("1001")
+        << ObjectName(widget_names::kConcurrentSearchesEdit) << QStringLiteral("1001")
         << QStringLiteral(
                "'1001' is not a valid \"Concurrent Searches\" on the BLAST tab: it "
                "must be from 1 to 1000.");
     QTest::addRow("concurrent searches not a number")
-        << QStringLiteral("Edit16") << QStringLiteral("two")
+        << ObjectName(widget_names::kConcurrentSearchesEdit) << QStringLiteral("two")
         << notInteger.arg(QStringLiteral("two"));
 }
 
@@ -296,25 +296,25 @@ void ParametersDialogTest::badNumberIsRefusedWithNothingAssigned() {
     TempStore temp;
     ModalWatcher watcher;
     auto form1 = CreateForms(temp.settings, temp.Store());
-    TForm2* dialog = form1->ParametersDialog();
+    ParametersDialog* dialog = form1->Parameters();
     dialog->show();
     // Good new values before and after the bad one: none of them may reach the settings.
-    dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("new.txt"));
-    dialog->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("70"));
-    dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->setChecked(true);
+    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kOutputFileEdit))->setText(QStringLiteral("new.txt"));
+    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kFiveEndMatchesEdit))->setText(QStringLiteral("70"));
+    dialog->findChild<QCheckBox*>(ObjectName(widget_names::kDualProcessorCheck))->setChecked(true);
     auto* bad = dialog->findChild<QLineEdit*>(field);
     QVERIFY(bad);
     bad->setText(typed);
     const pembrask::RunSettings before = temp.settings;
 
-    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)), Qt::LeftButton);
 
     QCOMPARE(watcher.Boxes().size(), 1);
     QCOMPARE(watcher.Boxes().first().title, QStringLiteral("Pembrask"));
     QCOMPARE(watcher.Boxes().first().text, message);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->focusWidget(), static_cast<QWidget*>(bad));
-    auto* pages = dialog->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    auto* pages = dialog->findChild<QTabWidget*>(ObjectName(widget_names::kPages));
     QCOMPARE(pages->currentWidget(), bad->parentWidget());
     QVERIFY(temp.settings == before);
     QVERIFY(temp.Stored().isEmpty());
@@ -323,12 +323,12 @@ void ParametersDialogTest::badNumberIsRefusedWithNothingAssigned() {
 void ParametersDialogTest::numbersMayHaveLeadingBlanks() {
     TempStore temp;
     auto form1 = CreateForms(temp.settings, temp.Store());
-    TForm2* dialog = form1->ParametersDialog();
+    ParametersDialog* dialog = form1->Parameters();
     dialog->show();
-    dialog->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("  -5"));
-    dialog->findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(QStringLiteral("99"));
-    dialog->findChild<QLineEdit*>(QStringLiteral("Edit15"))->setText(QStringLiteral(" 100000"));
-    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kFiveEndMatchesEdit))->setText(QStringLiteral("  -5"));
+    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kSpecificityProbePosEdit))->setText(QStringLiteral("99"));
+    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kProbesPerSearchEdit))->setText(QStringLiteral(" 100000"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)), Qt::LeftButton);
     QVERIFY(dialog->isHidden());
     QCOMPARE(temp.settings.FiveEndMatches, -5);
     QCOMPARE(temp.settings.SpecProbePos, 99);
@@ -343,10 +343,10 @@ void ParametersDialogTest::storeThatCannotBeWrittenIsReported() {
     taken.close();
     ModalWatcher watcher;
     auto form1 = CreateForms(temp.settings, temp.Store());
-    TForm2* dialog = form1->ParametersDialog();
+    ParametersDialog* dialog = form1->Parameters();
     dialog->show();
-    dialog->findChild<QLineEdit*>(QStringLiteral("Edit6"))->setText(QStringLiteral("40"));
-    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kLongestContigEdit))->setText(QStringLiteral("40"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)), Qt::LeftButton);
 
     QCOMPARE(watcher.Boxes().size(), 1);
     QCOMPARE(watcher.Boxes().first().title, QStringLiteral("Pembrask"));
@@ -360,12 +360,12 @@ void ParametersDialogTest::storeThatCannotBeWrittenIsReported() {
 void ParametersDialogTest::escapeCancelsAndEnterDoesNotConfirm() {
     TempStore temp;
     auto form1 = CreateForms(temp.settings, temp.Store());
-    TForm2* dialog = form1->ParametersDialog();
+    ParametersDialog* dialog = form1->Parameters();
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    FIND(edit3, QLineEdit, dialog, "Edit3");
+    FIND(edit3, QLineEdit, dialog, widget_names::kFiveEndMatchesEdit);
     edit3->setText(QStringLiteral("12"));
-    for (const char* name : {"Edit3", "Button1", "Button2"}) {
+    for (const char* name : {widget_names::kFiveEndMatchesEdit, widget_names::kOkButton, widget_names::kCancelButton}) {
         QWidget* target = dialog->findChild<QWidget*>(QString::fromLatin1(name));
         QTest::keyClick(target, Qt::Key_Return);
         QTest::keyClick(target, Qt::Key_Enter);
@@ -383,13 +383,13 @@ void ParametersDialogTest::browseFillsTheFieldOnlyWhenConfirmed_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("mode");
-    QTest::addRow("passed file") << QStringLiteral("SpeedButton1") << QStringLiteral("Edit1")
+    QTest::addRow("passed file") << ObjectName(widget_names::kOutputFileBrowse) << ObjectName(widget_names::kOutputFileEdit)
                                  << int(QFileDialog::AcceptSave);
-    QTest::addRow("probe table") << QStringLiteral("SpeedButton2") << QStringLiteral("Edit2")
+    QTest::addRow("probe table") << ObjectName(widget_names::kProbeTableBrowse) << ObjectName(widget_names::kProbeTableEdit)
                                  << int(QFileDialog::AcceptOpen);
-    QTest::addRow("failed file") << QStringLiteral("SpeedButton3") << QStringLiteral("Edit14")
+    QTest::addRow("failed file") << ObjectName(widget_names::kFailedFileBrowse) << ObjectName(widget_names::kFailedFileEdit)
                                  << int(QFileDialog::AcceptSave);
-    QTest::addRow("blastall") << QStringLiteral("SpeedButton4") << QStringLiteral("Edit10")
+    QTest::addRow("blastall") << ObjectName(widget_names::kBlastLocationBrowse) << ObjectName(widget_names::kBlastLocationEdit)
                               << int(QFileDialog::AcceptOpen);
 }
 
@@ -399,7 +399,7 @@ void ParametersDialogTest::browseFillsTheFieldOnlyWhenConfirmed() {
     QFETCH(int, mode);
     TempStore temp;
     auto form1 = CreateForms(temp.settings, temp.Store());
-    TForm2* dialog = form1->ParametersDialog();
+    ParametersDialog* dialog = form1->Parameters();
     dialog->show();
     auto* edit = dialog->findChild<QLineEdit*>(field);
     auto* browse = dialog->findChild<QToolButton*>(button);
@@ -438,18 +438,18 @@ void ParametersDialogTest::browseProposesTheFieldsFolderAndName_data() {
     QTest::addColumn<QString>("file");    // the file it proposes and gives back
     // In the test's current folder, Example/ and BLAST/ exist, Outputs/ does not.
     QTest::addRow("file in a folder")
-        << QStringLiteral("SpeedButton2") << QStringLiteral("Example/N315_Example.txt")
+        << ObjectName(widget_names::kProbeTableBrowse) << QStringLiteral("Example/N315_Example.txt")
         << QStringLiteral("Example") << QStringLiteral("Example/N315_Example.txt");
     QTest::addRow("name that does not exist yet")
-        << QStringLiteral("SpeedButton1") << QStringLiteral("Example/new.txt")
+        << ObjectName(widget_names::kOutputFileBrowse) << QStringLiteral("Example/new.txt")
         << QStringLiteral("Example") << QStringLiteral("Example/new.txt");
     QTest::addRow("folder not made yet")
-        << QStringLiteral("SpeedButton3") << QStringLiteral("Outputs/OutputFailed.txt") << QString()
+        << ObjectName(widget_names::kFailedFileBrowse) << QStringLiteral("Outputs/OutputFailed.txt") << QString()
         << QStringLiteral("Outputs/OutputFailed.txt");
-    QTest::addRow("dot-dot") << QStringLiteral("SpeedButton4")
+    QTest::addRow("dot-dot") << ObjectName(widget_names::kBlastLocationBrowse)
                              << QStringLiteral("Example/../BLAST/blastall")
                              << QStringLiteral("BLAST") << QStringLiteral("BLAST/blastall");
-    QTest::addRow("bare name") << QStringLiteral("SpeedButton2") << QStringLiteral("probes.txt")
+    QTest::addRow("bare name") << ObjectName(widget_names::kProbeTableBrowse) << QStringLiteral("probes.txt")
                                << QString() << QStringLiteral("probes.txt");
 }
 
@@ -468,15 +468,15 @@ void ParametersDialogTest::browseProposesTheFieldsFolderAndName() {
     const CurrentDirectory inWork(root);
     ModalWatcher watcher;
     auto form1 = CreateForms(temp.settings, temp.Store());
-    TForm2* dialog = form1->ParametersDialog();
+    ParametersDialog* dialog = form1->Parameters();
     dialog->show();
     auto* browse = dialog->findChild<QToolButton*>(button);
     QVERIFY(browse);
     const QMap<QString, QString> fields = {
-        {QStringLiteral("SpeedButton1"), QStringLiteral("Edit1")},
-        {QStringLiteral("SpeedButton2"), QStringLiteral("Edit2")},
-        {QStringLiteral("SpeedButton3"), QStringLiteral("Edit14")},
-        {QStringLiteral("SpeedButton4"), QStringLiteral("Edit10")}};
+        {ObjectName(widget_names::kOutputFileBrowse), ObjectName(widget_names::kOutputFileEdit)},
+        {ObjectName(widget_names::kProbeTableBrowse), ObjectName(widget_names::kProbeTableEdit)},
+        {ObjectName(widget_names::kFailedFileBrowse), ObjectName(widget_names::kFailedFileEdit)},
+        {ObjectName(widget_names::kBlastLocationBrowse), ObjectName(widget_names::kBlastLocationEdit)}};
     auto* edit = dialog->findChild<QLineEdit*>(fields.value(button));
     QVERIFY(edit);
     edit->setText(typed);
@@ -509,11 +509,11 @@ void ParametersDialogTest::howSearchesRunIsLoadedAndSaved() {
     temp.Put(QStringLiteral("BLAST/Cluster"), QStringLiteral("slurm"));
     temp.Put(QStringLiteral("BLAST/Cluster Options"), QStringLiteral("--partition=short --mem=2G"));
     auto form1 = CreateForms(temp.settings, temp.Store());
-    TForm2* dialog = form1->ParametersDialog();
-    FIND(perSearch, QLineEdit, dialog, "Edit15");
-    FIND(concurrent, QLineEdit, dialog, "Edit16");
-    FIND(cluster, QComboBox, dialog, "ComboBox1");
-    FIND(options, QLineEdit, dialog, "Edit17");
+    ParametersDialog* dialog = form1->Parameters();
+    FIND(perSearch, QLineEdit, dialog, widget_names::kProbesPerSearchEdit);
+    FIND(concurrent, QLineEdit, dialog, widget_names::kConcurrentSearchesEdit);
+    FIND(cluster, QComboBox, dialog, widget_names::kClusterCombo);
+    FIND(options, QLineEdit, dialog, widget_names::kClusterOptionsEdit);
     QCOMPARE(perSearch->text(), QStringLiteral("50"));
     QCOMPARE(concurrent->text(), QStringLiteral("8"));
     QCOMPARE(cluster->currentText(), QStringLiteral("SLURM"));
@@ -526,7 +526,7 @@ void ParametersDialogTest::howSearchesRunIsLoadedAndSaved() {
     concurrent->setText(QStringLiteral("2"));
     cluster->setCurrentIndex(cluster->findText(QStringLiteral("This machine")));
     QVERIFY(!options->isEnabled());
-    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)), Qt::LeftButton);
     QVERIFY(dialog->isHidden());
     const QMap<QString, QString> expected = {
         {QStringLiteral("Software/Pembrask/BLAST/Concurrent Searches"), QStringLiteral("2")},
@@ -539,7 +539,7 @@ void ParametersDialogTest::howSearchesRunIsLoadedAndSaved() {
     dialog->show();
     cluster->setCurrentIndex(cluster->findText(QStringLiteral("SLURM")));
     QVERIFY(options->isEnabled());
-    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)), Qt::LeftButton);
     QCOMPARE(temp.Stored().value(QStringLiteral("Software/Pembrask/BLAST/Cluster")),
              QStringLiteral("slurm"));
     QCOMPARE(temp.settings.Cluster, std::string("slurm"));

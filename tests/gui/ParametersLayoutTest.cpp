@@ -10,8 +10,8 @@
 #include <QToolButton>
 
 #include "GuiTestSupport.h"
-#include "app/Parameter.h"
-#include "app/ParameterRadioGroup.h"
+#include "app/ParametersDialog.h"
+#include "app/RadioGroup.h"
 #include "app/ProgramStart.h"
 
 namespace {
@@ -95,7 +95,7 @@ void ParametersLayoutTest::uprightAndEverySheetFits() {
     const AppFont font(points);
     TempStore temp;
     auto form1 = CreateForms(temp.settings, temp.Store());
-    TForm2* dialog = form1->ParametersDialog();
+    ParametersDialog* dialog = form1->Parameters();
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     // The design's 297 by 321: taller than wide, in about that proportion.
@@ -104,7 +104,7 @@ void ParametersLayoutTest::uprightAndEverySheetFits() {
              qPrintable(QStringLiteral("%1 by %2").arg(dialog->width()).arg(dialog->height())));
     QCOMPARE(dialog->minimumSize(), dialog->maximumSize());  // a fixed frame
 
-    FIND(pages, QTabWidget, dialog, "PageControl1");
+    FIND(pages, QTabWidget, dialog, widget_names::kPages);
     for (int i = 0; i < pages->count(); ++i) {
         QWidget* sheet = ShowSheet(pages, i);
         const QSize needed = sheet->minimumSizeHint();
@@ -123,10 +123,10 @@ void ParametersLayoutTest::label6StaysOnOneLine() {
     const AppFont font(points);
     TempStore temp;
     auto form1 = CreateForms(temp.settings, temp.Store());
-    TForm2* dialog = form1->ParametersDialog();
+    ParametersDialog* dialog = form1->Parameters();
     dialog->show();
-    FIND(pages, QTabWidget, dialog, "PageControl1");
-    FIND(label6, QLabel, dialog, "Label6");
+    FIND(pages, QTabWidget, dialog, widget_names::kPages);
+    FIND(label6, QLabel, dialog, widget_names::kProbePosMismatchesLabel);
     ShowSheet(pages, pages->indexOf(label6->parentWidget()));
     const int line = label6->fontMetrics().horizontalAdvance(label6->text());
     QVERIFY(label6->width() >= line);
@@ -137,14 +137,14 @@ void ParametersLayoutTest::label6StaysOnOneLine() {
 void ParametersLayoutTest::blastFieldsEndWhereTheBrowseButtonDoes() {
     TempStore temp;
     auto form1 = CreateForms(temp.settings, temp.Store());
-    TForm2* dialog = form1->ParametersDialog();
+    ParametersDialog* dialog = form1->Parameters();
     dialog->show();
-    FIND(pages, QTabWidget, dialog, "PageControl1");
-    FIND(edit10, QLineEdit, dialog, "Edit10");
-    FIND(browse, QToolButton, dialog, "SpeedButton4");
+    FIND(pages, QTabWidget, dialog, widget_names::kPages);
+    FIND(edit10, QLineEdit, dialog, widget_names::kBlastLocationEdit);
+    FIND(browse, QToolButton, dialog, widget_names::kBlastLocationBrowse);
     QWidget* sheet = ShowSheet(pages, pages->indexOf(edit10->parentWidget()));
     const QRect location = OnSheet(edit10, sheet).united(OnSheet(browse, sheet));
-    for (const char* name : {"Edit12", "ComboBox1", "Edit17"}) {
+    for (const char* name : {widget_names::kDatabaseEdit, widget_names::kClusterCombo, widget_names::kClusterOptionsEdit}) {
         QWidget* field = dialog->findChild<QWidget*>(QString::fromLatin1(name));
         QVERIFY2(field, name);
         const QRect rect = OnSheet(field, sheet);
@@ -155,27 +155,27 @@ void ParametersLayoutTest::blastFieldsEndWhereTheBrowseButtonDoes() {
 void ParametersLayoutTest::tabWalksEachSheetInOrder() {
     TempStore temp;
     auto form1 = CreateForms(temp.settings, temp.Store());
-    TForm2* dialog = form1->ParametersDialog();
-    auto* pages = dialog->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    ParametersDialog* dialog = form1->Parameters();
+    auto* pages = dialog->findChild<QTabWidget*>(ObjectName(widget_names::kPages));
     const auto walk = [&](const char* first, int page) {
         return FocusWalk(dialog->findChild<QWidget*>(QString::fromLatin1(first)),
                          pages->widget(page));
     };
-    QCOMPARE(walk("Edit1", 0),
-             QStringList({QStringLiteral("Edit1"), QStringLiteral("Edit2"),
-                          QStringLiteral("Edit14"), QStringLiteral("CheckBox2")}));
-    QCOMPARE(walk("Edit3", 1),
-             QStringList({QStringLiteral("Edit3"), QStringLiteral("Edit4"), QStringLiteral("Edit5"),
-                          QStringLiteral("Edit6"), QStringLiteral("RadioGroup2")}));
-    QCOMPARE(walk("Edit7", 2),
-             QStringList({QStringLiteral("Edit7"), QStringLiteral("Edit8"), QStringLiteral("Edit9"),
-                          QStringLiteral("RadioGroup1")}));
+    QCOMPARE(walk(widget_names::kOutputFileEdit, 0),
+             QStringList({ObjectName(widget_names::kOutputFileEdit), ObjectName(widget_names::kProbeTableEdit),
+                          ObjectName(widget_names::kFailedFileEdit), ObjectName(widget_names::kHitSummaryCheck)}));
+    QCOMPARE(walk(widget_names::kFiveEndMatchesEdit, 1),
+             QStringList({ObjectName(widget_names::kFiveEndMatchesEdit), ObjectName(widget_names::kSpecificityProbePosEdit), ObjectName(widget_names::kThreeEndMatchesEdit),
+                          ObjectName(widget_names::kLongestContigEdit), ObjectName(widget_names::kSpecificityStrand)}));
+    QCOMPARE(walk(widget_names::kTotalMismatchesEdit, 2),
+             QStringList({ObjectName(widget_names::kTotalMismatchesEdit), ObjectName(widget_names::kSensitivityProbePosEdit), ObjectName(widget_names::kProbePosMismatchesEdit),
+                          ObjectName(widget_names::kSensitivityStrand)}));
     // The design's own order first, then the fields below it from top to bottom.
-    QCOMPARE(walk("Edit12", 3),
-             QStringList({QStringLiteral("Edit12"), QStringLiteral("CheckBox1"),
-                          QStringLiteral("CheckBox3"), QStringLiteral("Edit10"),
-                          QStringLiteral("Edit15"), QStringLiteral("Edit16"),
-                          QStringLiteral("ComboBox1"), QStringLiteral("Edit17")}));
+    QCOMPARE(walk(widget_names::kDatabaseEdit, 3),
+             QStringList({ObjectName(widget_names::kDatabaseEdit), ObjectName(widget_names::kAllProbesCheck),
+                          ObjectName(widget_names::kDualProcessorCheck), ObjectName(widget_names::kBlastLocationEdit),
+                          ObjectName(widget_names::kProbesPerSearchEdit), ObjectName(widget_names::kConcurrentSearchesEdit),
+                          ObjectName(widget_names::kClusterCombo), ObjectName(widget_names::kClusterOptionsEdit)}));
 }
 
 void ParametersLayoutTest::strandGroupIsOneTabStopAtItsCheckedItem_data() {
@@ -185,16 +185,16 @@ void ParametersLayoutTest::strandGroupIsOneTabStopAtItsCheckedItem_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("focused");
     QTest::addRow("specificity all")
-        << QStringLiteral("RadioGroup2") << QStringLiteral("Edit6")
+        << ObjectName(widget_names::kSpecificityStrand) << ObjectName(widget_names::kLongestContigEdit)
         << QStringLiteral("Specificity/Strand") << QStringLiteral("0") << QStringLiteral("All");
-    QTest::addRow("specificity plus") << QStringLiteral("RadioGroup2") << QStringLiteral("Edit6")
+    QTest::addRow("specificity plus") << ObjectName(widget_names::kSpecificityStrand) << ObjectName(widget_names::kLongestContigEdit)
                                       << QStringLiteral("Specificity/Strand") << QStringLiteral("1")
                                       << QStringLiteral("Plus / Plus (Only)");
-    QTest::addRow("efficiency minus") << QStringLiteral("RadioGroup1") << QStringLiteral("Edit9")
+    QTest::addRow("efficiency minus") << ObjectName(widget_names::kSensitivityStrand) << ObjectName(widget_names::kProbePosMismatchesEdit)
                                       << QStringLiteral("Efficiency/Strand") << QStringLiteral("2")
                                       << QStringLiteral("Minus / Minus (Only)");
     QTest::addRow("efficiency none")
-        << QStringLiteral("RadioGroup1") << QStringLiteral("Edit9")
+        << ObjectName(widget_names::kSensitivityStrand) << ObjectName(widget_names::kProbePosMismatchesEdit)
         << QStringLiteral("Efficiency/Strand") << QStringLiteral("-1") << QStringLiteral("All");
 }
 
@@ -207,14 +207,14 @@ void ParametersLayoutTest::strandGroupIsOneTabStopAtItsCheckedItem() {
     TempStore temp;
     temp.Put(stored, value);
     auto form1 = CreateForms(temp.settings, temp.Store());
-    TForm2* dialog = form1->ParametersDialog();
+    ParametersDialog* dialog = form1->Parameters();
     dialog->show();
     QApplication::setActiveWindow(dialog);
     QVERIFY(QTest::qWaitForWindowActive(dialog));
     auto* radios = dialog->findChild<RadioGroup*>(group);
     auto* field = dialog->findChild<QLineEdit*>(before);
     QVERIFY(radios && field);
-    FIND(pages, QTabWidget, dialog, "PageControl1");
+    FIND(pages, QTabWidget, dialog, widget_names::kPages);
     ShowSheet(pages, pages->indexOf(radios->parentWidget()));
     field->setFocus(Qt::OtherFocusReason);
 

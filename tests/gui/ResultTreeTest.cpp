@@ -1,6 +1,6 @@
-// The result tree in the window: building it through ResultTree, drawing by display state,
-// the verdict written back while drawing, the status texts, marks freed once, in-place
-// edits, and a real preparation filling it.
+// The result tree in the window: built from a run's records, drawn by display state, changed
+// by the run's reports from its threads, the status texts, in-place edits, and a real
+// preparation filling it.
 
 #include <QFile>
 #include <QLabel>
@@ -11,89 +11,66 @@
 #include <thread>
 
 #include "GuiTestSupport.h"
-#include "app/MarkedItem.h"
 #include "app/ProgramStart.h"
-#include "app/TreeDrawDelegate.h"
-#include "pipeline/HashInit.h"
-#include "pipeline/MemoryTree.h"
-#include "pipeline/ProbeTable.h"
+#include "app/ResultTreeDelegate.h"
+#include "app/ResultTreeItem.h"
+#include "app/ResultTreeView.h"
+#include "pipeline/table/GeneTable.h"
+#include "pipeline/table/ProbeTable.h"
 
-using pembrask::NodeMark;
-using pembrask::TreeNode;
-using State = pembrask::DisplayState;
+using State = DisplayState;
+using pembrask::ProbeOutcome;
+using pembrask::ProbeRecord;
 using Verdict = pembrask::Verdict;
 using Reason = pembrask::Reason;
 
 namespace {
 
-// Counts its own destructions, so that a mark freed twice or never shows in the count.
-class CountedObject : public pembrask::OwnedObject {
-public:
-    static int destroyed;
-    ~CountedObject() override { ++destroyed; }
-};
-int CountedObject::destroyed = 0;
-
-NodeMark* NewMark(State state = State::NotRun, Verdict verdict = Verdict::None,
-                  Reason reason = Reason::None) {
-    auto* mark = new NodeMark;
-    mark->displayState = state;
-    mark->verdict = verdict;
-    mark->reason = reason;
-    return mark;
+ProbeRecord Record(int line, const char* gene, const char* sequence,
+                   ProbeOutcome outcome = ProbeOutcome::NotTested) {
+    ProbeRecord record;
+    record.line = line;
+    record.gene = gene;
+    record.sequence = sequence;
+    record.outcome = outcome;
+    return record;
 }
 
-// A window showing one gene "GENE (2)" with the probes "PROBE1" and "PROBE2", and a gene
-// "BARE" without a mark.
+// A window showing one gene "GENE (2)" with the probes "PROBE1" and "PROBE2", built from
+// their records as a run hands them over, and below it "BARE", an item that is not a gene.
 struct SmallTree {
     TempStore temp;
-    std::unique_ptr<TForm1> form1 = CreateForms(temp.settings, temp.Store());
-    TreeNode gene = nullptr, probe1 = nullptr, probe2 = nullptr, bare = nullptr;
-    NodeMark *geneMark = NewMark(), *probe1Mark = NewMark(), *probe2Mark = NewMark();
+    std::unique_ptr<MainWindow> form1 = CreateForms(temp.settings, temp.Store());
+    std::vector<ProbeRecord> records = {Record(2, "GENE", "PROBE1"), Record(3, "GENE", "PROBE2")};
+    QTreeWidget* tree = Widget<QTreeWidget>(form1.get(), widget_names::kResultTree);
+    QTreeWidgetItem *gene = nullptr, *probe1 = nullptr, *probe2 = nullptr, *bare = nullptr;
 
     SmallTree() {
-        pembrask::ResultTree& tree = form1->Tree();
-        tree.BeginUpdate();
-        bare = tree.AddFirstRoot("BARE");
-        gene = tree.AddFirstRoot("GENE");
-        tree.AttachMark(gene, geneMark);
-        tree.SortRoots();
-        tree.SetText(gene, "GENE (2)");
-        probe2 = tree.AddFirstChild(gene, "PROBE2");
-        tree.AttachMark(probe2, probe2Mark);
-        probe1 = tree.AddFirstChild(gene, "PROBE1");
-        tree.AttachMark(probe1, probe1Mark);
-        tree.EndUpdate();
-        form1->TreeView1->expandAll();
+        form1->Presenter().TablePrepared(records, pembrask::TableSummary());
+        QCoreApplication::processEvents();
+        gene = tree->topLevelItem(0);
+        probe1 = gene->child(0);
+        probe2 = gene->child(1);
+        bare = new QTreeWidgetItem(QStringList(QStringLiteral("BARE")));
+        tree->addTopLevelItem(bare);
+        tree->expandAll();
         form1->show();
     }
-    QTreeWidgetItem* Item(TreeNode node) const { return static_cast<MarkedItem*>(node); }
-    QModelIndex Index(TreeNode node) const {
-        QTreeWidgetItem* item = Item(node);
-        QTreeWidgetItem* parent = item->parent();
-        const QModelIndex parentIndex =
-            parent
-                ? form1->TreeView1->model()->index(form1->TreeView1->indexOfTopLevelItem(parent), 0)
-                : QModelIndex();
-        const int row =
-            parent ? parent->indexOfChild(item) : form1->TreeView1->indexOfTopLevelItem(item);
-        return form1->TreeView1->model()->index(row, 0, parentIndex);
-    }
+    NodeMark& Mark(QTreeWidgetItem* item) { return static_cast<ResultTreeItem*>(item)->Mark(); }
     // The caption's look as the tree's delegate makes it.
-    QStyleOptionViewItem Look(TreeNode node) const {
+    QStyleOptionViewItem Look(QTreeWidgetItem* item) const {
         QStyleOptionViewItem option;
-        option.initFrom(form1->TreeView1);
-        option.widget = form1->TreeView1;
-        auto* delegate = qobject_cast<TreeDrawDelegate*>(form1->TreeView1->itemDelegate());
-        if (delegate) delegate->initStyleOption(&option, Index(node));
+        option.initFrom(tree);
+        option.widget = tree;
+        auto* delegate = qobject_cast<ResultTreeDelegate*>(tree->itemDelegate());
+        if (delegate) delegate->initStyleOption(&option, tree->indexFromItem(item));
         return option;
     }
     // Draws the tree as the screen would and counts the pixels of one row that are close
     // to a colour.
-    int PixelsNear(TreeNode node, QColor colour) const {
-        QWidget* viewport = form1->TreeView1->viewport();
-        const QImage image = viewport->grab().toImage();
-        const QRect row = form1->TreeView1->visualItemRect(Item(node));
+    int PixelsNear(QTreeWidgetItem* item, QColor colour) const {
+        const QImage image = tree->viewport()->grab().toImage();
+        const QRect row = tree->visualItemRect(item);
         int count = 0;
         for (int y = row.top(); y <= row.bottom(); ++y) {
             for (int x = row.left(); x <= row.right(); ++x) {
@@ -108,7 +85,18 @@ struct SmallTree {
         }
         return count;
     }
-    QString Panel1() const { return form1->StatusPanel1->text(); }
+    QString StatusPanel() const { return Widget<QLabel>(form1.get(), widget_names::kStatusPanel)->text(); }
+    QString CountsPanel() const { return Widget<QLabel>(form1.get(), widget_names::kCountsPanel)->text(); }
+    // A job judges a probe on a thread of its own, as a run's jobs do.
+    void Judge(ProbeRecord& record, ProbeOutcome outcome, Verdict verdict, Reason reason) {
+        std::thread job([&] {
+            record.outcome = outcome;
+            record.verdict = verdict;
+            record.reason = reason;
+            form1->Presenter().ProbeJudged(record);
+        });
+        job.join();
+    }
 };
 
 }  // namespace
@@ -117,53 +105,62 @@ class ResultTreeTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void buildsRootsSortedWithChildrenFirstAdded();
+    void genesSortedWithTheirProbesInTableOrder();
     void captionStyleFollowsTheDisplayState_data();
     void captionStyleFollowsTheDisplayState();
-    void drawingWritesTheVerdictBack();
-    void selectedNodeShowsItsStatus_data();
-    void selectedNodeShowsItsStatus();
-    void statusFollowsTheSelectedNodeWhenRepaintedFromAWorker();
-    void nodeWithoutMarkLeavesEverythingAlone();
-    void marksAreFreedExactlyOnce();
+    void reportsOfARunColourTheTreeAndTheStatus();
+    void selectedProbeShowsItsStatus_data();
+    void selectedProbeShowsItsStatus();
+    void itemWithoutMarkLeavesEverythingAlone();
     void editingACaptionChangesNothingElse();
     void preparationFillsTheTree();
 };
 
-void ResultTreeTest::buildsRootsSortedWithChildrenFirstAdded() {
-    // The same calls on the window's tree and on the in-memory one give the same tree,
-    // inside an update bracket and outside it.
-    for (bool bracket : {true, false}) {
-        TempStore temp;
-        auto form1 = CreateForms(temp.settings, temp.Store());
-        pembrask::MemoryTree memory;
-        for (pembrask::ResultTree* tree :
-             {&form1->Tree(), static_cast<pembrask::ResultTree*>(&memory)}) {
-            if (bracket) tree->BeginUpdate();
-            for (const char* name :
-                 {"beta", "Alpha", "alpha", "al-pha", "_x", "9z", "gamma10", "gamma2"}) {
-                TreeNode root = tree->AddFirstRoot(name);
-                tree->AddFirstChild(root, std::string(name) + ".b");
-                tree->AddFirstChild(root, std::string(name) + ".a");
-            }
-            tree->SortRoots();
-            if (bracket) tree->EndUpdate();
-        }
-        QStringList window, expected;
-        for (int i = 0; i < form1->TreeView1->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* root = form1->TreeView1->topLevelItem(i);
-            window << root->text(0);
-            for (int j = 0; j < root->childCount(); ++j) window << root->child(j)->text(0);
-        }
-        for (const auto* root : memory.Roots()) {
-            expected << QString::fromStdString(root->text);
-            for (const auto* child : root->children)
-                expected << QString::fromStdString(child->text);
-        }
-        QCOMPARE(window, expected);
-        QCOMPARE(form1->TreeView1->topLevelItem(0)->text(0), QStringLiteral("_x"));
-        QCOMPARE(form1->TreeView1->topLevelItem(0)->child(0)->text(0), QStringLiteral("_x.a"));
+void ResultTreeTest::genesSortedWithTheirProbesInTableOrder() {
+    // Word-sort order of the gene names; the probes of a gene in table order; skipped lines
+    // left out; probes a resumed run judged already show their outcome, and so their genes.
+    std::vector<ProbeRecord> records;
+    int line = 2;
+    for (const char* name : {"beta", "Alpha", "alpha", "al-pha", "_x", "9z", "gamma10", "gamma2"}) {
+        records.push_back(Record(line++, name, "P1"));
+        records.push_back(Record(line++, name, "P2"));
     }
+    records.push_back(Record(line++, "beta", "SKIPPED", ProbeOutcome::Skipped));
+    records[0].outcome = ProbeOutcome::Failed;   // beta P1
+    records[1].outcome = ProbeOutcome::Failed;   // beta P2: beta failed
+    records[14].outcome = ProbeOutcome::Passed;  // gamma2 P1: gamma2 passed
+    records[14].verdict = Verdict::Passed;
+
+    TempStore temp;
+    auto form1 = CreateForms(temp.settings, temp.Store());
+    auto* tree = Widget<QTreeWidget>(form1.get(), widget_names::kResultTree);
+    std::unique_ptr<BuiltTree> built = ResultTreeView::Build(records);
+    ResultTreeView view(tree);
+    view.Show(*built);
+
+    QStringList shown;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* root = tree->topLevelItem(i);
+        shown << root->text(0);
+        for (int j = 0; j < root->childCount(); ++j) shown << root->child(j)->text(0);
+    }
+    QStringList expected;
+    for (const char* name : {"_x", "9z", "alpha", "al-pha", "Alpha", "beta", "gamma10", "gamma2"}) {
+        expected << QStringLiteral("%1 (2)").arg(QString::fromLatin1(name))
+                 << QStringLiteral("P1") << QStringLiteral("P2");
+    }
+    QCOMPARE(shown, expected);
+    const auto state = [&](int root, int child = -1) {
+        QTreeWidgetItem* item = tree->topLevelItem(root);
+        if (child >= 0) item = item->child(child);
+        return int(ResultTreeItem::MarkOf(item)->state);
+    };
+    QCOMPARE(state(5), int(State::Failed));
+    QCOMPARE(state(5, 1), int(State::Failed));
+    QCOMPARE(state(7), int(State::Passed));
+    QCOMPARE(state(7, 0), int(State::Passed));
+    QCOMPARE(state(7, 1), int(State::NotRun));
+    QCOMPARE(state(0), int(State::NotRun));
 }
 
 void ResultTreeTest::captionStyleFollowsTheDisplayState_data() {
@@ -182,12 +179,11 @@ void ResultTreeTest::captionStyleFollowsTheDisplayState() {
     QFETCH(QColor, colour);
     QFETCH(bool, bold);
     SmallTree small;
-    small.probe1Mark->displayState = static_cast<State>(state);
+    small.Mark(small.probe1).state = static_cast<State>(state);
     for (bool selected : {false, true}) {
-        small.form1->TreeView1->setCurrentItem(selected ? small.Item(small.probe1)
-                                                        : small.Item(small.bare));
+        small.tree->setCurrentItem(selected ? small.probe1 : small.bare);
         const QStyleOptionViewItem look = small.Look(small.probe1);
-        const QPalette& own = small.form1->TreeView1->palette();
+        const QPalette& own = small.tree->palette();
         QCOMPARE(look.font.bold(), bold);
         QCOMPARE(look.palette.color(QPalette::Text),
                  colour.isValid() ? colour : own.color(QPalette::Text));
@@ -197,160 +193,123 @@ void ResultTreeTest::captionStyleFollowsTheDisplayState() {
                  colour.isValid() ? colour : own.color(QPalette::HighlightedText));
     }
     // And the screen shows it: the coloured row has pixels of its colour, its neighbour none.
-    small.form1->TreeView1->setCurrentItem(small.Item(small.bare));
+    small.tree->setCurrentItem(small.bare);
     if (colour.isValid()) {
         QVERIFY(small.PixelsNear(small.probe1, colour) > 0);
         QCOMPARE(small.PixelsNear(small.probe2, colour), 0);
     }
 }
 
-void ResultTreeTest::drawingWritesTheVerdictBack() {
-    SmallTree small;
-    small.geneMark->displayState = State::Failed;
-    small.probe1Mark->displayState = State::Failed;
-    small.probe1Mark->verdict = Verdict::FailedSensitivity;
-    small.probe2Mark->displayState = State::Running;
-    small.probe2Mark->verdict = Verdict::FailedSpecificity;
-    // Nothing is written before the tree is drawn.
-    QCOMPARE(int(small.geneMark->verdict.load()), int(Verdict::None));
-    small.form1->TreeView1->viewport()->grab();
-    QCOMPARE(int(small.geneMark->verdict.load()), int(Verdict::Failed));  // failed gene
-    QCOMPARE(int(small.probe1Mark->verdict.load()),
-             int(Verdict::FailedSensitivity));  // failed probe
-    QCOMPARE(int(small.probe2Mark->verdict.load()), int(Verdict::FailedSpecificity));  // running
-
-    small.geneMark->displayState = State::Passed;
-    small.probe1Mark->displayState = State::Passed;
-    small.form1->TreeView1->viewport()->grab();
-    QCOMPARE(int(small.geneMark->verdict.load()), int(Verdict::Passed));
-    QCOMPARE(int(small.probe1Mark->verdict.load()), int(Verdict::Passed));
-    QCOMPARE(int(small.probe2Mark->verdict.load()), int(Verdict::FailedSpecificity));
-}
-
-void ResultTreeTest::selectedNodeShowsItsStatus_data() {
-    QTest::addColumn<int>("verdict");
-    QTest::addColumn<int>("reason");
-    QTest::addColumn<QString>("text");
-    const QString specificity = QStringLiteral("Failed Specificity: ");
-    const QString sens = QStringLiteral("Failed Sensitivity: ");
-    QTest::addRow("specificity condition") << 0 << 0 << specificity + QStringLiteral("Condition");
-    QTest::addRow("specificity score") << 0 << 1 << specificity + QStringLiteral("Score");
-    QTest::addRow("specificity length") << 0 << 2 << specificity + QStringLiteral("Length");
-    QTest::addRow("specificity none") << 0 << 3 << specificity;
-    QTest::addRow("sensitivity condition") << 1 << 0 << sens + QStringLiteral("Condition");
-    QTest::addRow("sensitivity score") << 1 << 1 << sens + QStringLiteral("Score");
-    QTest::addRow("sensitivity length") << 1 << 2 << sens + QStringLiteral("Length");
-    QTest::addRow("sensitivity none") << 1 << 3 << sens;
-    QTest::addRow("passed") << 2 << 1 << QStringLiteral("Passed");
-    QTest::addRow("failed") << 3 << 0 << QStringLiteral("Failed");
-    QTest::addRow("none") << 4 << 2 << QString();
-}
-
-void ResultTreeTest::selectedNodeShowsItsStatus() {
-    QFETCH(int, verdict);
-    QFETCH(int, reason);
-    QFETCH(QString, text);
-    SmallTree small;
-    small.form1->StatusPanel0->setText(QStringLiteral("Passed: 4 Failed: 2"));
-    small.form1->StatusPanel1->setText(QStringLiteral("before"));
-    small.probe2Mark->verdict = static_cast<Verdict>(verdict);
-    small.probe2Mark->reason = static_cast<Reason>(reason);
-    small.form1->TreeView1->setCurrentItem(small.Item(small.probe2));
-    QCOMPARE(small.Panel1(), text);
-    QCOMPARE(small.form1->StatusPanel0->text(), QStringLiteral("Passed: 4 Failed: 2"));
-}
-
-void ResultTreeTest::statusFollowsTheSelectedNodeWhenRepaintedFromAWorker() {
+void ResultTreeTest::reportsOfARunColourTheTreeAndTheStatus() {
     SmallTree small;
     QVERIFY(QTest::qWaitForWindowExposed(small.form1.get()));
-    small.form1->TreeView1->setCurrentItem(small.Item(small.gene));
-    QCOMPARE(small.Panel1(), QString());
-    // A job ends: its thread changes the states and asks for repaints, many at once.
-    std::thread job([&] {
-        small.probe1Mark->displayState = State::Passed;
-        small.geneMark->displayState = State::Passed;
-        for (int i = 0; i < 100; ++i) small.form1->Tree().RequestRepaint();
-    });
-    job.join();
-    // The gene is drawn green and bold, gets "Passed" while being drawn, and the panel
-    // follows without the selection changing.
-    QTRY_COMPARE(small.Panel1(), QStringLiteral("Passed"));
-    QCOMPARE(int(small.geneMark->verdict.load()), int(Verdict::Passed));
+    small.tree->setCurrentItem(small.gene);
+    QCOMPARE(small.StatusPanel(), QString());
+    const auto state = [&](QTreeWidgetItem* item) { return int(small.Mark(item).state); };
+
+    // A search starts on a job's thread: the probe and its gene turn blue.
+    std::thread search([&] { small.form1->Presenter().SearchStarted({&small.records[0]}); });
+    search.join();
+    QTRY_COMPARE(state(small.probe1), int(State::Running));
+    QCOMPARE(state(small.gene), int(State::Running));
+    QVERIFY(small.PixelsNear(small.gene, QColor(0, 0, 255)) > 0);
+
+    // The first probe fails: red, and its gene black again while a probe is left to judge.
+    small.Judge(small.records[0], ProbeOutcome::Failed, Verdict::FailedSpecificity,
+                Reason::Length);
+    QTRY_COMPARE(state(small.probe1), int(State::Failed));
+    QCOMPARE(state(small.gene), int(State::NotRun));
+    QCOMPARE(small.StatusPanel(), QString());
+    small.tree->setCurrentItem(small.probe1);
+    QCOMPARE(small.StatusPanel(), QStringLiteral("Failed Specificity: Length"));
+
+    // The last probe fails too: the gene fails, and the panel follows the selected gene
+    // without the selection changing.
+    small.tree->setCurrentItem(small.gene);
+    small.Judge(small.records[1], ProbeOutcome::Failed, Verdict::FailedSensitivity,
+                Reason::Score);
+    QTRY_COMPARE(small.StatusPanel(), QStringLiteral("Failed"));
+    QCOMPARE(state(small.gene), int(State::Failed));
+    QVERIFY(small.PixelsNear(small.gene, QColor(255, 0, 0)) > 0);
 }
 
-void ResultTreeTest::nodeWithoutMarkLeavesEverythingAlone() {
+void ResultTreeTest::selectedProbeShowsItsStatus_data() {
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("verdict");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<QString>("probeText");
+    QTest::addColumn<QString>("geneText");
+    const QString specificity = QStringLiteral("Failed Specificity: ");
+    const QString sens = QStringLiteral("Failed Sensitivity: ");
+    const int failed = int(ProbeOutcome::Failed), passed = int(ProbeOutcome::Passed);
+    QTest::addRow("specificity condition")
+        << failed << 0 << 0 << specificity + QStringLiteral("Condition") << QString();
+    QTest::addRow("specificity score") << failed << 0 << 1 << specificity + QStringLiteral("Score")
+                                       << QString();
+    QTest::addRow("specificity length")
+        << failed << 0 << 2 << specificity + QStringLiteral("Length") << QString();
+    QTest::addRow("sensitivity condition")
+        << failed << 1 << 0 << sens + QStringLiteral("Condition") << QString();
+    QTest::addRow("sensitivity score")
+        << failed << 1 << 1 << sens + QStringLiteral("Score") << QString();
+    QTest::addRow("unreadable report") << failed << 3 << 3 << QStringLiteral("Failed") << QString();
+    QTest::addRow("no alignment") << failed << 4 << 3 << QString() << QString();
+    QTest::addRow("passed") << passed << 2 << 3 << QStringLiteral("Passed")
+                            << QStringLiteral("Passed");
+}
+
+void ResultTreeTest::selectedProbeShowsItsStatus() {
+    QFETCH(int, outcome);
+    QFETCH(int, verdict);
+    QFETCH(int, reason);
+    QFETCH(QString, probeText);
+    QFETCH(QString, geneText);
     SmallTree small;
-    small.form1->TreeView1->setCurrentItem(small.Item(small.probe1));
-    small.probe1Mark->verdict = Verdict::Failed;
-    small.form1->TreeView1->setCurrentItem(small.Item(small.probe2));
-    small.form1->StatusPanel1->setText(QStringLiteral("Failed"));
-    small.form1->TreeView1->setCurrentItem(small.Item(small.bare));
-    small.form1->TreeView1->viewport()->grab();
-    QCOMPARE(small.Panel1(), QStringLiteral("Failed"));
+    Widget<QLabel>(small.form1.get(), widget_names::kCountsPanel)->setText(QStringLiteral("Passed: 4 Failed: 2"));
+    small.Judge(small.records[1], static_cast<ProbeOutcome>(outcome), static_cast<Verdict>(verdict),
+                static_cast<Reason>(reason));
+    QTRY_VERIFY(small.Mark(small.probe2).state != State::NotRun);
+    small.tree->setCurrentItem(small.probe2);
+    QCOMPARE(small.StatusPanel(), probeText);
+    small.tree->setCurrentItem(small.gene);
+    QCOMPARE(small.StatusPanel(), geneText);
+    QCOMPARE(small.CountsPanel(), QStringLiteral("Passed: 4 Failed: 2"));
+}
+
+void ResultTreeTest::itemWithoutMarkLeavesEverythingAlone() {
+    SmallTree small;
+    small.tree->setCurrentItem(small.probe1);
+    Widget<QLabel>(small.form1.get(), widget_names::kStatusPanel)->setText(QStringLiteral("Failed"));
+    small.tree->setCurrentItem(small.bare);
+    small.tree->viewport()->grab();
+    QCOMPARE(small.StatusPanel(), QString());
     const QStyleOptionViewItem look = small.Look(small.bare);
     QVERIFY(!look.font.bold());
-    QCOMPARE(look.palette.color(QPalette::Text),
-             small.form1->TreeView1->palette().color(QPalette::Text));
-}
-
-void ResultTreeTest::marksAreFreedExactlyOnce() {
-    CountedObject::destroyed = 0;
-    {
-        SmallTree small;
-        for (NodeMark* mark : {small.geneMark, small.probe1Mark, small.probe2Mark}) {
-            mark->ownedObject = std::make_unique<CountedObject>();
-        }
-        small.form1->TreeView1->setCurrentItem(small.Item(small.probe1));
-        small.form1->Tree().Clear();
-        QCOMPARE(CountedObject::destroyed, 3);
-        QCOMPARE(small.form1->TreeView1->topLevelItemCount(), 0);
-
-        // What is left at the window's end goes with it, held-back roots included.
-        pembrask::ResultTree& tree = small.form1->Tree();
-        TreeNode shown = tree.AddFirstRoot("SHOWN");
-        tree.AttachMark(shown, NewMark());
-        static_cast<MarkedItem*>(shown)->Mark()->ownedObject = std::make_unique<CountedObject>();
-        tree.BeginUpdate();
-        TreeNode held = tree.AddFirstRoot("HELD");
-        tree.AttachMark(held, NewMark());
-        static_cast<MarkedItem*>(held)->Mark()->ownedObject = std::make_unique<CountedObject>();
-        // A second mark on the same node replaces the first, which goes at once.
-        NodeMark* replaced = NewMark();
-        replaced->ownedObject = std::make_unique<CountedObject>();
-        TreeNode probe = tree.AddFirstChild(held, "PROBE");
-        tree.AttachMark(probe, replaced);
-        tree.AttachMark(probe, NewMark());
-        QCOMPARE(CountedObject::destroyed, 4);
-    }
-    QCOMPARE(CountedObject::destroyed, 6);
+    QCOMPARE(look.palette.color(QPalette::Text), small.tree->palette().color(QPalette::Text));
 }
 
 void ResultTreeTest::editingACaptionChangesNothingElse() {
     SmallTree small;
     QVERIFY(QTest::qWaitForWindowExposed(small.form1.get()));
-    small.probe1Mark->displayState = State::Failed;
-    small.probe1Mark->verdict = Verdict::FailedSpecificity;
-    small.probe1Mark->reason = Reason::Length;
-    small.form1->StatusPanel0->setText(QStringLiteral("Passed: 0 Failed: 1"));
-    QTreeWidgetItem* item = small.Item(small.probe1);
-    small.form1->TreeView1->setCurrentItem(item);
-    const QString panel1 = small.Panel1();
+    small.Judge(small.records[0], ProbeOutcome::Failed, Verdict::FailedSpecificity, Reason::Length);
+    QTRY_COMPARE(int(small.Mark(small.probe1).state), int(State::Failed));
+    Widget<QLabel>(small.form1.get(), widget_names::kCountsPanel)->setText(QStringLiteral("Passed: 0 Failed: 1"));
+    small.tree->setCurrentItem(small.probe1);
+    QCOMPARE(small.StatusPanel(), QStringLiteral("Failed Specificity: Length"));
 
-    small.form1->TreeView1->editItem(item);
-    auto* editor = small.form1->TreeView1->viewport()->findChild<QLineEdit*>();
+    small.tree->editItem(small.probe1);
+    auto* editor = small.tree->viewport()->findChild<QLineEdit*>();
     QVERIFY(editor);
     editor->setText(QStringLiteral("my note"));
     QTest::keyClick(editor, Qt::Key_Return);
 
-    QTRY_COMPARE(item->text(0), QStringLiteral("my note"));
-    QCOMPARE(static_cast<MarkedItem*>(item)->Mark(), small.probe1Mark);
-    QCOMPARE(int(small.probe1Mark->displayState.load()), int(State::Failed));
-    QCOMPARE(int(small.probe1Mark->verdict.load()), int(Verdict::FailedSpecificity));
-    QCOMPARE(int(small.probe1Mark->reason.load()), int(Reason::Length));
-    QCOMPARE(small.Item(small.probe2)->text(0), QStringLiteral("PROBE2"));
-    QCOMPARE(small.Item(small.gene)->text(0), QStringLiteral("GENE (2)"));
-    QCOMPARE(small.Panel1(), panel1);
-    QCOMPARE(small.form1->StatusPanel0->text(), QStringLiteral("Passed: 0 Failed: 1"));
+    QTRY_COMPARE(small.probe1->text(0), QStringLiteral("my note"));
+    QCOMPARE(int(small.Mark(small.probe1).state), int(State::Failed));
+    QCOMPARE(small.Mark(small.probe1).record, &small.records[0]);
+    QCOMPARE(small.probe2->text(0), QStringLiteral("PROBE2"));
+    QCOMPARE(small.gene->text(0), QStringLiteral("GENE (2)"));
+    QCOMPARE(small.StatusPanel(), QStringLiteral("Failed Specificity: Length"));
+    QCOMPARE(small.CountsPanel(), QStringLiteral("Passed: 0 Failed: 1"));
 }
 
 void ResultTreeTest::preparationFillsTheTree() {
@@ -398,31 +357,33 @@ void ResultTreeTest::preparationFillsTheTree() {
     pembrask::GeneTable genes;
     pembrask::PreparedRun run;
     std::thread preparation([&] {
-        pembrask::PrepareRun(temp.settings, genes, form1->Tree(), form1->Presenter(), run);
+        QVERIFY(pembrask::PrepareTable(temp.settings, form1->Presenter(), run, genes).Empty());
+        form1->Presenter().PhaseChanged(pembrask::RunPhase::Treeing, run.Table.genes);
+        form1->Presenter().TablePrepared(run.Records, run.Table);
+        form1->Presenter().PhaseChanged(pembrask::RunPhase::Prepared, 0);
     });
     preparation.join();
 
-    QTRY_COMPARE(form1->TreeView1->topLevelItemCount(), 4);
+    QTRY_COMPARE(Widget<QTreeWidget>(form1.get(), widget_names::kResultTree)->topLevelItemCount(), 4);
     QStringList roots;
-    for (int i = 0; i < form1->TreeView1->topLevelItemCount(); ++i) {
-        roots << form1->TreeView1->topLevelItem(i)->text(0);
+    for (int i = 0; i < Widget<QTreeWidget>(form1.get(), widget_names::kResultTree)->topLevelItemCount(); ++i) {
+        roots << Widget<QTreeWidget>(form1.get(), widget_names::kResultTree)->topLevelItem(i)->text(0);
     }
     QCOMPARE(roots, QStringList({QStringLiteral("ALPHA (3)"), QStringLiteral("ALPHA-1 (1)"),
                                  QStringLiteral("BETA (1)"), QStringLiteral("GAMMA2 (1)")}));
-    QTreeWidgetItem* alpha = form1->TreeView1->topLevelItem(0);
+    QTreeWidgetItem* alpha = Widget<QTreeWidget>(form1.get(), widget_names::kResultTree)->topLevelItem(0);
     QStringList probes;
     for (int j = 0; j < alpha->childCount(); ++j) probes << alpha->child(j)->text(0);
     QCOMPARE(probes, QStringList({QStringLiteral("GGGGCCCC"), QStringLiteral("CCCCGGGG"),
                                   QStringLiteral("AAAACCCC")}));
-    // Every node carries its own mark, not yet run.
-    QVERIFY(MarkedItem::MarkOf(alpha) != nullptr);
-    QVERIFY(MarkedItem::MarkOf(alpha->child(2)) != nullptr);
-    QVERIFY(MarkedItem::MarkOf(alpha) != MarkedItem::MarkOf(alpha->child(0)));
-    QCOMPARE(int(MarkedItem::MarkOf(alpha->child(1))->displayState.load()), int(State::NotRun));
+    // Every node carries its own mark, not yet run; a probe's names its record.
+    QCOMPARE(ResultTreeItem::MarkOf(alpha)->probes, 3);
+    QCOMPARE(ResultTreeItem::MarkOf(alpha->child(2))->record->line, 10);
+    QCOMPARE(int(ResultTreeItem::MarkOf(alpha->child(1))->state), int(State::NotRun));
     // The labels and the bar are gone.
-    QVERIFY(form1->Label3->isHidden());
-    QVERIFY(form1->Label4->isHidden());
-    QVERIFY(form1->ProgressBar1->isHidden());
+    QVERIFY(Widget<QLabel>(form1.get(), widget_names::kPhaseLabel)->isHidden());
+    QVERIFY(Widget<QLabel>(form1.get(), widget_names::kPhaseDetailLabel)->isHidden());
+    QVERIFY(Widget<QProgressBar>(form1.get(), widget_names::kProgressBar)->isHidden());
     QCOMPARE(genes.QueueCount(), 4);
     QTRY_COMPARE(watcher.Boxes().size(), 1);
     QVERIFY(watcher.Boxes().first().text.contains(

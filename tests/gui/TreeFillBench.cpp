@@ -1,6 +1,6 @@
-// How long the window's tree takes to fill and to clear, against the in-memory tree, and
-// how long a preparation of a 100,000-probe table takes in the window, with the longest
-// time the window went without handling its events. Prints figures; asserts nothing.
+// How long the window's tree takes to build, to show and to clear, and how long a preparation
+// of a 100,000-probe table takes in the window, with the longest time the window went without
+// handling its events. Prints figures; asserts nothing.
 //
 //   QT_QPA_PLATFORM=offscreen gui_tree_bench
 
@@ -16,10 +16,11 @@
 #include <thread>
 
 #include "app/ProgramStart.h"
-#include "pipeline/HashInit.h"
-#include "pipeline/MemoryTree.h"
-#include "pipeline/NodeMark.h"
-#include "pipeline/ProbeTable.h"
+#include "app/ResultTreeView.h"
+#include "app/WidgetNames.h"
+#include "pipeline/run/RunObserver.h"
+#include "pipeline/table/GeneTable.h"
+#include "pipeline/table/ProbeTable.h"
 
 namespace {
 
@@ -30,34 +31,7 @@ std::string GeneName(int i) {
     return "gene" + std::to_string((i * 7919) % kGenes);
 }
 
-// Milliseconds for the whole fill; flushMs gets the part spent closing the update bracket.
-double Fill(pembrask::ResultTree& tree, double& flushMs) {
-    QElapsedTimer clock;
-    clock.start();
-    tree.Clear();
-    tree.BeginUpdate();
-    std::vector<pembrask::TreeNode> roots;
-    roots.reserve(kGenes);
-    for (int i = 0; i < kGenes; ++i) {
-        roots.push_back(tree.AddFirstRoot(GeneName(i)));
-        tree.AttachMark(roots.back(), new pembrask::NodeMark);
-    }
-    tree.SortRoots();
-    for (int i = 0; i < kProbes; ++i) {
-        pembrask::TreeNode probe = tree.AddFirstChild(roots[i % kGenes], "ACGTACGTACGTACGT");
-        tree.AttachMark(probe, new pembrask::NodeMark);
-    }
-    for (int i = 0; i < kGenes; ++i) tree.SetText(roots[i], GeneName(i) + " (3)");
-    const qint64 beforeFlush = clock.nsecsElapsed();
-    tree.EndUpdate();
-    flushMs = (clock.nsecsElapsed() - beforeFlush) / 1e6;
-    return clock.nsecsElapsed() / 1e6;
-}
-
-double ClearTime(pembrask::ResultTree& tree) {
-    QElapsedTimer clock;
-    clock.start();
-    tree.Clear();
+double Milliseconds(const QElapsedTimer& clock) {
     return clock.nsecsElapsed() / 1e6;
 }
 
@@ -71,21 +45,33 @@ int main(int argc, char** argv) {
     auto form1 = CreateForms(settings, store);
     form1->show();
     QApplication::processEvents();
+    auto* treeWidget = form1->findChild<QTreeWidget*>(QString::fromLatin1(widget_names::kResultTree));
 
-    pembrask::MemoryTree memory;
-    double flush = 0;
-    const double memoryFill = Fill(memory, flush);
-    const double memoryClear = ClearTime(memory);
-    const double windowFill = Fill(form1->Tree(), flush);
-    QElapsedTimer paint;
-    paint.start();
+    // The records of kProbes probes over kGenes genes.
+    std::vector<pembrask::ProbeRecord> records(kProbes);
+    for (int i = 0; i < kProbes; ++i) {
+        records[i].line = i + 2;
+        records[i].gene = GeneName(i % kGenes);
+        records[i].sequence = "ACGTACGTACGTACGT";
+    }
+    ResultTreeView view(treeWidget);
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<BuiltTree> built = ResultTreeView::Build(records);
+    const double build = Milliseconds(clock);
+    clock.restart();
+    view.Show(*built);
+    const double show = Milliseconds(clock);
+    clock.restart();
     QApplication::processEvents();
-    const double firstPaint = paint.nsecsElapsed() / 1e6;
-    const double windowClear = ClearTime(form1->Tree());
+    const double firstPaint = Milliseconds(clock);
+    clock.restart();
+    view.Clear();
+    const double clear = Milliseconds(clock);
     std::printf(
-        "tree of %d genes and %d probes: fill %.1f ms (in memory %.1f ms; closing the "
-        "bracket %.1f ms), first paint %.1f ms, clear %.1f ms (in memory %.1f ms)\n",
-        kGenes, kProbes, windowFill, memoryFill, flush, firstPaint, windowClear, memoryClear);
+        "tree of %d genes and %d probes: built %.1f ms (away from the window's thread), shown "
+        "%.1f ms, first paint %.1f ms, cleared %.1f ms\n",
+        kGenes, kProbes, build, show, firstPaint, clear);
 
     // A probe table of 100,000 probes over 30,000 genes.
     const std::string table = dir.filePath(QStringLiteral("probes.txt")).toStdString();
@@ -112,31 +98,32 @@ int main(int argc, char** argv) {
     for (int round = 0; round < 3; ++round) {
         pembrask::GeneTable genes;
         pembrask::PreparedRun run;
-        QElapsedTimer clock;
-        clock.start();
+        treeWidget->clear();
+        clock.restart();
         sinceTick.start();
         longestGap = 0;
         ticker.start(10);
         // Prepared on a thread of its own, as a run prepares, while the window's thread
-        // handles its events until the tree is filled.
+        // handles its events until the tree is shown.
         std::atomic<bool> done{false};
         std::thread preparation([&] {
-            pembrask::PrepareRun(settings, genes, form1->Tree(), form1->Presenter(), run);
+            pembrask::PrepareTable(settings, form1->Presenter(), run, genes);
+            form1->Presenter().TablePrepared(run.Records, run.Table);
             done = true;
         });
-        while (!done || form1->TreeView1->topLevelItemCount() == 0) {
+        while (!done || treeWidget->topLevelItemCount() == 0) {
             // The ticker wakes this wait every 10 ms at the latest.
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         preparation.join();
-        const double prepare = clock.nsecsElapsed() / 1e6;
+        const double prepare = Milliseconds(clock);
         ticker.stop();
         longestGap = qMax(longestGap, sinceTick.elapsed());
         std::printf(
             "preparation of %d probes in the window: %.1f ms, %d genes, longest time "
             "without handling events %lld ms\n",
-            kProbes, prepare, form1->TreeView1->topLevelItemCount(),
-            static_cast<long long>(longestGap));
+            kProbes, prepare, treeWidget->topLevelItemCount(), static_cast<long long>(longestGap));
+        treeWidget->clear();
     }
     return 0;
 }

@@ -13,13 +13,13 @@
 
 #include "GuiTestSupport.h"
 #include "app/ProgramStart.h"
-#include "app/TreeDrawDelegate.h"
-#include "pipeline/NodeMark.h"
+#include "app/ResultTreeDelegate.h"
+#include "pipeline/judging/Verdict.h"
 
 namespace {
 
 // N315_0042: every probe fails the specificity rule. N315_0151: the probe tried first (the
-// last line) fails the efficiency rule, the next one passes. N315_0098: passes at once.
+// last line) fails the sensitivity rule, the next one passes. N315_0098: passes at once.
 const char* kTable =
     "Probe ID\tGene\tPosition\tSequence\r\n"
     "N315_0042_p1\tN315_0042\t31\tTTTTCACAAGCATCTTATTTAATTGGATGTCAACGTACAGGAGAAGCAAT\r\n"
@@ -59,7 +59,7 @@ private:
     bool RunToEnd();
 
     std::unique_ptr<TempStore> temp_;
-    std::unique_ptr<TForm1> form1_;
+    std::unique_ptr<MainWindow> form1_;
     QString dir_;
 };
 
@@ -81,7 +81,7 @@ void WindowRunTest::init() {
 }
 
 bool WindowRunTest::RunToEnd() {
-    QTest::mouseClick(form1_->Button4, Qt::LeftButton);
+    QTest::mouseClick(Widget<QPushButton>(form1_, widget_names::kRunButton), Qt::LeftButton);
     return QTest::qWaitFor([this] { return !form1_->RunBusy(); }, 120000);
 }
 
@@ -90,9 +90,9 @@ void WindowRunTest::runShowsTheOutcomeInTreeStatusBarAndFiles() {
     bool sawRunning = false;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (form1_->Button2->isEnabled()) {
-            sawRunning = !form1_->Button4->isEnabled() && !form1_->Option1->isEnabled() &&
-                         form1_->Button3->text() == QStringLiteral("Slower");
+        if (Widget<QPushButton>(form1_, widget_names::kStopButton)->isEnabled()) {
+            sawRunning = !Widget<QPushButton>(form1_, widget_names::kRunButton)->isEnabled() && !Widget<QMenu>(form1_, widget_names::kOptionsMenu)->isEnabled() &&
+                         Widget<QPushButton>(form1_, widget_names::kSpeedButton)->text() == QStringLiteral("Slower");
         }
     });
     probe.start(5);
@@ -102,16 +102,16 @@ void WindowRunTest::runShowsTheOutcomeInTreeStatusBarAndFiles() {
     QVERIFY(sawRunning);
 
     // Back to idle.
-    QVERIFY(form1_->Button4->isEnabled());
-    QVERIFY(!form1_->Button3->isEnabled());
-    QCOMPARE(form1_->Button3->text(), QStringLiteral("Start"));
-    QVERIFY(!form1_->Button2->isEnabled());
-    QVERIFY(form1_->Option1->isEnabled());
-    QVERIFY(form1_->ProgressBar1->isHidden());
-    QVERIFY(form1_->Label1->isHidden());
-    QCOMPARE(form1_->StatusPanel0->text(), QStringLiteral("Passed: 2 Failed: 1"));
+    QVERIFY(Widget<QPushButton>(form1_, widget_names::kRunButton)->isEnabled());
+    QVERIFY(!Widget<QPushButton>(form1_, widget_names::kSpeedButton)->isEnabled());
+    QCOMPARE(Widget<QPushButton>(form1_, widget_names::kSpeedButton)->text(), QStringLiteral("Start"));
+    QVERIFY(!Widget<QPushButton>(form1_, widget_names::kStopButton)->isEnabled());
+    QVERIFY(Widget<QMenu>(form1_, widget_names::kOptionsMenu)->isEnabled());
+    QVERIFY(Widget<QProgressBar>(form1_, widget_names::kProgressBar)->isHidden());
+    QVERIFY(Widget<QLabel>(form1_, widget_names::kPassLabel)->isHidden());
+    QCOMPARE(Widget<QLabel>(form1_, widget_names::kCountsPanel)->text(), QStringLiteral("Passed: 2 Failed: 1"));
 
-    QTreeWidget* tree = form1_->TreeView1;
+    QTreeWidget* tree = Widget<QTreeWidget>(form1_, widget_names::kResultTree);
     QCOMPARE(tree->topLevelItemCount(), 3);
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("N315_0042 (2)"));
     QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("N315_0098 (1)"));
@@ -139,18 +139,18 @@ void WindowRunTest::runShowsTheOutcomeInTreeStatusBarAndFiles() {
         QVERIFY2(item, e.text);
         tree->setCurrentItem(item);
         QCoreApplication::processEvents();
-        QTRY_COMPARE(form1_->StatusPanel1->text(), QString::fromLatin1(e.status));
+        QTRY_COMPARE(Widget<QLabel>(form1_, widget_names::kStatusPanel)->text(), QString::fromLatin1(e.status));
         // The caption's look as the tree's delegate draws it.
         QStyleOptionViewItem look;
         look.initFrom(tree);
         look.widget = tree;
-        auto* delegate = qobject_cast<TreeDrawDelegate*>(tree->itemDelegate());
+        auto* delegate = qobject_cast<ResultTreeDelegate*>(tree->itemDelegate());
         QVERIFY(delegate);
         delegate->initStyleOption(&look, tree->indexFromItem(item));
         QCOMPARE(look.palette.color(QPalette::Text), e.colour);
         QCOMPARE(look.font.bold(), e.bold);
     }
-    QCOMPARE(form1_->StatusPanel0->text(), QStringLiteral("Passed: 2 Failed: 1"));
+    QCOMPARE(Widget<QLabel>(form1_, widget_names::kCountsPanel)->text(), QStringLiteral("Passed: 2 Failed: 1"));
 
     const QString passed = ReadFile(dir_ + QStringLiteral("/passed.txt"));
     QVERIFY(passed.startsWith(QStringLiteral("Probe ID\tGene\tPosition\tSequence\r\n")));
@@ -166,12 +166,12 @@ void WindowRunTest::stopAndSpeedDuringARun() {
     bool stopped = false;
     QTimer clicker;
     QObject::connect(&clicker, &QTimer::timeout, [&] {
-        if (!form1_->Button2->isEnabled() || stopped) return;
-        QTest::mouseClick(form1_->Button3, Qt::LeftButton);
-        captions << form1_->Button3->text();
-        QTest::mouseClick(form1_->Button3, Qt::LeftButton);
-        captions << form1_->Button3->text();
-        QTest::mouseClick(form1_->Button2, Qt::LeftButton);
+        if (!Widget<QPushButton>(form1_, widget_names::kStopButton)->isEnabled() || stopped) return;
+        QTest::mouseClick(Widget<QPushButton>(form1_, widget_names::kSpeedButton), Qt::LeftButton);
+        captions << Widget<QPushButton>(form1_, widget_names::kSpeedButton)->text();
+        QTest::mouseClick(Widget<QPushButton>(form1_, widget_names::kSpeedButton), Qt::LeftButton);
+        captions << Widget<QPushButton>(form1_, widget_names::kSpeedButton)->text();
+        QTest::mouseClick(Widget<QPushButton>(form1_, widget_names::kStopButton), Qt::LeftButton);
         stopped = true;
     });
     clicker.start(1);
@@ -181,14 +181,14 @@ void WindowRunTest::stopAndSpeedDuringARun() {
     QCOMPARE(captions, (QStringList{QStringLiteral("Faster"), QStringLiteral("Slower")}));
     QVERIFY(watcher.Boxes().isEmpty());
     // The jobs that were alive wrote their lines; the rest waits for another "Run".
-    QCOMPARE(form1_->Label1->text(), QStringLiteral("Loop 2"));
+    QCOMPARE(Widget<QLabel>(form1_, widget_names::kPassLabel)->text(), QStringLiteral("Loop 2"));
     // N315_0151 needed a second pass for its next probe; after "Stop" there was none.
     QCOMPARE(form1_->Run()->PassesDone(), 1);
-    QVERIFY(form1_->Button4->isEnabled());
-    QVERIFY(!form1_->Button2->isEnabled());
-    QVERIFY(!form1_->Button3->isEnabled());
+    QVERIFY(Widget<QPushButton>(form1_, widget_names::kRunButton)->isEnabled());
+    QVERIFY(!Widget<QPushButton>(form1_, widget_names::kStopButton)->isEnabled());
+    QVERIFY(!Widget<QPushButton>(form1_, widget_names::kSpeedButton)->isEnabled());
     QVERIFY(form1_->Run()->State().ActiveWorkers == 0);
-    QVERIFY(!form1_->Run()->Prepared().PassedFile.IsOpen());
+    QVERIFY(!form1_->Run()->OutputsOpen());
 }
 
 void WindowRunTest::closingDuringARunLetsTheJobsFinish() {
@@ -209,7 +209,7 @@ void WindowRunTest::closingDuringARunLetsTheJobsFinish() {
     QVERIFY(stillOpenAfterAsking);  // the close waited for the run
     QVERIFY(!form1_->isVisible());  // and came once it had ended
     QCOMPARE(form1_->Run()->State().ActiveWorkers.load(), 0);
-    QVERIFY(!form1_->Run()->Prepared().PassedFile.IsOpen());
+    QVERIFY(!form1_->Run()->OutputsOpen());
     // Whatever the jobs alive found was written: the passed file ends with a whole line.
     const QString passed = ReadFile(dir_ + QStringLiteral("/passed.txt"));
     QVERIFY(passed.endsWith(QStringLiteral("\r\n")));
@@ -232,7 +232,7 @@ void WindowRunTest::skippedLinesAreShownInOneWarningBox() {
     QVERIFY(box.text.contains(QStringLiteral("line 9: skipped: fewer than four fields")));
     QVERIFY(box.text.contains(QStringLiteral("3 lines skipped, 0 warnings")));
     // The run went on with the other lines, read as the CR LF table reads.
-    QCOMPARE(form1_->StatusPanel0->text(), QStringLiteral("Passed: 2 Failed: 1"));
+    QCOMPARE(Widget<QLabel>(form1_, widget_names::kCountsPanel)->text(), QStringLiteral("Passed: 2 Failed: 1"));
 }
 
 void WindowRunTest::aStoppedRunIsContinuedWhenTheUserSaysSo() {
@@ -240,8 +240,8 @@ void WindowRunTest::aStoppedRunIsContinuedWhenTheUserSaysSo() {
     bool stopped = false;
     QTimer stopper;
     QObject::connect(&stopper, &QTimer::timeout, [&] {
-        if (stopped || !form1_->Button2->isEnabled()) return;
-        QTest::mouseClick(form1_->Button2, Qt::LeftButton);
+        if (stopped || !Widget<QPushButton>(form1_, widget_names::kStopButton)->isEnabled()) return;
+        QTest::mouseClick(Widget<QPushButton>(form1_, widget_names::kStopButton), Qt::LeftButton);
         stopped = true;
     });
     stopper.start(1);
@@ -257,7 +257,7 @@ void WindowRunTest::aStoppedRunIsContinuedWhenTheUserSaysSo() {
     QCOMPARE(watcher.Boxes().size(), 1);
     QVERIFY2(watcher.Boxes().first().text.contains(QStringLiteral("Continue it?")),
              qPrintable(watcher.Boxes().first().text));
-    QCOMPARE(form1_->StatusPanel0->text(), QStringLiteral("Passed: 2 Failed: 1"));
+    QCOMPARE(Widget<QLabel>(form1_, widget_names::kCountsPanel)->text(), QStringLiteral("Passed: 2 Failed: 1"));
     const QString passed = ReadFile(dir_ + QStringLiteral("/passed.txt"));
     QCOMPARE(passed.count(QStringLiteral("\r\n")), 3);
     QVERIFY(passed.contains(QStringLiteral("N315_0098_p5\tN315_0098\t271\t")));
@@ -284,7 +284,7 @@ void WindowRunTest::pathsWithBlanksQuotesDollarsAndNonAsciiLetters() {
     ModalWatcher watcher;
     QVERIFY(RunToEnd());
     QVERIFY(watcher.Boxes().isEmpty());
-    QCOMPARE(form1_->StatusPanel0->text(), QStringLiteral("Passed: 2 Failed: 1"));
+    QCOMPARE(Widget<QLabel>(form1_, widget_names::kCountsPanel)->text(), QStringLiteral("Passed: 2 Failed: 1"));
     QCOMPARE(ReadFile(odd + QStringLiteral("/failed.txt")), QStringLiteral("N315_0042\r\n"));
 }
 

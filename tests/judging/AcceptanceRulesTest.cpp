@@ -3,7 +3,7 @@
 #include <climits>
 #include <functional>
 
-#include "pipeline/AcceptanceRules.h"
+#include "pipeline/judging/AcceptanceRules.h"
 
 using namespace pembrask;
 
@@ -24,7 +24,7 @@ HitRecord Record(int32_t L, int32_t qs, int32_t qe, int32_t M = 0, int32_t M3 = 
 
 struct RuleCase {
     const char* name;
-    bool efficiency;  // which rule judges
+    bool sensitivity;  // which rule judges
     HitRecord record;
     bool accepted;
     Reason reason;
@@ -41,23 +41,19 @@ std::string CaseName(const ::testing::TestParamInfo<RuleCase>& info) {
 
 class RuleTable : public ::testing::TestWithParam<RuleCase> {};
 
-TEST_P(RuleTable, VerdictAndReasonGoIntoTheMark) {
+TEST_P(RuleTable, DecisionNamesTheRuleAndTheTestThatFired) {
     const RuleCase& c = GetParam();
     RunSettings settings = DefaultSettings();
     if (c.adjust) c.adjust(settings);
-    NodeMark mark;
-    // Whatever an earlier call left must be overwritten, also on acceptance.
-    mark.verdict = Verdict::Passed;
-    mark.reason = Reason::Length;
-    const bool accepted = c.efficiency ? EfficiencyRule(settings, c.record, mark)
-                                       : SpecificityRule(settings, c.record, mark);
-    EXPECT_EQ(accepted, c.accepted);
-    EXPECT_EQ(mark.verdict.load(),
-              c.efficiency ? Verdict::FailedSensitivity : Verdict::FailedSpecificity);
-    EXPECT_EQ(mark.reason.load(), c.reason);
+    const RuleDecision decision = c.sensitivity ? SensitivityRule(settings, c.record)
+                                                : SpecificityRule(settings, c.record);
+    EXPECT_EQ(decision.Accepted(), c.accepted);
+    const Verdict rejected = c.sensitivity ? Verdict::FailedSensitivity : Verdict::FailedSpecificity;
+    EXPECT_EQ(decision.verdict, c.accepted ? Verdict::None : rejected);
+    EXPECT_EQ(decision.reason, c.reason);
 }
 
-// The defaults with a 50-base probe: efficiency a 25, b 871, d 0; specificity a 34, b 136,
+// The defaults with a 50-base probe: sensitivity a 25, b 871, d 0; specificity a 34, b 136,
 // g 8, t 35, span limit 79, u 15.
 INSTANTIATE_TEST_SUITE_P(
     WorkedExamples, RuleTable,
@@ -105,15 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
                  [](RunSettings& s) { s.EffProbePos = 100; }},
         RuleCase{"SpecificityProbePos100", false, Record(50, 20, 34), false, Reason::Score,
                  [](RunSettings& s) { s.SpecProbePos = 100; }},
-        RuleCase{"EmptyProbeEfficiency", true, Record(0, 1, 1), false, Reason::Score},
+        RuleCase{"EmptyProbeSensitivity", true, Record(0, 1, 1), false, Reason::Score},
         RuleCase{"EmptyProbeSpecificity", false, Record(0, 1, 1), false, Reason::Score}),
     CaseName);
 
-TEST(AcceptanceRulesTest, EfficiencyTraceHoldsTheIntermediateNumbers) {
-    NodeMark mark;
+TEST(AcceptanceRulesTest, SensitivityTraceHoldsTheIntermediateNumbers) {
     RuleTrace trace;
-    EfficiencyRule(DefaultSettings(), Record(50, 42, 50), mark, &trace);
-    EXPECT_TRUE(trace.efficiencyRule);
+    SensitivityRule(DefaultSettings(), Record(50, 42, 50), &trace);
+    EXPECT_TRUE(trace.sensitivityRule);
     EXPECT_EQ(trace.a, 25);
     EXPECT_EQ(trace.b, 871);
     EXPECT_EQ(trace.c, 882);
@@ -124,10 +119,9 @@ TEST(AcceptanceRulesTest, EfficiencyTraceHoldsTheIntermediateNumbers) {
 }
 
 TEST(AcceptanceRulesTest, SpecificityTraceHoldsTheIntermediateNumbers) {
-    NodeMark mark;
     RuleTrace trace;
-    SpecificityRule(DefaultSettings(), Record(50, 10, 25), mark, &trace);
-    EXPECT_FALSE(trace.efficiencyRule);
+    SpecificityRule(DefaultSettings(), Record(50, 10, 25), &trace);
+    EXPECT_FALSE(trace.sensitivityRule);
     EXPECT_EQ(trace.a, 34);
     EXPECT_EQ(trace.b, 136);
     EXPECT_EQ(trace.c, 325);  // Tri(10) + 26 + ... + 34
@@ -138,13 +132,13 @@ TEST(AcceptanceRulesTest, SpecificityTraceHoldsTheIntermediateNumbers) {
     EXPECT_EQ(trace.u, 15);
     EXPECT_TRUE(trace.accepted);
 
-    SpecificityRule(DefaultSettings(), Record(50, 1, 50, 2, 1), mark, &trace);
+    SpecificityRule(DefaultSettings(), Record(50, 1, 50, 2, 1), &trace);
     EXPECT_TRUE(trace.threePrimeCondition);  // k = 50 - 35 - 1 = 14 >= 8
     EXPECT_EQ(trace.reason, Reason::Condition);
 
     RunSettings settings = DefaultSettings();
     settings.SpecProbePos = 100;
-    SpecificityRule(settings, Record(50, 20, 34), mark, &trace);
+    SpecificityRule(settings, Record(50, 20, 34), &trace);
     EXPECT_EQ(trace.a, 0);
     EXPECT_FALSE(trace.b.has_value());
 }
@@ -162,8 +156,8 @@ TEST(AcceptanceRulesTest, MeanPositionScale) {
 }
 
 TEST(AcceptanceRulesTest, Helpers) {
-    EXPECT_EQ(EfficiencyScore(Record(50, 3, 50, 0, 0, 1, 11)), 3 * 1 + 11);
-    EXPECT_EQ(EfficiencyScore(Record(50, 1, 50, 0, 0, 1, 0)), 0);
+    EXPECT_EQ(SensitivityScore(Record(50, 3, 50, 0, 0, 1, 11)), 3 * 1 + 11);
+    EXPECT_EQ(SensitivityScore(Record(50, 1, 50, 0, 0, 1, 0)), 0);
 
     // M3 + L - qe: 2 + 50 - 47 = 5.
     EXPECT_TRUE(TailCondition(4, Record(50, 1, 47, 2, 2)));
@@ -201,16 +195,15 @@ TEST(AcceptanceRulesTest, HugeNumbersWrapInsteadOfFailing) {
     // Settings and coordinates a user can type must not make the rules misbehave; they give
     // 32-bit results. Here qs * (qs / 2) wraps to a negative score.
     HitRecord record = Record(283821, 79116, 79153, 2, 0, 14, 34);
-    EXPECT_EQ(EfficiencyScore(record), -1165296534);
+    EXPECT_EQ(SensitivityScore(record), -1165296534);
     RunSettings settings = DefaultSettings();
     settings.TotalMismatches = INT32_MAX;
-    NodeMark mark;
     RuleTrace trace;
-    EfficiencyRule(settings, Record(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX), mark, &trace);
-    SpecificityRule(settings, Record(INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN), mark, &trace);
+    SensitivityRule(settings, Record(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX), &trace);
+    SpecificityRule(settings, Record(INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN), &trace);
     EXPECT_EQ(trace.span, -1);  // INT32_MAX - INT32_MIN wraps
     // The positions after the alignment's end are summed from qe + 1 = -2147483647 on.
-    SpecificityRule(DefaultSettings(), Record(50, 1, INT32_MIN), mark, &trace);
+    SpecificityRule(DefaultSettings(), Record(50, 1, INT32_MIN), &trace);
     // Tri(1) + 595 + (-2147483647 + ... + -1), the last wrapped to 2^30.
     EXPECT_EQ(trace.c, 1 + 595 + 1073741824);
 }

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "pipeline/ReportScanner.h"
+#include "pipeline/judging/ReportScanner.h"
 
 using namespace pembrask;
 
@@ -25,7 +25,7 @@ std::string ReadReport(const std::string& name) {
 struct Measured {
     std::string hitName;
     int32_t qs, qe, sum, run, mismatches, threePrime;
-    bool efficiency;
+    bool sensitivity;
 };
 
 std::vector<Measured> MeasuredAlignments(const ScanOutcome& outcome) {
@@ -34,7 +34,7 @@ std::vector<Measured> MeasuredAlignments(const ScanOutcome& outcome) {
         const HitRecord& r = j.record;
         measured.push_back({r.hitName, r.queryStart, r.queryEnd, r.mismatchPositionSum,
                             r.longestMatchRun, r.mismatchCount, r.threePrimeMismatchCount,
-                            j.efficiencyRule});
+                            j.sensitivityRule});
     }
     return measured;
 }
@@ -42,13 +42,13 @@ std::vector<Measured> MeasuredAlignments(const ScanOutcome& outcome) {
 bool operator==(const Measured& a, const Measured& b) {
     return a.hitName == b.hitName && a.qs == b.qs && a.qe == b.qe && a.sum == b.sum &&
            a.run == b.run && a.mismatches == b.mismatches && a.threePrime == b.threePrime &&
-           a.efficiency == b.efficiency;
+           a.sensitivity == b.sensitivity;
 }
 
 void PrintTo(const Measured& m, std::ostream* os) {
     *os << "{\"" << m.hitName << "\" qs " << m.qs << " qe " << m.qe << " S " << m.sum << " R "
         << m.run << " M " << m.mismatches << " M3 " << m.threePrime
-        << (m.efficiency ? " efficiency}" : " specificity}");
+        << (m.sensitivity ? " sensitivity}" : " specificity}");
 }
 
 // blastn 2.0.10, four hits against an STS database; the query is 285 letters long and its
@@ -61,7 +61,7 @@ protected:
         settings_ = DefaultSettings();
         settings_.BlastDataLib = "data/sts";
     }
-    ScanOutcome Scan(NodeMark& mark) { return ScanReport(report_, 285, settings_, mark, true); }
+    ScanOutcome Scan() { return ScanReport(report_, 285, settings_, true); }
 
     std::string report_;
     RunSettings settings_;
@@ -70,11 +70,10 @@ protected:
 
 TEST_F(Report2010, TheOwnHitIsMeasuredOnItsFirstBlockAndFailsTheTailCondition) {
     // qe is 60, the end of the first block: 285 - 60 = 225 positions after it exceed d = 0.
-    NodeMark mark;
-    ScanOutcome outcome = Scan(mark);
+    ScanOutcome outcome = Scan();
     EXPECT_EQ(MeasuredAlignments(outcome), std::vector<Measured>{own_});
     EXPECT_EQ(outcome.result, ScanResult::Failed);
-    EXPECT_EQ(StatusText(mark), "Failed Sensitivity: Condition");
+    EXPECT_EQ(StatusText(outcome.verdict, outcome.reason), "Failed Sensitivity: Condition");
     EXPECT_EQ(outcome.hitSummary, own_.hitName);
 }
 
@@ -82,8 +81,7 @@ TEST_F(Report2010, PlusPlusAlignmentsWithATolerantTail) {
     // d = (200 * 142) / 100 = 284 tolerates the 225 positions. The Plus / Minus hit is skipped;
     // the last alignment has a mismatch at column 5, position 215, beyond t = 192.
     settings_.ProbePosMismatches = 200;
-    NodeMark mark;
-    ScanOutcome outcome = Scan(mark);
+    ScanOutcome outcome = Scan();
     const std::vector<Measured> expected = {
         own_,
         {"gi|4516686|dbj|AU026763.1|AU026763 Rattu", 221, 236, 0, 1, 0, 0, false},
@@ -97,8 +95,7 @@ TEST_F(Report2010, AllStrands) {
     settings_.ProbePosMismatches = 200;
     settings_.EffStrand = 0;
     settings_.SpecStrand = 0;
-    NodeMark mark;
-    ScanOutcome outcome = Scan(mark);
+    ScanOutcome outcome = Scan();
     const std::vector<Measured> expected = {
         own_,
         {"gi|720683|gb|G03725|G03725 human STS WI-", 260, 275, 0, 1, 0, 0, false},
@@ -125,8 +122,7 @@ protected:
         settings_.LongestContigMatch = 1000;
     }
     ScanOutcome Scan() {
-        NodeMark mark;
-        return ScanReport(report_, 60, settings_, mark, true);
+        return ScanReport(report_, 60, settings_, true);
     }
 
     std::string report_;
@@ -177,9 +173,8 @@ TEST_F(Report212, AllStrandsJudgeTheFirstAlignmentOfEachHit) {
 TEST(LegacyReportTest, TruncatedReportWithFourMismatches) {
     RunSettings settings = DefaultSettings();
     settings.BlastDataLib = "db/blast1";
-    NodeMark mark;
     ScanOutcome outcome =
-        ScanReport(ReadReport("blastn-2.2.16-truncated.txt"), 38526, settings, mark, true);
+        ScanReport(ReadReport("blastn-2.2.16-truncated.txt"), 38526, settings, true);
     // Mismatches at columns 4, 20, 24 and 54; the runs a mismatch ended are 4, 15, 3 and 29.
     // t = 38526 - 12713 + 1 = 25814, so all four lie in the 3' region.
     EXPECT_EQ(MeasuredAlignments(outcome),
@@ -188,17 +183,16 @@ TEST(LegacyReportTest, TruncatedReportWithFourMismatches) {
     ASSERT_EQ(outcome.judged.size(), 1u);
     EXPECT_EQ(outcome.judged[0].trace.c, 442724748);
     EXPECT_EQ(outcome.judged[0].trace.b, 645344);
-    EXPECT_EQ(StatusText(mark), "Failed Sensitivity: Score");
+    EXPECT_EQ(StatusText(outcome.verdict, outcome.reason), "Failed Sensitivity: Score");
 }
 
 TEST(LegacyReportTest, NoHitsFound) {
-    NodeMark mark;
     ScanOutcome outcome =
-        ScanReport(ReadReport("blastn-2.2.2-no-hits.txt"), 7, DefaultSettings(), mark, true);
+        ScanReport(ReadReport("blastn-2.2.2-no-hits.txt"), 7, DefaultSettings(), true);
     EXPECT_EQ(outcome.result, ScanResult::Failed);
     EXPECT_TRUE(outcome.judged.empty());
     EXPECT_EQ(outcome.hitSummary, "");
-    EXPECT_EQ(mark.verdict.load(), Verdict::None);
+    EXPECT_EQ(outcome.verdict, Verdict::None);
 }
 
 }  // namespace

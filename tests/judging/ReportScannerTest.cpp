@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "pipeline/ReportScanner.h"
+#include "pipeline/judging/ReportScanner.h"
 #include "tests/judging/ReportBuilder.h"
 
 using namespace pembrask;
@@ -11,15 +11,9 @@ using namespace pembrask::testing;
 
 namespace {
 
-ScanOutcome Scan(const std::string& report, int32_t probeLength, const RunSettings& settings,
-                 NodeMark& mark) {
-    return ScanReport(report, probeLength, settings, mark, /*trace=*/true);
-}
-
 ScanOutcome Scan(const std::string& report, int32_t probeLength,
                  const RunSettings& settings = DefaultSettings()) {
-    NodeMark mark;
-    return Scan(report, probeLength, settings, mark);
+    return ScanReport(report, probeLength, settings, /*trace=*/true);
 }
 
 std::string OneHit(const std::string& definition, int qs, const std::string& match, int qe) {
@@ -50,7 +44,7 @@ TEST_P(MatchLineTable, Measures) {
         Scan(OneHit("SA0001 dnaA", c.queryStart, c.match, c.queryEnd), c.probeLength);
     ASSERT_EQ(outcome.judged.size(), 1u);
     const HitRecord& r = outcome.judged[0].record;
-    EXPECT_TRUE(outcome.judged[0].efficiencyRule);
+    EXPECT_TRUE(outcome.judged[0].sensitivityRule);
     EXPECT_EQ(r.probeLength, c.probeLength);
     EXPECT_EQ(r.queryStart, c.queryStart);
     EXPECT_EQ(r.queryEnd, c.queryEnd);
@@ -150,7 +144,7 @@ TEST(ReportScannerTest, DatabaseNameIsThePartAfterTheLastSlash) {
 
 struct StrandCase {
     const char* name;
-    int32_t efficiencyStrand, specificityStrand;
+    int32_t sensitivityStrand, specificityStrand;
     std::vector<int32_t> judgedStarts;
 };
 
@@ -173,23 +167,22 @@ TEST_P(StrandTable, JudgesTheQualifyingAlignments) {
     RunSettings settings = DefaultSettings();
     settings.ThreeEndMatches = 100;
     settings.LongestContigMatch = 100;
-    settings.EffStrand = c.efficiencyStrand;
+    settings.EffStrand = c.sensitivityStrand;
     settings.SpecStrand = c.specificityStrand;
-    NodeMark mark;
-    ScanOutcome outcome = Scan(report, 50, settings, mark);
+    ScanOutcome outcome = Scan(report, 50, settings);
 
     std::vector<int32_t> starts;
     for (const JudgedAlignment& judged : outcome.judged) {
         starts.push_back(judged.record.queryStart);
         EXPECT_TRUE(judged.trace.accepted);
-        EXPECT_EQ(judged.efficiencyRule, &judged == &outcome.judged.front());
+        EXPECT_EQ(judged.sensitivityRule, &judged == &outcome.judged.front());
     }
     EXPECT_EQ(starts, c.judgedStarts);
     // The first hit names the summary even when its alignments are skipped.
     EXPECT_EQ(outcome.hitSummary, "first");
     if (c.judgedStarts.empty()) {
         EXPECT_EQ(outcome.result, ScanResult::Failed);
-        EXPECT_EQ(mark.verdict.load(), Verdict::None);  // no rule ran
+        EXPECT_EQ(outcome.verdict, Verdict::None);  // no rule ran
     } else {
         EXPECT_EQ(outcome.result, ScanResult::Passed);
     }
@@ -202,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         StrandCase{"All", 0, 0, {20, 22, 23}}, StrandCase{"PlusPlus", 1, 1, {20, 21}},
         StrandCase{"MinusMinus", 2, 2, {22}}, StrandCase{"OutOfRange", 3, 3, {}},
         StrandCase{"Negative", -1, -1, {}},
-        // The efficiency strand applies until the first judgement, the specificity one after.
+        // The sensitivity strand applies until the first judgement, the specificity one after.
         StrandCase{"AllThenPlus", 0, 1, {20, 21}}, StrandCase{"PlusThenAll", 1, 0, {20, 22, 23}},
         StrandCase{"MinusThenPlus", 2, 1, {22}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -218,12 +211,11 @@ TEST(ReportScannerTest, OnlyAGreaterThanAfterALineFeedStartsAHit) {
           ReportHeader() + "\n<>SA0001 dnaA\r\n" + alignment,  // "<" is still a character
           ReportHeader() + alignment,                          // no definition line
           std::string()}) {
-        NodeMark mark;
-        ScanOutcome outcome = Scan(report, 50, DefaultSettings(), mark);
+        ScanOutcome outcome = Scan(report, 50, DefaultSettings());
         EXPECT_EQ(outcome.result, ScanResult::Failed);
         EXPECT_TRUE(outcome.judged.empty());
         EXPECT_EQ(outcome.hitSummary, "");
-        EXPECT_EQ(mark.verdict.load(), Verdict::None);
+        EXPECT_EQ(outcome.verdict, Verdict::None);
     }
 }
 
@@ -264,12 +256,11 @@ TEST(ReportScannerTest, TheFirstRejectionEndsTheScan) {
     RunSettings settings = DefaultSettings();
     settings.EffStrand = 0;  // "Query: " is sought right after each name
     settings.SpecStrand = 0;
-    NodeMark mark;
-    ScanOutcome outcome = Scan(report, 50, settings, mark);
+    ScanOutcome outcome = Scan(report, 50, settings);
     EXPECT_EQ(outcome.result, ScanResult::Failed);
     ASSERT_EQ(outcome.judged.size(), 1u);
-    EXPECT_EQ(mark.verdict.load(), Verdict::FailedSensitivity);
-    EXPECT_EQ(mark.reason.load(), Reason::Condition);
+    EXPECT_EQ(outcome.verdict, Verdict::FailedSensitivity);
+    EXPECT_EQ(outcome.reason, Reason::Condition);
     EXPECT_EQ(outcome.hitSummary, "first");
 }
 
@@ -278,15 +269,14 @@ TEST(ReportScannerTest, LaterAlignmentsGoToTheSpecificityRule) {
     const std::string report =
         ReportHeader() + DefinitionLine("SA0001 own") + Alignment("Plus / Plus", 1, Bars(50), 50) +
         DefinitionLine("SA0002 other") + Alignment("Plus / Plus", 1, Bars(50), 50) + ReportFooter();
-    NodeMark mark;
-    ScanOutcome outcome = Scan(report, 50, DefaultSettings(), mark);
+    ScanOutcome outcome = Scan(report, 50, DefaultSettings());
     EXPECT_EQ(outcome.result, ScanResult::Failed);
     ASSERT_EQ(outcome.judged.size(), 2u);
-    EXPECT_TRUE(outcome.judged[0].efficiencyRule);
-    EXPECT_FALSE(outcome.judged[1].efficiencyRule);
+    EXPECT_TRUE(outcome.judged[0].sensitivityRule);
+    EXPECT_FALSE(outcome.judged[1].sensitivityRule);
     EXPECT_EQ(outcome.judged[1].record.hitName, "other");
-    EXPECT_EQ(mark.verdict.load(), Verdict::FailedSpecificity);
-    EXPECT_EQ(mark.reason.load(), Reason::Condition);
+    EXPECT_EQ(outcome.verdict, Verdict::FailedSpecificity);
+    EXPECT_EQ(outcome.reason, Reason::Condition);
     EXPECT_EQ(outcome.hitSummary, "own");
 }
 
@@ -317,12 +307,11 @@ TEST(ReportScannerTest, ACoordinateThatIsNoNumberMakesTheReportUnreadable) {
     // A second space after "Query:" leaves the start number empty.
     std::string report = OneHit("SA0001 dnaA", 1, Bars(50), 50);
     report.replace(report.find("Query: 1 "), 9, "Query:  1 ");
-    NodeMark mark;
-    ScanOutcome outcome = Scan(report, 50, DefaultSettings(), mark);
+    ScanOutcome outcome = Scan(report, 50, DefaultSettings());
     EXPECT_EQ(outcome.result, ScanResult::Unreadable);
     EXPECT_TRUE(outcome.judged.empty());
     // No rule was called; the probe's node says "Failed".
-    EXPECT_EQ(StatusText(mark), "Failed");
+    EXPECT_EQ(StatusText(outcome.verdict, outcome.reason), "Failed");
     EXPECT_NE(outcome.unreadableReason.find("query start \"\""), std::string::npos)
         << outcome.unreadableReason;
     EXPECT_NE(outcome.unreadableReason.find("line " + std::to_string(LineOf(report, "Query:  1"))),
@@ -336,11 +325,11 @@ TEST(ReportScannerTest, ACoordinateThatIsNoNumberMakesTheReportUnreadable) {
              Alignment("Plus / Plus", 1, Bars(50), 50) + DefinitionLine("SA0002 second") +
              Alignment("Plus / Plus", 1, Bars(50), 50);
     report.replace(report.rfind("Query: 1 "), bad.size(), bad);
-    outcome = Scan(report, 50, DefaultSettings(), mark);
+    outcome = Scan(report, 50, DefaultSettings());
     EXPECT_EQ(outcome.result, ScanResult::Unreadable);
     EXPECT_EQ(outcome.judged.size(), 1u);
     // Not the verdict of the alignment accepted before it.
-    EXPECT_EQ(StatusText(mark), "Failed");
+    EXPECT_EQ(StatusText(outcome.verdict, outcome.reason), "Failed");
     EXPECT_NE(outcome.unreadableReason.find("query end \"5O\""), std::string::npos)
         << outcome.unreadableReason;
 
@@ -351,14 +340,13 @@ TEST(ReportScannerTest, ACoordinateThatIsNoNumberMakesTheReportUnreadable) {
 }
 
 TEST(ReportScannerTest, WithoutTraceNothingIsKept) {
-    NodeMark mark;
     ScanOutcome outcome =
-        ScanReport(OneHit("SA0001 dnaA", 1, Bars(50), 50), 50, DefaultSettings(), mark);
+        ScanReport(OneHit("SA0001 dnaA", 1, Bars(50), 50), 50, DefaultSettings());
     EXPECT_EQ(outcome.result, ScanResult::Passed);
     EXPECT_TRUE(outcome.judged.empty());
     EXPECT_EQ(outcome.hitSummary, "dnaA");
-    EXPECT_EQ(mark.verdict.load(), Verdict::FailedSensitivity);
-    EXPECT_EQ(mark.reason.load(), Reason::None);
+    EXPECT_EQ(outcome.verdict, Verdict::Passed);
+    EXPECT_EQ(outcome.reason, Reason::None);
 }
 
 }  // namespace
@@ -372,8 +360,7 @@ TEST(ReportScannerTest, AReportOfAHundredThousandAlignmentsIsJudgedToTheEnd) {
         report += DefinitionLine("SA" + std::to_string(i) + " other") + weak;
     }
     report += ReportFooter();
-    NodeMark mark;
-    const ScanOutcome outcome = Scan(report, 50, DefaultSettings(), mark);
+    const ScanOutcome outcome = Scan(report, 50, DefaultSettings());
     EXPECT_EQ(outcome.result, ScanResult::Passed);
     EXPECT_EQ(outcome.judged.size(), 100000u);
     EXPECT_EQ(outcome.hitSummary, "own");

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "pipeline/ReportSplitter.h"
+#include "pipeline/judging/ReportSplitter.h"
 
 using namespace pembrask;
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pipeline/ClusterSearch.h"
-#include "settings/TypesProj.h"
+#include "pipeline/search/ClusterSearch.h"
+#include "settings/RunSettings.h"
 
 using namespace pembrask;
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "pipeline/Errors.h"
+#include "base/Errors.h"
 #include "tests/run/RunFixture.h"
 
 using namespace pembrask;
@@ -115,39 +115,35 @@ TEST_F(RunEndToEndTest, OutputFilesForEachSummaryAndGetAllProbesSetting) {
     }
 }
 
-TEST_F(RunEndToEndTest, TreeStatesAfterARun) {
+TEST_F(RunEndToEndTest, WhatTheRunReportsOfEachProbe) {
     settings.GetAllProbes = false;
     ASSERT_EQ(RunForError(), "");
-    std::map<std::string, DisplayState> genes;
-    for (auto* gene : tree.Roots()) genes[gene->text] = gene->mark->displayState;
-    EXPECT_EQ(genes,
-              (std::map<std::string, DisplayState>{{"N315_0042 (3)", DisplayState::Failed},
-                                                   {"N315_0098 (2)", DisplayState::Passed},
-                                                   {"N315_0151 (5)", DisplayState::Passed}}));
     // N315_0151: the probe tried first failed on its own gene, the next one passed, and the
     // rest were never tried because the gene was done.
-    NodeMark* first = ProbeMark("TGATTAAAGAAGGCGTCGGTTTAGGCGTGCCGAGCAAGAATTATGGCTAT");
-    EXPECT_EQ(first->displayState, DisplayState::Failed);
-    EXPECT_EQ(StatusText(*first), "Failed Sensitivity: Condition");
-    EXPECT_EQ(ProbeMark("AGATTCTTGTTTACTCTAATCCACCAATCTTGCCATTAATACCAGACGTT")->displayState,
-              DisplayState::Passed);
-    EXPECT_EQ(ProbeMark("CAGTATTTTTATCCGGAATATGTATCTTCTGCGACGTTACCAACTCAATT")->displayState,
-              DisplayState::NotRun);
+    EXPECT_EQ(Shown("TGATTAAAGAAGGCGTCGGTTTAGGCGTGCCGAGCAAGAATTATGGCTAT"), "failed");
+    EXPECT_EQ(Shown("AGATTCTTGTTTACTCTAATCCACCAATCTTGCCATTAATACCAGACGTT"), "passed");
+    EXPECT_EQ(Shown("CAGTATTTTTATCCGGAATATGTATCTTCTGCGACGTTACCAACTCAATT"), "not run");
     const ProbeRecord* record = Record("TGATTAAAGAAGGCGTCGGTTTAGGCGTGCCGAGCAAGAATTATGGCTAT");
     EXPECT_EQ(record->Status(), "Failed Sensitivity: Condition");
     EXPECT_EQ(record->hitSummary, "N315_0151");
-    EXPECT_EQ(record->loop, 1);
+    EXPECT_EQ(record->pass, 1);
     EXPECT_EQ(record->line, 9);
     // N315_0042: every probe failed the specificity rule on a second alignment.
-    NodeMark* repeat = ProbeMark("ACAATTACTAAAGCTGCAGAAACACATATTCATGCTGATTTTGCTTCAGG");
-    EXPECT_EQ(StatusText(*repeat), "Failed Specificity: Condition");
+    EXPECT_EQ(Record("ACAATTACTAAAGCTGCAGAAACACATATTCATGCTGATTTTGCTTCAGG")->Status(),
+              "Failed Specificity: Condition");
+    // Every probe reported judged was searched first, once.
+    std::lock_guard<std::mutex> guard(observer.lock);
+    for (const ProbeRecord* judged : observer.judgedRecords) {
+        EXPECT_EQ(observer.started.count(judged), 1u) << judged->sequence;
+    }
+    EXPECT_EQ(observer.judgedRecords.size(), observer.judged.size());
 }
 
 // Each probe's outcome, by its probe name: "Passed | Passed | N315_0098 | 1".
 std::map<std::string, std::string> Outcomes(const std::vector<ProbeRecord>& records) {
     std::map<std::string, std::string> outcomes;
     for (const ProbeRecord& r : records) {
-        outcomes[r.id] = r.Status() + " | " + r.hitSummary + " | " + std::to_string(r.loop);
+        outcomes[r.id] = r.Status() + " | " + r.hitSummary + " | " + std::to_string(r.pass);
     }
     return outcomes;
 }
@@ -191,7 +187,7 @@ TEST_F(RunEndToEndTest, LinesWithoutASearchableProbeAreSkippedAndTheRestJudgedAs
         if (r.outcome == ProbeOutcome::Skipped) {
             skipped[r.id] = std::to_string(r.line) + ": " + r.skipReason;
         } else {
-            judged[r.id] = r.Status() + " | " + r.hitSummary + " | " + std::to_string(r.loop);
+            judged[r.id] = r.Status() + " | " + r.hitSummary + " | " + std::to_string(r.pass);
         }
     }
     EXPECT_EQ(judged, clean);

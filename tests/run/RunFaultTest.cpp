@@ -5,9 +5,9 @@
 #include <map>
 #include <thread>
 
-#include "pipeline/BlastSearch.h"
-#include "pipeline/Errors.h"
-#include "pipeline/RunTexts.h"
+#include "pipeline/search/BlastSearch.h"
+#include "base/Errors.h"
+#include "pipeline/run/RunTexts.h"
 #include "process/ChildProcess.h"
 #include "tests/run/RunFixture.h"
 
@@ -51,12 +51,12 @@ TEST_F(RunFaultTest, AProgramThatNeverWritesAReportStopsTheRunAfterOnePass) {
         EXPECT_EQ(error, "No probe of loop 1 got a report from \"" + settings.BlastLocation +
                              "\": " + c.reason);
         EXPECT_EQ(Run().PassesDone(), 1);
-        // Nothing was judged: every gene is still queued, its nodes still show the job.
+        // Nothing was judged: every gene is still queued, its probes last seen searched.
         EXPECT_EQ(Run().QueuedGenes(), 6);
-        EXPECT_EQ(ProbeMark("GGGGGTTTTT")->displayState, DisplayState::Running);
+        EXPECT_EQ(Shown("GGGGGTTTTT"), "running");
         EXPECT_EQ(ReadAll(settings.OutputFilename), "Id\tGene\tPos\tSequence\r\n");
         EXPECT_EQ(ReadAll(settings.FailedFilename), "");
-        EXPECT_FALSE(Run().Prepared().PassedFile.IsOpen());
+        EXPECT_FALSE(Run().OutputsOpen());
         ASSERT_EQ(observer.ended.size(), 1u);
         EXPECT_EQ(observer.ended[0].kind, RunEndKind::Failed);
         EXPECT_TRUE(observer.ended[0].prepared);
@@ -84,9 +84,7 @@ TEST_F(RunFaultTest, AnUnreadableReportFailsItsProbeInsteadOfLoopingForever) {
     EXPECT_EQ(LinesAfterHeader(ReadAll(settings.FailedFilename), false),
               (std::vector<std::string>{"GENEA", "GENEB", "GENEC", "GENED", "GENEE", "GENEF"}));
     EXPECT_EQ(Counts(), "Passed: 0 Failed: 6");
-    NodeMark* mark = ProbeMark("AAAAACCCCC");
-    EXPECT_EQ(mark->displayState, DisplayState::Failed);
-    EXPECT_EQ(mark->verdict, Verdict::Failed);
+    EXPECT_EQ(Shown("AAAAACCCCC"), "failed");
     const ProbeRecord* record = Record("AAAAACCCCC");
     EXPECT_EQ(record->outcome, ProbeOutcome::Failed);
     EXPECT_EQ(record->Status(), "Failed");
@@ -172,7 +170,7 @@ TEST_F(RunFaultTest, StopLetsTheJobsAliveFinishAndKeepsTheRestQueued) {
     };
     EXPECT_EQ(RunForError(), "");
     unsetenv("FAKE_SLEEP");
-    EXPECT_EQ(LoopText(observer.last.loop), "Loop 2");
+    EXPECT_EQ(PassLabelText(observer.last.pass), "Loop 2");
     EXPECT_EQ(Run().PassesDone(), 1);
     // Two single-probe genes failed and were written; four genes wait for a later run.
     EXPECT_EQ(LinesAfterHeader(ReadAll(settings.FailedFilename), false).size(), 2u);
@@ -194,7 +192,7 @@ TEST_F(RunFaultTest, StopDuringThePreparationStartsNoJob) {
     EXPECT_FALSE(std::filesystem::exists(log));
     EXPECT_EQ(Run().PassesDone(), 0);
     EXPECT_EQ(Run().QueuedGenes(), 6);
-    EXPECT_FALSE(Run().Prepared().PassedFile.IsOpen());
+    EXPECT_FALSE(Run().OutputsOpen());
 }
 
 TEST_F(RunFaultTest, AFullDiskStopsTheRunWithAnError) {
@@ -220,7 +218,7 @@ TEST_F(RunFaultTest, SearchesOfSeveralProbesShareThePassAndJudgeEachByItsPart) {
     EXPECT_EQ(Counts(), "Passed: 0 Failed: 6");
     for (const ProbeRecord& record : Run().Records()) {
         EXPECT_EQ(record.outcome, ProbeOutcome::Failed) << record.line;
-        EXPECT_EQ(record.loop, record.sequence == "GGGGGTTTTT" ? 1 : record.line == 3 ? 2 : 1);
+        EXPECT_EQ(record.pass, record.sequence == "GGGGGTTTTT" ? 1 : record.line == 3 ? 2 : 1);
     }
 }
 
@@ -232,8 +230,8 @@ TEST_F(RunFaultTest, AProbeWhosePartIsMissingStaysQueued) {
     setenv("FAKE_DROP", "line_5", 1);
     EXPECT_EQ(RunForError(), "");
     unsetenv("FAKE_DROP");
-    EXPECT_EQ(Record("TTTTTAAAAA")->loop, 2);
-    EXPECT_EQ(Record("AAAAACCCCC")->loop, 1);
+    EXPECT_EQ(Record("TTTTTAAAAA")->pass, 2);
+    EXPECT_EQ(Record("AAAAACCCCC")->pass, 1);
     EXPECT_EQ(Counts(), "Passed: 0 Failed: 6");
 
     // Every report cut inside its first part: nothing is judged, and the run stops after a
@@ -247,7 +245,7 @@ TEST_F(RunFaultTest, AProbeWhosePartIsMissingStaysQueued) {
     EXPECT_NE(error.find("its report lacks the part of 2 of 2 probes"), std::string::npos) << error;
     EXPECT_TRUE(observer.judged.empty());
     EXPECT_EQ(Record("TTTTTAAAAA")->outcome, ProbeOutcome::NotTested);
-    EXPECT_EQ(ProbeMark("TTTTTAAAAA")->displayState, DisplayState::Running);
+    EXPECT_EQ(Shown("TTTTTAAAAA"), "running");
     EXPECT_EQ(ReadAll(settings.FailedFilename), "");
 }
 

@@ -19,9 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/MemoryTree.h"
-#include "pipeline/ProbeRun.h"
-#include "settings/TypesProj.h"
+#include <set>
+
+#include "pipeline/run/ProbeRun.h"
+#include "settings/RunSettings.h"
 
 namespace pembrask::testing {
 
@@ -39,7 +40,7 @@ public:
         int dispatch = 0;
         {
             std::lock_guard<std::mutex> guard(lock);
-            if (progress.dispatched > last.dispatched && progress.loop == last.loop) {
+            if (progress.dispatched > last.dispatched && progress.pass == last.pass) {
                 dispatch = ++dispatches;
             }
             last = progress;
@@ -53,10 +54,12 @@ public:
     void SearchStarted(const std::vector<const ProbeRecord*>& probes) override {
         std::lock_guard<std::mutex> guard(lock);
         searches.push_back(probes.size());
+        started.insert(probes.begin(), probes.end());
     }
     void ProbeJudged(const ProbeRecord& probe) override {
         std::lock_guard<std::mutex> guard(lock);
         judged.push_back(probe.sequence);
+        judgedRecords.insert(&probe);
     }
     void RunEnded(const RunEnd& end) override {
         std::lock_guard<std::mutex> guard(lock);
@@ -70,6 +73,8 @@ public:
     std::pair<int32_t, int32_t> counts{-1, -1};
     std::vector<size_t> searches;     // probes per search, in the order they started
     std::vector<std::string> judged;  // sequences, in the order they were recorded
+    std::set<const ProbeRecord*> started;        // every probe whose search started
+    std::set<const ProbeRecord*> judgedRecords;  // every probe reported judged
     std::vector<RunEnd> ended;
     // Called on the run's controlling thread.
     std::function<void(int)> onDispatch;
@@ -158,12 +163,16 @@ protected:
 
     // The run of the current settings, made on first use; NewRun() forgets it.
     ProbeRun& Run() {
-        if (!run) run = std::make_unique<ProbeRun>(settings, tree, observer);
+        if (!run) run = std::make_unique<ProbeRun>(settings, observer);
         return *run;
     }
     void NewRun() {
         run.reset();
+        std::lock_guard<std::mutex> guard(observer.lock);
         observer.last = PassProgress();
+        // The records they point to go with the run.
+        observer.started.clear();
+        observer.judgedRecords.clear();
     }
     // Runs to the end on this thread; returns the error, or "" when there was none.
     std::string RunForError() {
@@ -178,20 +187,21 @@ protected:
     }
     std::string Counts() { return CountsText(observer.counts.first, observer.counts.second); }
 
-    // The probe nodes of the tree, by sequence.
-    NodeMark* ProbeMark(const std::string& sequence) {
-        for (auto* gene : tree.Roots()) {
-            for (auto* probe : gene->children) {
-                if (probe->text == sequence) return probe->mark.get();
-            }
+    // What the run's reports say of a probe, as a view of the run would show it: "running"
+    // once its search started, "passed" or "failed" once it was reported judged.
+    std::string Shown(const std::string& sequence) {
+        const ProbeRecord* record = Record(sequence);
+        std::lock_guard<std::mutex> guard(observer.lock);
+        if (!record) return "no such probe";
+        if (observer.judgedRecords.count(record)) {
+            return record->outcome == ProbeOutcome::Passed ? "passed" : "failed";
         }
-        return nullptr;
+        return observer.started.count(record) ? "running" : "not run";
     }
 
     QTemporaryDir dir;
     std::string root;
     RunSettings settings;
-    MemoryTree tree;
     RecordingObserver observer;
     std::unique_ptr<ProbeRun> run;
 };

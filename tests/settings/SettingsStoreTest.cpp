@@ -6,8 +6,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "pipeline/Errors.h"
-#include "settings/TypesProj.h"
+#include "base/Errors.h"
+#include "settings/IniDamageScreen.h"
+#include "settings/RunSettings.h"
+#include "settings/SettingOverride.h"
+#include "settings/SettingsStore.h"
 
 using namespace pembrask;
 

@@ -1,0 +1,386 @@
+#include "app/MainWindow.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QThread>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
+
+#include "app/ErrorBox.h"
+#include "app/ResultTreeItem.h"
+#include "app/ParametersDialog.h"
+#include "app/ResultTreeDelegate.h"
+#include "app/ResultTreeView.h"
+#include "app/WidgetNames.h"
+#include "settings/SettingsStore.h"
+#include "base/Errors.h"
+#include "pipeline/run/RunJournal.h"
+#include "pipeline/run/RunTexts.h"
+
+namespace {
+
+QString Latin1(const std::string& text) {
+    return QString::fromLatin1(text);
+}
+
+QLabel* NewLabel(const char* name, QWidget* parent) {
+    auto* label = new QLabel(QString::fromLatin1(name), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setVisible(false);
+    // A label that comes and goes must not make its neighbours move.
+    QSizePolicy policy = label->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(policy);
+    return label;
+}
+
+QPushButton* NewButton(const char* name, const char* caption, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(pembrask::RunSettings& settings, QSettings& store, QWidget* parent)
+    : QMainWindow(parent), settings_(settings), store_(store) {
+    setObjectName(QString::fromLatin1(widget_names::kMainWindow));
+    setWindowTitle(QStringLiteral("Pembrask"));
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(central);
+
+    BuildPanel();
+    BuildTree();
+    layout->addWidget(runPanel_);
+    layout->addWidget(tree_, 1);
+    BuildStatusBar();
+    BuildMenus();
+    resize(572, 464);
+
+    ConnectAndLoadSettings();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::BuildPanel() {
+    runPanel_ = new QFrame(centralWidget());
+    runPanel_->setObjectName(QString::fromLatin1(widget_names::kRunPanel));
+    runPanel_->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    // The panel was drawn 73 pixels high for a 13-pixel font.
+    runPanel_->setFixedHeight(qMax(73, 73 * fontMetrics().height() / 13));
+
+    runButton_ = NewButton(widget_names::kRunButton, "Run", runPanel_);
+    speedButton_ = NewButton(widget_names::kSpeedButton, "Start", runPanel_);
+    stopButton_ = NewButton(widget_names::kStopButton, "Stop", runPanel_);
+    speedButton_->setEnabled(false);
+    stopButton_->setEnabled(false);
+    passLabel_ = NewLabel(widget_names::kPassLabel, runPanel_);
+    rateLabel_ = NewLabel(widget_names::kRateLabel, runPanel_);
+    phaseLabel_ = NewLabel(widget_names::kPhaseLabel, runPanel_);
+    phaseDetailLabel_ = NewLabel(widget_names::kPhaseDetailLabel, runPanel_);
+
+    progressBar_ = new QProgressBar(runPanel_);
+    progressBar_->setObjectName(QString::fromLatin1(widget_names::kProgressBar));
+    progressBar_->setRange(0, 500);
+    progressBar_->setValue(0);
+    progressBar_->setTextVisible(false);
+    progressBar_->setFixedSize(150, 16);
+    QSizePolicy barPolicy = progressBar_->sizePolicy();
+    barPolicy.setRetainSizeWhenHidden(true);
+    progressBar_->setSizePolicy(barPolicy);
+    progressBar_->setVisible(false);
+
+    const int unit = qMax(1, fontMetrics().averageCharWidth());
+    auto* grid = new QGridLayout(runPanel_);
+    grid->setContentsMargins(8, 6, 8, 4);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(runButton_, 0, 0);
+    grid->setColumnMinimumWidth(1, 16 * unit);
+    grid->addWidget(speedButton_, 0, 2);
+    grid->addWidget(stopButton_, 0, 3);
+    grid->setColumnStretch(4, 1);
+    grid->addWidget(rateLabel_, 0, 5);
+    grid->addWidget(passLabel_, 1, 5);
+
+    auto* progressRow = new QHBoxLayout;
+    progressRow->setContentsMargins(3 * unit, 0, 0, 0);
+    progressRow->setSpacing(2 * unit);
+    // Wide enough for the longest phase and detail texts, so the bar does not jump.
+    phaseLabel_->setMinimumWidth(
+        fontMetrics().horizontalAdvance(QStringLiteral("Number of Input to Blast")));
+    phaseDetailLabel_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("[99999/99999]")));
+    progressRow->addWidget(phaseLabel_);
+    progressRow->addWidget(phaseDetailLabel_);
+    progressRow->addWidget(progressBar_);
+    progressRow->addStretch(1);
+    grid->addLayout(progressRow, 2, 0, 1, 6);
+
+    setTabOrder(stopButton_, speedButton_);
+    setTabOrder(speedButton_, runButton_);
+}
+
+void MainWindow::BuildTree() {
+    tree_ = new QTreeWidget(centralWidget());
+    tree_->setObjectName(QString::fromLatin1(widget_names::kResultTree));
+    tree_->setColumnCount(1);
+    tree_->setHeaderHidden(true);
+    tree_->setIndentation(19);
+    // Every row is one line of text; telling the view so spares it measuring 100,000 rows.
+    tree_->setUniformRowHeights(true);
+    tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree_->setEditTriggers(QAbstractItemView::SelectedClicked |
+                               QAbstractItemView::EditKeyPressed);
+    setTabOrder(runButton_, tree_);
+}
+
+void MainWindow::BuildStatusBar() {
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QString::fromLatin1(widget_names::kStatusBar));
+    statusBar_->setSizeGripEnabled(true);
+    countsPanel_ = new QLabel(statusBar_);
+    countsPanel_->setObjectName(QString::fromLatin1(widget_names::kCountsPanel));
+    countsPanel_->setFixedWidth(200);
+    statusPanel_ = new QLabel(statusBar_);
+    statusPanel_->setObjectName(QString::fromLatin1(widget_names::kStatusPanel));
+    // A long text is cut off at the window's edge instead of widening the window.
+    statusPanel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    for (QLabel* panel : {countsPanel_, statusPanel_}) {
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setIndent(2);
+    }
+    statusBar_->addWidget(countsPanel_);
+    statusBar_->addWidget(statusPanel_, 1);
+    setStatusBar(statusBar_);
+}
+
+void MainWindow::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QString::fromLatin1(widget_names::kMainMenu));
+    optionsMenu_ = bar->addMenu(QStringLiteral("&Options"));
+    optionsMenu_->setObjectName(QString::fromLatin1(widget_names::kOptionsMenu));
+    parametersAction_ = optionsMenu_->addAction(QStringLiteral("&Parameters"));
+    parametersAction_->setObjectName(QString::fromLatin1(widget_names::kParametersAction));
+    connect(parametersAction_, &QAction::triggered, this, &MainWindow::OpenParameters);
+    helpMenu_ = bar->addMenu(QStringLiteral("Help"));
+    helpMenu_->setObjectName(QString::fromLatin1(widget_names::kHelpMenu));
+    manualAction_ = helpMenu_->addAction(QStringLiteral("Manual (pdf)"));
+    manualAction_->setObjectName(QString::fromLatin1(widget_names::kManualAction));
+    connect(manualAction_, &QAction::triggered, this, &MainWindow::OpenManual);
+}
+
+void MainWindow::ConnectAndLoadSettings() {
+    // The output lock is a member and exists from here on; Qt's widgets are double-buffered
+    // already. What is left: the tree's handlers, then the settings.
+    treeDelegate_ = new ResultTreeDelegate(tree_);
+    tree_->setItemDelegate(treeDelegate_);
+    connect(tree_, &QTreeWidget::itemSelectionChanged, this,
+            &MainWindow::ShowSelectedStatus);
+    treeView_ = std::make_unique<ResultTreeView>(tree_);
+    presenter_ = new RunPresenter(this, [this](const RunSnapshot& shown) { ShowRun(shown); });
+    connect(runButton_, &QPushButton::clicked, this, &MainWindow::StartRun);
+    connect(speedButton_, &QPushButton::clicked, this, &MainWindow::ToggleSearchPriority);
+    connect(stopButton_, &QPushButton::clicked, this, &MainWindow::StopRun);
+
+    const std::vector<std::string> problems = pembrask::LoadSettings(settings_, store_);
+    if (!problems.empty()) {
+        // Every damaged value is named at once; each kept its default and the rest loaded.
+        std::string message;
+        for (const std::string& problem : problems) {
+            if (!message.empty()) message += "\n";
+            message += pembrask::DisplayMessage(problem);
+        }
+        ShowErrorBox(this, message);
+    }
+}
+
+
+void MainWindow::OpenParameters() {
+    if (!parametersDialog_ || !optionsMenu_->isEnabled()) return;
+    parametersDialog_->exec();
+}
+
+void MainWindow::OpenManual() {
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Manual.pdf"))));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!MayClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool MainWindow::MayClose() {
+    if (!running_) return true;
+    // During a run the close waits: no further search starts, the ones alive finish and
+    // write their lines into files that are still open, and the window closes once the run
+    // has ended. Searches sent to a cluster are cancelled instead, so that no job of the run
+    // is left queued there; their probes stay unchecked for a later --resume or run.
+    run_->Stop();
+    run_->CancelSearches();
+    closePending_ = true;
+    return false;
+}
+
+bool MainWindow::RunBusy() const {
+    return running_;
+}
+
+void MainWindow::StartRun() {
+    if (running_) return;
+    // The last run's thread has ended: its end was shown. Its tree goes before its records.
+    treeView_->Clear();
+    statusPanel_->clear();
+    run_.reset();
+    running_ = true;
+    searchingShown_ = false;
+    searchesSlowed_ = false;
+    // "Run" stays disabled to the end of the run, so that no second preparation rebuilds the
+    // table under the jobs alive; the dialog that changes the settings likewise.
+    runButton_->setEnabled(false);
+    optionsMenu_->setEnabled(false);
+    presenter_->Reset();
+    // The results table beside the output files is the run's journal: a run that was stopped
+    // or killed can be continued from it, with the same table and settings.
+    pembrask::RunOptions options;
+    options.results = pembrask::JournalBeside(settings_.OutputFilename);
+    const int32_t judged = pembrask::InterruptedRunJudged(options.results, settings_);
+    if (judged >= 0) {
+        const QString text =
+            QStringLiteral(
+                "The last run of this probe table with these parameters ended before "
+                "its end, after %1 probes had been checked.\n\nContinue it? (No starts "
+                "afresh and empties the output files.)")
+                .arg(judged);
+        options.resume = QMessageBox::question(this, QStringLiteral("Pembrask"), text,
+                                               QMessageBox::Yes | QMessageBox::No,
+                                               QMessageBox::Yes) == QMessageBox::Yes;
+    }
+    run_ = std::make_unique<pembrask::ProbeRun>(settings_, *presenter_, options);
+    run_->Start();
+}
+
+void MainWindow::ToggleSearchPriority() {
+    if (!running_ || !searchingShown_) return;
+    searchesSlowed_ = !searchesSlowed_;
+    run_->SetChildPriority(searchesSlowed_ ? pembrask::ChildPriority::NicePlus10
+                                        : pembrask::ChildPriority::SameNice);
+    speedButton_->setText(searchesSlowed_ ? QStringLiteral("Faster") : QStringLiteral("Slower"));
+}
+
+void MainWindow::StopRun() {
+    if (running_) run_->Stop();
+}
+
+void MainWindow::ShowProgress(int64_t maximum, int64_t position) {
+    const int64_t max = std::clamp<int64_t>(maximum, 0, INT32_MAX);
+    progressBar_->setMaximum(static_cast<int>(max));
+    progressBar_->setValue(static_cast<int>(std::clamp<int64_t>(position, 0, max)));
+    progressBar_->setVisible(true);
+}
+
+void MainWindow::ShowRun(const RunSnapshot& shown) {
+    using pembrask::RunPhase;
+    if (shown.hasCounts) {
+        countsPanel_->setText(Latin1(pembrask::CountsText(shown.passedGenes, shown.failedGenes)));
+    }
+    switch (shown.phase) {
+        case RunPhase::Reading:
+        case RunPhase::Hashing:
+        case RunPhase::Treeing:
+            phaseLabel_->setText(Latin1(pembrask::PhaseTitle(shown.phase)));
+            phaseDetailLabel_->setText(Latin1(pembrask::PhaseDetail(shown.phase)));
+            phaseLabel_->setVisible(true);
+            phaseDetailLabel_->setVisible(true);
+            if (shown.phase == RunPhase::Reading) {
+                progressBar_->setVisible(false);
+            } else {
+                ShowProgress(shown.phaseTotal, shown.phaseDone);
+            }
+            break;
+        case RunPhase::Prepared:
+            phaseLabel_->setVisible(false);
+            phaseDetailLabel_->setVisible(false);
+            progressBar_->setVisible(false);
+            break;
+        case RunPhase::Searching:
+            // The texts first, then the labels shown: no label appears with a text of before.
+            passLabel_->setText(Latin1(pembrask::PassLabelText(shown.pass.pass)));
+            rateLabel_->setText(Latin1(shown.rate));
+            phaseLabel_->setText(Latin1(pembrask::PhaseTitle(shown.phase)));
+            phaseDetailLabel_->setText(Latin1(pembrask::PassText(shown.pass)));
+            ShowProgress(shown.pass.passSize, shown.pass.dispatched);
+            if (!searchingShown_ && !shown.ended) {
+                searchingShown_ = true;
+                for (QLabel* label : {passLabel_, rateLabel_, phaseLabel_, phaseDetailLabel_}) label->setVisible(true);
+                speedButton_->setText(QStringLiteral("Slower"));
+                speedButton_->setEnabled(true);
+                stopButton_->setEnabled(true);
+            }
+            break;
+    }
+    if (shown.tree) treeView_->Show(*shown.tree);
+    for (const RunSnapshot::TreeEvent& event : shown.treeEvents) {
+        if (event.judged) {
+            treeView_->ProbeJudged(*event.probes.front());
+        } else {
+            treeView_->SearchStarted(event.probes);
+        }
+    }
+    if (shown.tree || !shown.treeEvents.empty()) {
+        treeView_->Repaint();
+        ShowSelectedStatus();
+    }
+    if (!shown.tableRemarks.empty()) {
+        // Shown after this update, so that the box's own event loop never runs inside it;
+        // the run goes on meanwhile.
+        std::string text =
+            "Lines of the probe table that hold no probe to check, and probes "
+            "that look doubtful:\n";
+        for (const std::string& remark : shown.tableRemarks) text += "\n" + remark;
+        QMetaObject::invokeMethod(
+            this, [this, text] { ShowWarningBox(this, text); }, Qt::QueuedConnection);
+    }
+    if (shown.ended) EndRun(shown.end);
+}
+
+void MainWindow::EndRun(const pembrask::RunEnd& end) {
+    progressBar_->setVisible(false);
+    for (QLabel* label : {phaseLabel_, phaseDetailLabel_, passLabel_, rateLabel_}) label->setVisible(false);
+    stopButton_->setEnabled(false);
+    speedButton_->setText(QStringLiteral("Start"));
+    speedButton_->setEnabled(false);
+    optionsMenu_->setEnabled(true);
+    runButton_->setEnabled(true);
+    searchingShown_ = false;
+    running_ = false;
+    if (run_) run_->Join();
+    if (end.kind == pembrask::RunEndKind::Failed) ShowErrorBox(this, end.error);
+    if (closePending_) close();
+}
+
+void MainWindow::ShowSelectedStatus() {
+    const QList<QTreeWidgetItem*> selected = tree_->selectedItems();
+    const NodeMark* mark = selected.isEmpty() ? nullptr : ResultTreeItem::MarkOf(selected.first());
+    const QString text = mark ? QString::fromLatin1(mark->StatusText()) : QString();
+    if (statusPanel_->text() != text) statusPanel_->setText(text);
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+// The main window: the run's buttons, labels and progress bar, the result tree, the status
+// bar and the menus.
+//
+// "Run" starts a ProbeRun on a thread of its own and returns at once; what the run reports
+// comes back through a RunPresenter and is shown here, in the window's own words. During a
+// run "Start" serves as "Slower"/"Faster", and "Stop" lets the searches alive finish.
+// Outside a run "Start" stays disabled: the output files are closed then, and only "Run"
+// opens them anew.
+
+#include <QMainWindow>
+#include <memory>
+
+#include "app/RunPresenter.h"
+#include "pipeline/run/ProbeRun.h"
+#include "settings/RunSettings.h"
+
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSettings;
+class QStatusBar;
+class QTreeWidget;
+class ParametersDialog;
+class ResultTreeDelegate;
+class ResultTreeView;
+class ResultTreeView;
+
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Loads the settings from store into settings; both must outlive the window.
+    MainWindow(pembrask::RunSettings& settings, QSettings& store, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void SetParametersDialog(ParametersDialog* dialog) { parametersDialog_ = dialog; }
+    ParametersDialog* Parameters() const { return parametersDialog_; }
+
+    pembrask::RunSettings& Settings() { return settings_; }
+    QSettings& Store() { return store_; }
+
+    // Options > Parameters, and Help > Manual.
+    void OpenParameters();
+    void OpenManual();
+
+    // The run commands.
+    void StartRun();              // "Run"
+    void ToggleSearchPriority();  // "Slower"/"Faster": the priority of the searches to come
+    void StopRun();               // "Stop"
+
+    // The current or last run; null before the first.
+    pembrask::ProbeRun* Run() { return run_.get(); }
+    bool RunBusy() const;
+    // What the run reports to; any thread may call it.
+    pembrask::RunObserver& Presenter() { return *presenter_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildPanel();
+    void BuildTree();
+    void BuildStatusBar();
+    void BuildMenus();
+
+    void ConnectAndLoadSettings();
+    bool MayClose();
+    // The status panel follows the selected node's status.
+    void ShowSelectedStatus();
+
+    // Shows what the run reported last.
+    void ShowRun(const RunSnapshot& shown);
+    void ShowProgress(int64_t maximum, int64_t position);
+    void EndRun(const pembrask::RunEnd& end);
+
+    pembrask::RunSettings& settings_;
+    QSettings& store_;
+    ParametersDialog* parametersDialog_ = nullptr;
+    ResultTreeDelegate* treeDelegate_ = nullptr;
+    std::unique_ptr<ResultTreeView> treeView_;
+    RunPresenter* presenter_ = nullptr;
+    std::unique_ptr<pembrask::ProbeRun> run_;
+    bool running_ = false;         // from "Run" until the window has shown the run's end
+    bool searchesSlowed_ = false;  // "Faster" shown: the children run ten nice steps lower
+    bool searchingShown_ = false;  // the passes' labels and buttons are up
+    bool closePending_ = false;    // closing was asked for during a run
+
+    // The widgets; their object names are in app/WidgetNames.h.
+    QFrame* runPanel_ = nullptr;
+    QPushButton* runButton_ = nullptr;    // "Run"
+    QPushButton* speedButton_ = nullptr;  // "Start", "Slower"/"Faster" during a run
+    QPushButton* stopButton_ = nullptr;   // "Stop"
+    QLabel* passLabel_ = nullptr;         // "Loop 2"
+    QLabel* rateLabel_ = nullptr;         // probes a second
+    QLabel* phaseLabel_ = nullptr;        // what the run is doing
+    QLabel* phaseDetailLabel_ = nullptr;  // how far it has come
+    QProgressBar* progressBar_ = nullptr;
+    QTreeWidget* tree_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    QLabel* countsPanel_ = nullptr;  // genes passed and failed
+    QLabel* statusPanel_ = nullptr;  // the selected node's status
+    QMenu* optionsMenu_ = nullptr;
+    QAction* parametersAction_ = nullptr;
+    QMenu* helpMenu_ = nullptr;
+    QAction* manualAction_ = nullptr;
+};

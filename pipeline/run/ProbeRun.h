@@ -1,0 +1,142 @@
+#pragma once
+
+// One run, from the probe table to the closed output files, and everything it owns: its
+// settings, the gene table and work queue, the input copy and the records, the recorder with
+// the output files and the counters, and the jobs. It reports what happens to a RunObserver as data;
+// the window and the command line choose the words.
+//
+// The run is driven by one controlling thread: the caller's (Run) or one of its own
+// (Start). That thread prepares the table, then walks the work queue in passes and hands
+// each gene's current probe to a search as soon as a job slot is free, sleeping while every
+// slot is taken. No event loop is involved: Stop and the priority switch are safe from any
+// thread.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pipeline/search/BlastSearch.h"
+#include "pipeline/table/GeneTable.h"
+#include "pipeline/table/ProbeTable.h"
+#include "pipeline/run/RunJournal.h"
+#include "pipeline/run/RunObserver.h"
+#include "pipeline/run/RunRecorder.h"
+#include "pipeline/run/RunState.h"
+#include "pipeline/run/RunTexts.h"
+#include "settings/RunSettings.h"
+
+namespace pembrask {
+
+class SearchJob;
+
+// What a run keeps besides its output files.
+struct RunOptions {
+    std::string results;      // the results table, kept as the run's journal; "" for none
+    std::string keepReports;  // a folder that keeps every probe's report; "" for none
+    // Continue the run whose journal the results table is, instead of starting afresh: only
+    // with the table and settings it was made with; the output files are added to.
+    bool resume = false;
+};
+
+class ProbeRun {
+public:
+    // The settings are copied: what the run started with holds to its end.
+    ProbeRun(const RunSettings& settings, RunObserver& observer, RunOptions options = {});
+    ProbeRun(const ProbeRun&) = delete;
+    ProbeRun& operator=(const ProbeRun&) = delete;
+    // Stops the run if it is still going and waits for it and its jobs.
+    ~ProbeRun();
+
+    // The whole run on the calling thread: preparation, the passes, the closing of the
+    // output files. Returns how it ended, which the observer has been told too.
+    RunEnd Run();
+    // Run() on a thread of its own; the observer learns how it ended.
+    void Start();
+    // Waits until a run started with Start() has ended.
+    void Join();
+
+    // "Stop": no further search starts; the searches alive finish and record their probes.
+    // Also holds when asked for during the preparation.
+    void Stop();
+    // Ends the searches alive at once where that leaves nothing behind: the run's jobs on a
+    // cluster are cancelled (their probes stay queued). Searches on this machine are let
+    // finish, as ever. Safe from any thread.
+    void CancelSearches();
+
+    // The priority of the children started from now on.
+    void SetChildPriority(ChildPriority priority) { state_.ChildPriority = priority; }
+
+    // A run is in progress (preparing or searching).
+    bool Busy() const { return busy_; }
+
+    // After the run (or for the observer of a judged probe): one record per probe, in table
+    // order.
+    const std::vector<ProbeRecord>& Records() const { return prepared_.Records; }
+    int32_t PassedGenes() const { return recorder_.PassedGenes(); }
+    int32_t FailedGenes() const { return recorder_.FailedGenes(); }
+    // An output file is still open: the run has not closed them yet.
+    bool OutputsOpen() const { return recorder_.OutputsOpen(); }
+    // Passes begun: the last pass number shown, minus one.
+    int32_t PassesDone() const { return passesDone_; }
+    // Genes still queued (unchecked to their end after a stop).
+    int32_t QueuedGenes();
+    // "GENE SEQUENCE" of every probe whose search is alive now. Safe from any thread.
+    std::vector<std::string> ProbesInFlight();
+
+    const RunSettings& Settings() const { return settings_; }
+    const PreparedRun& Prepared() const { return prepared_; }
+    const RunState& State() const { return state_; }
+
+private:
+    void RunPasses(RunEnd& end);
+    void RunPass(int32_t pass);
+    // The number of probes each search of a pass of passSize probes carries.
+    int32_t SearchSize(int32_t passSize) const;
+    // Searches alive at once.
+    int32_t MaxJobs() const;
+    void Dispatch(std::vector<JobProbe> probes, int32_t pass);
+    void ReapFinishedJobs();
+    void WaitForAllJobs();
+
+    // Opens the output files and the journal of a fresh run.
+    void StartOutputs();
+    // Rebuilds what the journal of an interrupted run says it did: every judged probe
+    // recorded again in its record, the gene table and the counters, the output files cut
+    // back to the lines the journal vouches for and opened for adding, the journal too.
+    void ResumeOutputs();
+    // The end of a run that got past its preparation: every line on the disk, then the
+    // results table in table order.
+    void SecureOutputs(RunEnd& end);
+
+    const RunSettings settings_;
+    RunObserver& observer_;
+    const RunOptions options_;
+    const std::string tag_;  // names the run's jobs on a cluster
+
+    GeneTable table_;
+    PreparedRun prepared_;
+    RunState state_;
+    BlastSearch search_;
+    RunRecorder recorder_;
+
+    std::vector<std::unique_ptr<SearchJob>> jobs_;
+    QueueEntry* queueCursor_ = nullptr;  // the entry the current pass dispatches next
+    int32_t passesDone_ = 0;
+    int32_t firstPass_ = 1;  // a resumed run goes on with the pass it was interrupted in
+    int32_t resumedPasses_ = 0;  // the last pass its journal holds a verdict of
+    int32_t dispatchedInPass_ = 0;
+    // Within a pass: where the last rate was taken. The clock runs on across passes.
+    int32_t positionAtRate_ = 0;
+    std::chrono::steady_clock::time_point rateClock_;
+
+    std::atomic<bool> busy_{false};
+    bool stopRequested_ = false;  // guarded by state_.waitLock
+    std::thread thread_;
+};
+
+}  // namespace pembrask

@@ -1,0 +1,125 @@
+#include "pipeline/run/RunChecks.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+#include "pipeline/search/BlastSearch.h"
+#include "pipeline/search/ClusterSearch.h"
+#include "base/Errors.h"
+#include "settings/RunSettings.h"
+
+namespace pembrask {
+
+namespace {
+
+std::string Caption(std::string RunSettings::*field) {
+    return SettingOf(field).caption;
+}
+
+std::string Quoted(const std::string& path) {
+    return "\"" + FullPath(path) + "\"";
+}
+
+// The folder a file of that path goes into; "." for a bare name.
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// "" when the folder exists and this program may create files in it, else why not.
+std::string FolderProblem(const std::string& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) return SystemErrorText(errno);
+    if (!S_ISDIR(info.st_mode)) return "it is not a folder";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return SystemErrorText(errno);
+    return "";
+}
+
+void CheckOutputFolder(const RunSettings& settings, std::string RunSettings::*field,
+                       std::vector<std::string>& problems) {
+    const std::string& path = settings.*field;
+    if (path.empty()) {
+        problems.push_back(Caption(field) + ": no file is named");
+        return;
+    }
+    const std::string folder = FolderOf(path);
+    const std::string why = FolderProblem(folder);
+    if (!why.empty()) {
+        problems.push_back(Caption(field) + ": the folder " + Quoted(folder) + " of " +
+                           Quoted(path) + " cannot be written (" + why + ")");
+    }
+}
+
+}  // namespace
+
+bool DatabaseExists(const std::string& path) {
+    for (const char* suffix : {".nal", ".nin", ".00.nin"}) {
+        if (::access((path + suffix).c_str(), R_OK) == 0) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> CheckRunPaths(const RunSettings& settings) {
+    std::vector<std::string> problems;
+    CheckOutputFolder(settings, &RunSettings::OutputFilename, problems);
+    if (!settings.Summary) CheckOutputFolder(settings, &RunSettings::FailedFilename, problems);
+
+    const std::string location = settings.BlastLocation;
+    const std::string blastCaption = Caption(&RunSettings::BlastLocation);
+    struct stat info {};
+    if (location.empty()) {
+        problems.push_back(blastCaption + ": no program is named");
+    } else if (::stat(location.c_str(), &info) != 0) {
+        problems.push_back(blastCaption + ": " + Quoted(location) + " cannot be found (" +
+                           SystemErrorText(errno) + ")");
+    } else if (!S_ISREG(info.st_mode) || ::access(location.c_str(), X_OK) != 0) {
+        problems.push_back(blastCaption + ": " + Quoted(location) +
+                           " is not a program this user may run");
+    }
+    // The job writes its query file beside blastall, and blastall its report.
+    const std::string directory = BlastDirectory(location);
+    const std::string folder = directory.empty() ? "." : directory;
+    const std::string why = FolderProblem(folder);
+    if (!location.empty() && !why.empty()) {
+        problems.push_back(blastCaption + ": the folder " + Quoted(folder) +
+                           ", where each search writes its query and report, cannot be written (" +
+                           why + ")");
+    }
+
+    const std::string databaseCaption = Caption(&RunSettings::BlastDataLib);
+    const std::string& database = settings.BlastDataLib;
+    if (database.empty()) {
+        problems.push_back(databaseCaption + ": no database is named");
+        return problems;
+    }
+    // blastall gets the database relative to its own folder, and looks there first.
+    const std::string argument = DatabaseArgument(directory, database);
+    const std::string seen =
+        argument.empty() || argument[0] == '/' ? argument : directory + argument;
+    bool found = DatabaseExists(seen);
+    if (!found && database.find('/') == std::string::npos) {
+        // A bare name is also looked up in the folders of BLASTDB.
+        if (const char* dirs = std::getenv("BLASTDB")) {
+            std::stringstream list(dirs);
+            std::string dir;
+            while (!found && std::getline(list, dir, ':')) {
+                if (!dir.empty()) found = DatabaseExists(dir + "/" + database);
+            }
+        }
+    }
+    if (!found) {
+        problems.push_back(databaseCaption + ": no BLAST database " + Quoted(database) +
+                           " (none of its .nal, .nin or .00.nin files exists)");
+    }
+    if (UsesSlurm(settings)) {
+        for (const std::string& problem : CheckCluster(settings)) problems.push_back(problem);
+    }
+    return problems;
+}
+
+}  // namespace pembrask

@@ -1,0 +1,217 @@
+#include "pipeline/run/RunJournal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <sstream>
+
+#include "base/Errors.h"
+#include "base/Int32.h"
+#include "base/FileBytes.h"
+#include "settings/RunSettings.h"
+
+namespace pembrask {
+
+namespace {
+
+constexpr const char* kColumns = "Line\tProbe\tGene\tSequence\tOutcome\tStatus\tFirst Hit\tLoop\n";
+constexpr const char* kUnreadable = " (unreadable report: ";
+
+std::string Clean(std::string text) {
+    for (char& c : text) {
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    }
+    return text;
+}
+
+const char* OutcomeWord(ProbeOutcome outcome) {
+    switch (outcome) {
+        case ProbeOutcome::Passed:
+            return "Passed";
+        case ProbeOutcome::Failed:
+            return "Failed";
+        case ProbeOutcome::Skipped:
+            return "Skipped";
+        case ProbeOutcome::NotTested:
+            break;
+    }
+    return "Not tested";
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        const size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
+        if (tab == std::string::npos) return fields;
+        start = tab + 1;
+    }
+}
+
+// The verdict and reason whose status text this is.
+bool VerdictOfStatus(const std::string& status, Verdict& verdict, Reason& reason) {
+    for (int v = 0; v <= static_cast<int>(Verdict::None); ++v) {
+        for (int r = 0; r <= static_cast<int>(Reason::None); ++r) {
+            if (StatusText(static_cast<Verdict>(v), static_cast<Reason>(r)) == status) {
+                verdict = static_cast<Verdict>(v);
+                reason = static_cast<Reason>(r);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool ParseNumber(const std::string& text, int32_t& value) {
+    return ParseInt32(text, value);
+}
+
+}  // namespace
+
+std::string Fingerprint(std::string_view bytes) {
+    uint64_t hash = 1469598103934665603ULL;
+    for (unsigned char byte : bytes) {
+        hash ^= byte;
+        hash *= 1099511628211ULL;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+std::string SettingsFingerprint(const RunSettings& s) {
+    std::ostringstream text;
+    text << s.Summary << '|' << s.FiveEndMatches << '|' << s.SpecProbePos << '|'
+         << s.ThreeEndMatches << '|' << s.LongestContigMatch << '|' << s.SpecStrand << '|'
+         << s.TotalMismatches << '|' << s.EffProbePos << '|' << s.ProbePosMismatches << '|'
+         << s.EffStrand << '|' << s.GetAllProbes << '|' << FullPath(s.BlastDataLib) << '|'
+         << FullPath(s.OutputFilename) << '|' << FullPath(s.FailedFilename);
+    return Fingerprint(text.str());
+}
+
+std::string ResultsRow(const ProbeRecord& r) {
+    std::string status = r.Status();
+    if (!r.unreadable.empty()) status += kUnreadable + r.unreadable + ")";
+    const bool judged = r.outcome == ProbeOutcome::Passed || r.outcome == ProbeOutcome::Failed;
+    return std::to_string(r.line) + '\t' + Clean(r.id) + '\t' + Clean(r.gene) + '\t' +
+           Clean(r.sequence) + '\t' + OutcomeWord(r.outcome) + '\t' + Clean(status) + '\t' +
+           Clean(r.hitSummary) + '\t' + (judged ? std::to_string(r.pass) : "");
+}
+
+JournalContents ReadJournal(const std::string& path) {
+    std::string text;
+    if (!ReadFileBytes(path, text)) throw CannotOpenFile(path, errno);
+    const std::string notJournal =
+        "\"" + FullPath(path) + "\" is not the results table of a Pembrask run";
+    JournalContents contents;
+    std::istringstream lines(text);
+    std::string line;
+    if (!std::getline(lines, line)) throw Error(notJournal);
+    const size_t table = line.find("table ");
+    const size_t settings = line.find("settings ");
+    if (line.rfind("# Pembrask", 0) != 0 || table == std::string::npos ||
+        settings == std::string::npos) {
+        throw Error(notJournal);
+    }
+    contents.tableFingerprint = line.substr(table + 6, 16);
+    contents.settingsFingerprint = line.substr(settings + 9, 16);
+    contents.complete = line.find(", complete") != std::string::npos;
+    if (!std::getline(lines, line) || line + "\n" != kColumns) throw Error(notJournal);
+    // Only rows with their line end count: a kill may have cut the last one.
+    size_t complete = text.rfind('\n');
+    size_t at = static_cast<size_t>(lines.tellg());
+    while (at < complete) {
+        const size_t end = text.find('\n', at);
+        const std::vector<std::string> fields = SplitTabs(text.substr(at, end - at));
+        at = end + 1;
+        if (fields.size() != 8) throw Error(notJournal);
+        ProbeRecord record;
+        const std::string& outcome = fields[4];
+        if (outcome != "Passed" && outcome != "Failed") continue;
+        record.outcome = outcome == "Passed" ? ProbeOutcome::Passed : ProbeOutcome::Failed;
+        std::string status = fields[5];
+        const size_t note = status.find(kUnreadable);
+        if (note != std::string::npos && status.back() == ')') {
+            record.unreadable = status.substr(note + std::string(kUnreadable).size());
+            record.unreadable.pop_back();
+            status.resize(note);
+        }
+        if (!ParseNumber(fields[0], record.line) || !ParseNumber(fields[7], record.pass) ||
+            !VerdictOfStatus(status, record.verdict, record.reason)) {
+            throw Error(notJournal + ": its row of line " + fields[0] + " cannot be read");
+        }
+        record.id = fields[1];
+        record.gene = fields[2];
+        record.sequence = fields[3];
+        record.hitSummary = fields[6];
+        contents.judged.push_back(std::move(record));
+    }
+    return contents;
+}
+
+std::string JournalBeside(const std::string& outputFilename) {
+    const size_t slash = outputFilename.rfind('/');
+    const size_t dot = outputFilename.rfind('.');
+    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (extension ? outputFilename.substr(0, dot) : outputFilename) + ".results.tsv";
+}
+
+int32_t InterruptedRunJudged(const std::string& path, const RunSettings& settings) {
+    std::string table;
+    try {
+        const JournalContents journal = ReadJournal(path);
+        if (journal.complete || !ReadFileBytes(settings.InputFilename, table) ||
+            journal.tableFingerprint != Fingerprint(table) ||
+            journal.settingsFingerprint != SettingsFingerprint(settings)) {
+            return -1;
+        }
+        return static_cast<int32_t>(journal.judged.size());
+    } catch (const Error&) {
+        return -1;
+    }
+}
+
+void RunJournal::Create(const std::string& path, const std::string& tableFingerprint,
+                        const std::string& settingsFingerprint) {
+    path_ = path;
+    fingerprints_ = "table " + tableFingerprint + ", settings " + settingsFingerprint;
+    file_.Create(path);
+    file_.Write("# Pembrask results: " + fingerprints_ + "\n" + kColumns);
+}
+
+void RunJournal::Continue(const std::string& path) {
+    std::string text;
+    if (!ReadFileBytes(path, text)) throw CannotOpenFile(path, errno);
+    const JournalContents contents = ReadJournal(path);
+    path_ = path;
+    fingerprints_ =
+        "table " + contents.tableFingerprint + ", settings " + contents.settingsFingerprint;
+    file_.OpenToAppend(path, static_cast<int64_t>(text.rfind('\n') + 1));
+}
+
+void RunJournal::Append(const ProbeRecord& record) {
+    file_.Write(ResultsRow(record) + "\n");
+}
+
+void RunJournal::Finish(const std::vector<ProbeRecord>& records, bool complete) {
+    const std::string temporary = path_ + ".part";
+    {
+        OutputFile table;
+        table.Create(temporary);
+        std::string text = "# Pembrask results: " + fingerprints_ +
+                           (complete ? ", complete\n" : ", stopped before the end\n") + kColumns;
+        for (const ProbeRecord& record : records) text += ResultsRow(record) + "\n";
+        table.Write(text);
+        table.Sync();
+        table.Close();
+    }
+    if (::rename(temporary.c_str(), path_.c_str()) != 0) {
+        throw Error("Cannot write to \"" + FullPath(path_) + "\". " + SystemErrorText(errno));
+    }
+    file_.Close();
+}
+
+}  // namespace pembrask

@@ -1,0 +1,85 @@
+#pragma once
+
+// The results table of a run, kept as the run's journal.
+//
+// While a run goes, every judged probe's row is appended (and written through to the system)
+// as soon as the probe's line is in the output file, under the lock that serialises the
+// output lines; so the journal never claims a probe whose line is not in the outputs, and an
+// output line without its row can only be the last line of its file. At the end of the run
+// the journal is rewritten in table order, skipped lines included. Its first line holds
+// fingerprints of the table and of the settings that shape the result, so that an
+// interrupted run can be continued from it, and only with what it was made with.
+//
+// The table: a "# Pembrask ..." line, then tab-separated columns Line, Probe, Gene, Sequence,
+// Outcome (Passed, Failed, Not tested, Skipped), Status, First Hit, Loop.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/OutputFile.h"
+#include "pipeline/table/ProbeRecord.h"
+
+namespace pembrask {
+
+struct RunSettings;
+
+// 64-bit FNV-1a of the bytes, as 16 hex digits.
+std::string Fingerprint(std::string_view bytes);
+
+// The fingerprint of the settings that decide a run's outcome: the rules, the strands,
+// "Summary", "Get All Probes", the database and the two output files. How the searches are
+// run (blastall, probes per search, concurrency, cluster) changes no verdict and is left out.
+std::string SettingsFingerprint(const RunSettings& settings);
+
+// The row of a record, without its line end.
+std::string ResultsRow(const ProbeRecord& record);
+
+// What a journal holds: its fingerprints, whether its run ended, and the rows of the probes
+// it judged.
+struct JournalContents {
+    std::string tableFingerprint;
+    std::string settingsFingerprint;
+    bool complete = false;            // the run checked every gene to its end
+    std::vector<ProbeRecord> judged;  // line, outcome, verdict, reason, hit, loop, unreadable
+};
+
+// Reads a journal. A last row without its line end (a kill while it was written) is left out.
+// Throws Error when the file cannot be read or is not a journal.
+JournalContents ReadJournal(const std::string& path);
+
+// The journal the window keeps beside its passed-probe file: "Outputs/OutputPassed.txt" has
+// "Outputs/OutputPassed.results.tsv".
+std::string JournalBeside(const std::string& outputFilename);
+
+// How many probes the journal at path judged, when it is that of an interrupted run of the
+// probe table and the settings given; -1 when it is not (absent, complete, unreadable, or of
+// another table or other settings).
+int32_t InterruptedRunJudged(const std::string& path, const RunSettings& settings);
+
+class RunJournal {
+public:
+    bool IsOpen() const { return file_.IsOpen(); }
+
+    // Starts a journal at path: the fingerprint line and the column header.
+    void Create(const std::string& path, const std::string& tableFingerprint,
+                const std::string& settingsFingerprint);
+    // Continues an existing journal; a row cut short at its end is dropped.
+    void Continue(const std::string& path);
+    // Appends a judged probe's row, straight to the file.
+    void Append(const ProbeRecord& record);
+    // Rewrites the whole table in table order (through a temporary file and a rename, so a
+    // kill meanwhile leaves the journal as it was), noting whether the run is complete or was
+    // stopped before its end, and closes it.
+    void Finish(const std::vector<ProbeRecord>& records, bool complete);
+    void Sync() { file_.Sync(); }
+    void Close() { file_.Close(); }
+
+private:
+    OutputFile file_;
+    std::string path_;
+    std::string fingerprints_;  // "table X, settings Y"
+};
+
+}  // namespace pembrask

@@ -1,0 +1,77 @@
+#pragma once
+
+// What a run reports while it works, as data. The window and the command line each turn it
+// into their own texts and controls; the core never names a widget.
+//
+// Calls come from the run's controlling thread, except CountsChanged, SearchStarted and
+// ProbeJudged, which come from the job that caused them. An observer must therefore be safe
+// to call from several threads at once, and quick: the jobs wait for it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pembrask {
+
+struct ProbeRecord;
+struct TableSummary;
+
+enum class RunPhase {
+    Reading,    // the probe table is being read into memory
+    Hashing,    // its lines go into the gene table; progress counts bytes
+    Treeing,    // the table is handed to the observer (TablePrepared), which may show it
+    Prepared,   // preparation is over
+    Searching,  // the passes run
+};
+
+// Where the passes stand: "Loop 2", "[17/120]".
+struct PassProgress {
+    int32_t pass = 1;        // the pass number; it moves on when a pass has dispatched all
+    int32_t passSize = 0;    // probes this pass dispatches
+    int32_t dispatched = 0;  // probes of this pass handed to a search so far
+};
+
+enum class RunEndKind {
+    Completed,  // every gene was checked to its end
+    Stopped,    // "Stop": the searches alive finished, the rest stays unchecked
+    Failed,     // the preparation or the run failed; see RunEnd::error
+};
+
+struct RunEnd {
+    RunEndKind kind = RunEndKind::Completed;
+    std::string error;       // the message for the user, when failed
+    bool prepared = false;   // the preparation had finished (the tree is built)
+    int32_t passesDone = 0;  // the last pass number shown, minus one
+};
+
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+
+    // A new phase; total is what its progress counts up to (bytes, genes), or 0.
+    virtual void PhaseChanged(RunPhase /*phase*/, int64_t /*total*/) {}
+    // How far the phase has come, in its own units.
+    virtual void PhaseProgress(int64_t /*done*/) {}
+
+    // Preparation is over and the output files are open: one record per table line that
+    // carries a probe or was skipped (those of a resumed run judged already), and what
+    // preparation found in the table. The records stay valid, and in place, until the run is
+    // destroyed; a job writes a record's outcome before it reports the record judged.
+    virtual void TablePrepared(const std::vector<ProbeRecord>& /*records*/,
+                               const TableSummary& /*table*/) {}
+
+    virtual void PassProgressed(const PassProgress& /*progress*/) {}
+    // Probes handed to searches per second, measured over the last five or more.
+    virtual void RateMeasured(double /*probesPerSecond*/) {}
+    // Genes with an accepted probe, and genes whose every probe failed.
+    virtual void CountsChanged(int32_t /*passedGenes*/, int32_t /*failedGenes*/) {}
+    // One search of these probes has started.
+    virtual void SearchStarted(const std::vector<const ProbeRecord*>& /*probes*/) {}
+    // A probe was judged and its outcome recorded in the output files.
+    virtual void ProbeJudged(const ProbeRecord& /*probe*/) {}
+
+    // The run is over; nothing else is reported after this.
+    virtual void RunEnded(const RunEnd& /*end*/) {}
+};
+
+}  // namespace pembrask

@@ -1,0 +1,108 @@
+#pragma once
+
+// What a judged probe changes in a run: the gene counters, the line in the passed-probe or
+// failed-gene file with the probe's row in the results table, the probe's record, and the
+// gene table entry that decides what the next pass tries for the gene. The recorder owns the
+// output files and the results table, and writes each line with its row under one lock.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/OutputFile.h"
+#include "pipeline/run/RunJournal.h"
+
+namespace pembrask {
+
+struct RunSettings;
+struct PreparedRun;
+struct ProbeRecord;
+struct GeneEntry;
+struct ProbeEntry;
+struct ScanOutcome;
+class GeneTable;
+class RunObserver;
+
+// Which output file a recorded probe adds a line to.
+enum class OutputLine { None, Passed, Failed };
+
+// One probe as a job holds it. The table entries may be freed by the recording; the record
+// lives on with the run.
+struct JobProbe {
+    GeneEntry* gene = nullptr;
+    ProbeEntry* probe = nullptr;
+    ProbeRecord* record = nullptr;
+};
+
+class RunRecorder {
+public:
+    RunRecorder(const RunSettings& settings, GeneTable& table, const PreparedRun& prepared,
+                RunObserver& observer, std::string keepReports);
+
+    // A fresh run's outputs: the results table first (when named), so that one that cannot be
+    // made leaves the output files untouched, then both output files, emptied, with the
+    // header in the passed-probe file. Throws Error.
+    void CreateOutputs(const std::string& results, const std::string& tableFingerprint,
+                       const std::string& settingsFingerprint);
+    // An interrupted run's outputs, opened to add to: each output file cut back to the lines
+    // its journal vouches for, and the journal itself. Throws Error when a file is not as the
+    // interrupted run left it.
+    void ReopenOutputs(int32_t passedLines, int32_t failedLines, const std::string& results);
+    // Every line on the disk, then the results table rewritten in table order. Throws Error.
+    void SecureOutputs(const std::vector<ProbeRecord>& records, bool complete);
+    // Closes every output. Throws Error when the last bytes cannot be written.
+    void CloseOutputs();
+    bool OutputsOpen() const { return passedFile_.IsOpen() || failedFile_.IsOpen(); }
+
+    // The probes of one search have started.
+    void SearchStarted(const std::vector<JobProbe>& probes);
+
+    // Keeps a probe's report (its own part of it) in the folder for kept reports, if any.
+    // Throws Error when it cannot be written.
+    void KeepReport(const JobProbe& probe, std::string_view report);
+
+    // Records a judged probe in pass `pass`: a pass or a failure as the outcome says (an
+    // unreadable report is a failure). Clears probe.gene and probe.probe, whose entries may
+    // be freed. Throws Error when its line or row cannot be written.
+    void Record(JobProbe& probe, const ScanOutcome& outcome, int32_t pass);
+
+    // Records a probe as a journal row says an earlier run judged it, changing everything
+    // Record changes but the output files and the journal, whose lines are there already.
+    // Returns the file its line went to.
+    OutputLine Replay(JobProbe& probe, const ProbeRecord& judged);
+
+    // Genes with an accepted probe, and genes whose every probe failed.
+    int32_t PassedGenes() const { return passedGenes_; }
+    int32_t FailedGenes() const { return failedGenes_; }
+    void ResetCounts();
+
+private:
+    // The recording itself, from the outcome in the probe's record; writes the output line and
+    // the journal row only when write is set.
+    OutputLine Apply(JobProbe& probe, bool write);
+    // The line the probe adds to an output file, if any: its input line, with the hit
+    // summary column when "Summary" is on (left empty for a gene that failed).
+    std::string ProbeLine(const ProbeRecord& record, bool withHitName) const;
+    // Writes the line and the probe's row of the results table in one holding of the lock,
+    // so that a line in an output file without its row can only be the file's last.
+    void Write(const ProbeRecord& record, const std::string& line, bool failedFile);
+    void ReportCounts();
+
+    const RunSettings& settings_;
+    GeneTable& table_;
+    const PreparedRun& prepared_;
+    RunObserver& observer_;
+    const std::string keepReports_;
+
+    std::mutex outputLock_;  // the output files and the journal
+    OutputFile passedFile_;  // header, then the accepted probe lines
+    OutputFile failedFile_;  // genes without an accepted probe
+    RunJournal journal_;
+    std::atomic<int32_t> passedGenes_{0};
+    std::atomic<int32_t> failedGenes_{0};
+};
+
+}  // namespace pembrask

@@ -1,0 +1,79 @@
+#include "pipeline/run/RunTexts.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "pipeline/table/ProbeTable.h"
+
+namespace pembrask {
+
+std::string PhaseTitle(RunPhase phase) {
+    return phase == RunPhase::Searching ? "Number of Input to Blast" : "Preparing Data";
+}
+
+std::string PhaseDetail(RunPhase phase) {
+    switch (phase) {
+        case RunPhase::Reading:
+            return "[WAIT]";
+        case RunPhase::Hashing:
+            return "[HASHING]";
+        case RunPhase::Treeing:
+            return "[TREEING]";
+        case RunPhase::Prepared:
+            return "[DONE]";
+        case RunPhase::Searching:
+            break;
+    }
+    return "";
+}
+
+std::string PassLabelText(int32_t pass) {
+    return "Loop " + std::to_string(pass);
+}
+
+std::string PassText(const PassProgress& progress) {
+    char text[64];
+    std::snprintf(text, sizeof text, "[%d/%d]", progress.passSize - progress.dispatched,
+                  progress.passSize);
+    return text;
+}
+
+std::string RateText(double probesPerSecond) {
+    char text[64];
+    // %f follows the locale's decimal point, which the user expects.
+    std::snprintf(text, sizeof text, "%.2f blast/s", probesPerSecond);
+    return text;
+}
+
+std::string CountsText(int32_t passedGenes, int32_t failedGenes) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Passed: %d Failed: %d", passedGenes, failedGenes);
+    return text;
+}
+
+std::vector<std::string> TableRemarks(const TableSummary& table, size_t most) {
+    std::vector<std::pair<int32_t, std::string>> all;
+    for (const TableRemark& r : table.skipped) {
+        all.emplace_back(r.line, "line " + std::to_string(r.line) + ": skipped: " + r.text);
+    }
+    for (const TableRemark& r : table.warnings) {
+        all.emplace_back(r.line, "line " + std::to_string(r.line) + ": warning: " + r.text);
+    }
+    if (all.empty()) return {};
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> remarks;
+    for (size_t i = 0; i < all.size() && i < most; ++i) remarks.push_back(all[i].second);
+    auto plural = [](size_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    remarks.push_back(plural(table.skipped.size(), "line skipped", "lines skipped") + ", " +
+                      plural(table.warnings.size(), "warning", "warnings"));
+    return remarks;
+}
+
+double RateOf(int64_t milliseconds, int32_t probes) {
+    return probes / (static_cast<double>(milliseconds + 1) / 1000.0);
+}
+
+}  // namespace pembrask

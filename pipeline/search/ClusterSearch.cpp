@@ -1,0 +1,168 @@
+#include "pipeline/search/ClusterSearch.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+
+#include "base/Errors.h"
+#include "process/ChildProcess.h"
+#include "settings/RunSettings.h"
+
+namespace pembrask {
+
+namespace {
+
+const char* const kJobName = "pembrask";
+
+// A SLURM client's standard output, or "" when it could not be run.
+std::string ClientOutput(const std::string& program, const std::vector<std::string>& args,
+                         ChildResult& result) {
+    std::string output;
+    ChildOptions options;
+    options.outputText = &output;
+    result = RunChild(LocateProgram(program), args, options);
+    return output;
+}
+
+}  // namespace
+
+bool UsesSlurm(const RunSettings& settings) { return settings.Cluster == "slurm"; }
+
+bool SplitWords(const std::string& text, std::vector<std::string>& words, std::string& error) {
+    words.clear();
+    std::string word;
+    bool inWord = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (c == '\\') {
+            if (i + 1 < text.size()) word += text[++i];
+        } else if (c == '\'') {
+            const size_t close = text.find('\'', i + 1);
+            if (close == std::string::npos) {
+                error = "a single quote is not closed";
+                return false;
+            }
+            word += text.substr(i + 1, close - i - 1);
+            i = close;
+        } else if (c == '"') {
+            size_t j = i + 1;
+            for (; j < text.size() && text[j] != '"'; ++j) {
+                if (text[j] == '\\' && j + 1 < text.size() &&
+                    (text[j + 1] == '"' || text[j + 1] == '\\')) {
+                    ++j;
+                }
+                word += text[j];
+            }
+            if (j >= text.size()) {
+                error = "a double quote is not closed";
+                return false;
+            }
+            i = j;
+        } else {
+            word += c;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return true;
+}
+
+std::string NewRunTag() {
+    char host[256] = "host";
+    ::gethostname(host, sizeof host - 1);
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    // Two runs of one process may start within a millisecond.
+    static std::atomic<int> runs{0};
+    return std::string(kJobName) + "-" + host + "-" + std::to_string(::getpid()) + "-" +
+           std::to_string(now) + "-" + std::to_string(++runs);
+}
+
+std::vector<std::string> SrunArguments(const RunSettings& settings, const std::string& tag,
+                                       const std::string& folder, int niceIncrement,
+                                       const std::string& program,
+                                       const std::vector<std::string>& args) {
+    std::vector<std::string> srun = {
+        std::string("--job-name=") + kJobName,
+        "--comment=" + tag,
+        "--ntasks=1",
+        std::string("--cpus-per-task=") + (settings.DualProcessor ? "2" : "1"),
+        "--chdir=" + folder,
+    };
+    if (niceIncrement > 0) srun.push_back("--nice=" + std::to_string(niceIncrement));
+    std::vector<std::string> words;
+    std::string error;
+    if (SplitWords(settings.ClusterOptions, words, error)) {
+        srun.insert(srun.end(), words.begin(), words.end());
+    }
+    srun.push_back(program);
+    srun.insert(srun.end(), args.begin(), args.end());
+    return srun;
+}
+
+std::vector<std::string> CheckCluster(const RunSettings& settings) {
+    std::vector<std::string> problems;
+    const std::string caption = SettingOf(&RunSettings::Cluster).caption;
+    for (const char* client : {"srun", "squeue", "scancel", "scontrol"}) {
+        if (LocateProgram(client).empty()) {
+            problems.push_back(caption + ": SLURM's " + client +
+                               " is not found on PATH; a run searches on a SLURM cluster from a "
+                               "machine that has its client programs");
+        }
+    }
+    std::vector<std::string> words;
+    std::string error;
+    if (!SplitWords(settings.ClusterOptions, words, error)) {
+        problems.push_back(SettingOf(&RunSettings::ClusterOptions).caption + std::string(": ") +
+                           error + " in \"" + settings.ClusterOptions + "\"");
+    }
+    if (const char* conf = std::getenv("SLURM_CONF")) {
+        if (::access(conf, R_OK) != 0) {
+            problems.push_back(caption + ": SLURM_CONF names \"" + FullPath(conf) +
+                               "\", which cannot be read (" + SystemErrorText(errno) + ")");
+        }
+    }
+    if (!problems.empty()) return problems;
+    // A controller that does not answer would leave every search waiting; `scontrol ping`
+    // tells at once.
+    ChildResult ping;
+    const std::string answer = ClientOutput("scontrol", {"ping"}, ping);
+    if (!ping.started || !ping.exited || ping.exitStatus != 0 ||
+        answer.find("UP") == std::string::npos) {
+        std::string said = answer + ping.errorText;
+        while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
+        for (char& c : said) {
+            if (c == '\n') c = ' ';
+        }
+        problems.push_back(caption + ": the SLURM controller does not answer (scontrol ping: " +
+                           (said.empty() ? ping.Describe() : said) + ")");
+    }
+    return problems;
+}
+
+int CancelClusterJobs(const std::string& tag) {
+    ChildResult listed;
+    const std::string jobs = ClientOutput(
+        "squeue", {"--noheader", "--me", std::string("--name=") + kJobName, "--format=%i %k"}, listed);
+    std::vector<std::string> ids;
+    std::istringstream lines(jobs);
+    std::string id, comment;
+    while (lines >> id >> comment) {
+        if (comment == tag) ids.push_back(id);
+    }
+    if (ids.empty()) return 0;
+    RunChild(LocateProgram("scancel"), ids, ChildOptions{});
+    return static_cast<int>(ids.size());
+}
+
+}  // namespace pembrask

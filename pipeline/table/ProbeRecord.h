@@ -1,0 +1,46 @@
+#pragma once
+
+// One line of the probe table that carries a probe, or was skipped for a reason, and what
+// became of it in the run. The run keeps one per such line, in table order, for as long as it
+// lives: the gene table frees its entries as genes finish, these stay for the results table.
+
+#include <cstdint>
+#include <string>
+
+#include "pipeline/judging/Verdict.h"
+
+namespace pembrask {
+
+enum class ProbeOutcome : uint8_t {
+    NotTested,  // never judged: the run was stopped, or the gene was done before
+    Passed,
+    Failed,
+    Skipped,  // never entered the gene table: see skipReason
+};
+
+struct ProbeRecord {
+    int32_t line = 0;  // the table line, counted from 1 at the header, as an editor shows it
+    std::string id;    // field 1, the probe's name in the table
+    std::string gene;
+    std::string sequence;
+    std::string skipReason;  // why the line was skipped
+    int32_t lineOffset = 0;  // where the line starts in the table
+    int32_t lineLength = 0;  // its length without its line end
+
+    // Written once, by the job that judged the probe.
+    ProbeOutcome outcome = ProbeOutcome::NotTested;
+    Verdict verdict = Verdict::None;  // Passed, or why it failed
+    Reason reason = Reason::None;
+    std::string hitSummary;  // the name of the report's first hit
+    int32_t pass = 0;        // the pass that judged it: "Loop" in the results table
+    std::string unreadable;  // why the report could not be read, when it could not
+
+    // The status text every view shows for the probe: "Passed", "Failed Specificity: Score".
+    std::string Status() const {
+        if (outcome == ProbeOutcome::Skipped) return skipReason;
+        if (outcome == ProbeOutcome::NotTested) return "";
+        return StatusText(verdict, reason);
+    }
+};
+
+}  // namespace pembrask

@@ -1,0 +1,118 @@
+#pragma once
+
+// The run parameters and the table of every setting: where it is stored, its kind, its
+// default, the values a run can use and how the parameters dialog names it.
+//
+// Every run reads one RunSettings. The store (SettingsStore.h) keeps only the values that
+// differ from their defaults, in an INI file of the user's configuration folder, grouped as
+//   [Software/Pembrask]              files and the hit-summary switch
+//   [Software/Pembrask/Specificity]  the specificity rule
+//   [Software/Pembrask/Efficiency]   the efficiency (sensitivity) rule
+//   [Software/Pembrask/BLAST]        the search program and database, and how the searches
+//                                    are run: how many probes each carries, how many at once,
+//                                    on this machine or as cluster jobs
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pembrask {
+
+struct RunSettings {
+    // Software/Pembrask
+    std::string InputFilename;   // "Input Filename": the probe table
+    std::string OutputFilename;  // "Output Filename": accepted probes
+    std::string FailedFilename;  // "Failed Filename": genes without an accepted probe
+    bool Summary = false;        // "Summary": append the first hit's name to passed lines
+
+    // Software/Pembrask/Specificity
+    int32_t FiveEndMatches = 0;      // "5' End Matches"
+    int32_t SpecProbePos = 0;        // "Probe Pos"
+    int32_t ThreeEndMatches = 0;     // "3' End Matches"
+    int32_t LongestContigMatch = 0;  // "Longest Contig Match"
+    int32_t SpecStrand = 0;          // "Strand": 0 All, 1 Plus / Plus, 2 Minus / Minus
+
+    // Software/Pembrask/Efficiency
+    int32_t TotalMismatches = 0;     // "Total Mismatches"
+    int32_t EffProbePos = 0;         // "Probe Pos"
+    int32_t ProbePosMismatches = 0;  // "Probe Pos Mismatches"
+    int32_t EffStrand = 0;           // "Strand"
+
+    // Software/Pembrask/BLAST
+    std::string BlastLocation;       // "BLAST Location": path of blastall
+    std::string BlastDataLib;        // "BLAST Data Lib": path of the database
+    bool GetAllProbes = false;       // "Get All Probes": keep trying a gene after a pass
+    bool DualProcessor = false;      // "Dual Processor": ask blastall for two threads
+    int32_t ProbesPerSearch = 0;     // "Probes per Search": probes one blastall call carries
+    int32_t ConcurrentSearches = 0;  // "Concurrent Searches": searches alive at once
+    std::string Cluster;             // "Cluster": "" this machine, "slurm" SLURM jobs
+    std::string ClusterOptions;      // "Cluster Options": extra words for the scheduler
+
+    bool operator==(const RunSettings& other) const;
+    bool operator!=(const RunSettings& other) const { return !(*this == other); }
+};
+
+enum class SettingKind { Text, Integer, Switch };
+
+// One row of the settings table: where a setting is stored, its kind and its default.
+struct SettingInfo {
+    const char* group;  // "Software/Pembrask/Specificity"
+    const char* name;   // "Probe Pos"
+    SettingKind kind;
+    std::string RunSettings::*text;
+    int32_t RunSettings::*integer;
+    bool RunSettings::*flag;
+    const char* textDefault;
+    int32_t integerDefault;
+    bool switchDefault;
+    // The values a run can use: integers from minimum to maximum, texts among choices (any
+    // text when there are none). A value outside is refused wherever it comes from.
+    int32_t minimum = INT32_MIN;
+    int32_t maximum = INT32_MAX;
+    std::vector<std::string> choices;
+    // How the parameters dialog names it: "Blast Database", "Find All Possible Probes".
+    const char* caption = "";
+
+    SettingInfo& Caption(const char* text) {
+        caption = text;
+        return *this;
+    }
+};
+
+// The row of the setting stored in a text field: its caption for messages, say.
+const SettingInfo& SettingOf(std::string RunSettings::*text);
+
+// The twenty-one settings in load order: the seventeen files, rule numbers and switches of a
+// run, then the four that say how its searches are run.
+const std::vector<SettingInfo>& SettingsTable();
+
+// The groups in the order they are loaded and stored.
+const std::vector<const char*>& SettingsGroups();
+
+RunSettings DefaultSettings();
+
+// Gives the setting its default value.
+void AssignDefault(RunSettings& settings, const SettingInfo& info);
+// Whether the setting holds its default value.
+bool EqualsDefault(const RunSettings& settings, const SettingInfo& info);
+
+// "'<value>' is not allowed for '<name>' (<the allowed values>)".
+std::string NotAllowedMessage(const SettingInfo& info, const std::string& value,
+                              const std::string& name);
+
+// The key by which --set, a --config file and messages name a setting: the value name for
+// the first group, "Group/Value name" for the others ("Specificity/Probe Pos").
+std::string SettingKey(const SettingInfo& info);
+
+// The row whose key (as SettingKey gives it) is `key`, or null.
+const SettingInfo* FindSetting(const std::string& key);
+
+// Whether a run can use the value: within the setting's range, among its choices.
+bool IsAllowed(const SettingInfo& info, int32_t value);
+bool IsAllowed(const SettingInfo& info, const std::string& text);
+
+// The values a run can use, for messages: "from 1 to 100000", "empty or 'slurm'".
+std::string AllowedValues(const SettingInfo& info);
+
+}  // namespace pembrask

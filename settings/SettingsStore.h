@@ -1,0 +1,48 @@
+#pragma once
+
+// The settings store: QSettings in INI format, the user's own or a file given by hand, and
+// the walk of the settings table that loads from it and saves to it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QSettings;
+
+namespace pembrask {
+
+struct RunSettings;
+
+// The user's own store: QSettings in INI format in the configuration folder
+// (honours XDG_CONFIG_HOME). A line that Qt would deserialise as a binary value (see
+// DefuseSettingsText in IniDamageScreen.h) is taken out of the file first, and reported by LoadSettings.
+std::unique_ptr<QSettings> OpenUserSettingsStore();
+
+// An INI file in the store's format, for tests and `--config FILE`. The file itself is never
+// changed: when it holds a line that Qt would deserialise as a binary value, the settings are
+// read from a copy without it (kept as long as the QSettings), and LoadSettings and
+// LoadSettingsFile report the line.
+std::unique_ptr<QSettings> OpenSettingsFile(const std::string& path);
+
+// Loads every setting: a stored value replaces the default, an absent one gives the default.
+// A stored integer or switch that is not a decimal integer is reported as
+// "Invalid data type for '<name>'" (one out of 32-bit range as "Failed to get data for
+// '<name>'"), and one that a run cannot use as "'<value>' is not allowed for '<name>' (<the
+// allowed values>)"; that setting keeps its default and the load goes on. Returns those
+// messages.
+std::vector<std::string> LoadSettings(RunSettings& settings, QSettings& store);
+
+// Loads every setting from an INI file written by hand (`--config FILE`): laid out as the
+// store is, or plainly with the keys of ApplySettingOverride ("Input Filename" at the top,
+// [BLAST] "BLAST Data Lib", [Specificity] "Probe Pos"). Keys it does not know are listed in
+// unknownKeys. Returns the messages of LoadSettings; throws Error when the file holds none of
+// the settings, which would otherwise silently run on the defaults.
+std::vector<std::string> LoadSettingsFile(RunSettings& settings, QSettings& file,
+                                          std::vector<std::string>& unknownKeys);
+
+// Stores every setting that differs from its default and deletes every one that does not.
+// "Summary" is stored only while it is on. Throws Error("Failed to set data for '...'") when
+// the store cannot be written.
+void SaveSettings(const RunSettings& settings, QSettings& store);
+
+}  // namespace pembrask
