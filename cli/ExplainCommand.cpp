@@ -7,6 +7,7 @@
 
 #include "base/Int32.h"
 #include "cli/Cli.h"
+#include "pipeline/judging/ReportSplitter.h"
 #include "pipeline/search/BlastSearch.h"
 #include "base/Errors.h"
 #include "pipeline/judging/Verdict.h"
@@ -314,12 +315,21 @@ int Explain(const CommonOptions& options, const std::vector<std::string>& rawArg
             PrintError(err, readError);
             return kExitFailure;
         }
+
         if (args.length == 0) args.length = LengthInReport(report);
         if (args.length == 0) {
             PrintError(err,
                        "explain: the report names no query length \"(L letters)\"; give "
                        "--length L");
             return kExitUsage;
+        }
+        // A run never judges such a report; explained, it must not pass for a whole one.
+        if (!IsWholeReport(report)) {
+            PrintError(err, "explain: warning: \"" + args.report + "\" is not a whole report (" +
+                                (report.empty() ? std::string("it is empty")
+                                                : "it ends before the database footer") +
+                                "); a run would search its probe again, and what follows judges "
+                                "only the alignments it holds");
         }
     }
 

@@ -77,6 +77,11 @@ std::vector<ReportPart> SplitReport(std::string_view report) {
     return parts;
 }
 
+bool IsWholeReport(std::string_view report) {
+    const std::vector<ReportPart> parts = SplitReport(report);
+    return !parts.empty() && parts.back().whole;
+}
+
 std::unordered_map<std::string_view, std::string_view> WholePartsByTitle(
     const std::vector<ReportPart>& parts) {
     std::unordered_map<std::string_view, std::string_view> byTitle;

@@ -28,6 +28,10 @@ struct ReportPart {
 // dropped. The views point into report.
 std::vector<ReportPart> SplitReport(std::string_view report);
 
+// Whether a report is whole: it holds at least one part, and its last part reached the
+// database footer. An empty report, half a report or bytes that are no report are not.
+bool IsWholeReport(std::string_view report);
+
 // The whole parts by title; of two parts with one title the first counts.
 std::unordered_map<std::string_view, std::string_view> WholePartsByTitle(
     const std::vector<ReportPart>& parts);

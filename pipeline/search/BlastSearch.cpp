@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "process/ChildProcess.h"
+#include "pipeline/judging/ReportSplitter.h"
 #include "pipeline/search/ClusterSearch.h"
 #include "base/Errors.h"
 #include "base/FileBytes.h"
@@ -62,8 +63,13 @@ SearchOutcome BlastSearch::Run(const std::vector<SearchQuery>& queries,
                                const std::string& jobNumber, int niceIncrement,
                                const std::function<void()>& queryWritten) const {
     SearchOutcome outcome;
-    const std::string queryPath = call_.directory + jobNumber + ".in";
-    const std::string reportPath = call_.directory + jobNumber + ".out";
+    // The run's tag in the names keeps this run's files apart from those of any other run in
+    // the same folder, also from a report a killed run's orphaned blastall may still write.
+    const std::string stem = runTag_.empty() ? jobNumber : runTag_ + "-" + jobNumber;
+    const std::string queryPath = call_.directory + stem + ".in";
+    const std::string reportPath = call_.directory + stem + ".out";
+    // Whatever lies under the report's name was not written by this search.
+    ::unlink(reportPath.c_str());
 
     if (!WriteFileBytes(queryPath, QueryFileText(queries))) {
         outcome.missingReason = "the query file \"" + FullPath(queryPath) +
@@ -72,7 +78,7 @@ SearchOutcome BlastSearch::Run(const std::vector<SearchQuery>& queries,
     }
     if (queryWritten) queryWritten();
 
-    const std::vector<std::string> args = call_.Arguments(jobNumber, settings_.DualProcessor);
+    const std::vector<std::string> args = call_.Arguments(stem, settings_.DualProcessor);
     ChildResult child;
     if (UsesSlurm(settings_)) {
         // srun waits for the job; blastall runs on a node, in the BLAST folder as seen there.
@@ -86,20 +92,32 @@ SearchOutcome BlastSearch::Run(const std::vector<SearchQuery>& queries,
     }
     outcome.childStarted = child.started;
 
-    if (!ReadFileBytes(reportPath, outcome.report)) {
-        if (!child.started) {
-            outcome.missingReason = child.Describe();
-        } else if (errno == ENOENT) {
-            outcome.missingReason = "it wrote no report (" + child.Describe() + ")";
-        } else {
-            outcome.missingReason = "its report \"" + FullPath(reportPath) +
-                                    "\" could not be read: " + SystemErrorText(errno);
-        }
-        outcome.report.clear();
-        return outcome;
+    const bool read = ReadFileBytes(reportPath, outcome.report);
+    const int readError = errno;
+    // A report counts only when its search succeeded: the child exited with status 0 and the
+    // report is whole. A child killed or failed half way may leave an empty or half report,
+    // which would judge its probes on what it had not yet found.
+    if (!child.started) {
+        outcome.missingReason = child.Describe();
+    } else if (!read && readError == ENOENT) {
+        outcome.missingReason = "it wrote no report (" + child.Describe() + ")";
+    } else if (!read) {
+        outcome.missingReason = "its report \"" + FullPath(reportPath) +
+                                "\" could not be read: " + SystemErrorText(readError);
+    } else if (!child.exited || child.exitStatus != 0) {
+        outcome.missingReason = "it failed (" + child.Describe() + ")";
+    } else if (!IsWholeReport(outcome.report)) {
+        outcome.missingReason = outcome.report.empty()
+                                    ? "its report is empty"
+                                    : "its report is incomplete: it ends before the database "
+                                      "footer";
     }
     ::unlink(reportPath.c_str());
     ::unlink(queryPath.c_str());
+    if (!outcome.missingReason.empty()) {
+        outcome.report.clear();
+        return outcome;
+    }
     outcome.gotReport = true;
     return outcome;
 }

@@ -47,9 +47,10 @@ public:
     explicit BlastSearch(const RunSettings& settings, std::string runTag = "");
 
     // Writes the query file, runs blastall on it in the BLAST folder and waits for it without
-    // a time limit, reads its report and deletes both files. Without a report the query file
-    // stays, and the outcome says why. Files are named after jobNumber, which is unique among
-    // the searches alive. queryWritten runs once the query file is in place.
+    // a time limit, reads its report and deletes both files. The report counts only when
+    // blastall exited with status 0 and the report is whole; else the outcome says why there
+    // is none. Files are named after the run's tag and jobNumber, which is unique among the
+    // run's searches alive. queryWritten runs once the query file is in place.
     SearchOutcome Run(const std::vector<SearchQuery>& queries, const std::string& jobNumber,
                       int niceIncrement, const std::function<void()>& queryWritten = {}) const;
 

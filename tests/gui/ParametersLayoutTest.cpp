@@ -98,7 +98,7 @@ void ParametersLayoutTest::uprightAndEverySheetFits() {
     ParametersDialog* dialog = form1->Parameters();
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    // The design's 297 by 321: taller than wide, in about that proportion.
+    // 297 by 321 at an 8-point font: taller than wide, in about that proportion.
     const qreal upright = qreal(dialog->height()) / dialog->width();
     QVERIFY2(upright > 1.0 && upright < 1.2,
              qPrintable(QStringLiteral("%1 by %2").arg(dialog->width()).arg(dialog->height())));
@@ -170,7 +170,7 @@ void ParametersLayoutTest::tabWalksEachSheetInOrder() {
     QCOMPARE(walk(widget_names::kTotalMismatchesEdit, 2),
              QStringList({ObjectName(widget_names::kTotalMismatchesEdit), ObjectName(widget_names::kSensitivityProbePosEdit), ObjectName(widget_names::kProbePosMismatchesEdit),
                           ObjectName(widget_names::kSensitivityStrand)}));
-    // The design's own order first, then the fields below it from top to bottom.
+    // The four fields of the original dialog first, then the fields below them, top to bottom.
     QCOMPARE(walk(widget_names::kDatabaseEdit, 3),
              QStringList({ObjectName(widget_names::kDatabaseEdit), ObjectName(widget_names::kAllProbesCheck),
                           ObjectName(widget_names::kDualProcessorCheck), ObjectName(widget_names::kBlastLocationEdit),

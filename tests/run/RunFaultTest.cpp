@@ -39,13 +39,22 @@ TEST_F(RunFaultTest, AProgramThatNeverWritesAReportStopsTheRunAfterOnePass) {
     struct Case {
         const char* fake;
         const char* reason;
+        const char* fault;  // FAKE_FAULT for broken-report
     } cases[] = {
-        {"no-report", "it wrote no report (exit status 1)"},
-        {"crash", "it wrote no report (killed by signal 11 (Segmentation fault))"},
+        {"no-report", "it wrote no report (exit status 1)", ""},
+        {"crash", "it wrote no report (killed by signal 11 (Segmentation fault))", ""},
+        // A search that did not succeed is never judged, whatever it left in its report.
+        {"broken-report", "it failed (killed by signal 9 (Killed))", "killed"},
+        {"broken-report", "it failed (exit status 1: blastall: cut short)", "half"},
+        {"broken-report", "it failed (exit status 2: blastall: out of memory)", "failed"},
+        {"broken-report", "its report is empty", "empty"},
+        {"broken-report", "its report is incomplete: it ends before the database footer",
+         "garbage"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fake);
+        SCOPED_TRACE(std::string(c.fake) + " " + c.fault);
         UseFake(c.fake);
+        setenv("FAKE_FAULT", c.fault, 1);
         NewRun();
         const std::string error = RunForError();
         EXPECT_EQ(error, "No probe of loop 1 got a report from \"" + settings.BlastLocation +
@@ -61,7 +70,12 @@ TEST_F(RunFaultTest, AProgramThatNeverWritesAReportStopsTheRunAfterOnePass) {
         EXPECT_EQ(observer.ended[0].kind, RunEndKind::Failed);
         EXPECT_TRUE(observer.ended[0].prepared);
         observer.ended.clear();
+        // The run leaves no file of its own in the BLAST folder.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root + "/BLAST"),
+                                std::filesystem::directory_iterator()),
+                  1);
     }
+    unsetenv("FAKE_FAULT");
 }
 
 TEST_F(RunFaultTest, AMissingProgramStopsTheRunBeforeAnyOutputIsTouched) {
@@ -234,15 +248,17 @@ TEST_F(RunFaultTest, AProbeWhosePartIsMissingStaysQueued) {
     EXPECT_EQ(Record("AAAAACCCCC")->pass, 1);
     EXPECT_EQ(Counts(), "Passed: 0 Failed: 6");
 
-    // Every report cut inside its first part: nothing is judged, and the run stops after a
-    // pass without a single part, saying why.
-    setenv("FAKE_CUT", "100", 1);
+    // Every report cut short, as by a child killed while writing: nothing is judged, not
+    // even the parts before the cut, and the run stops after a pass without a report.
+    setenv("FAKE_CUT", "300", 1);
     NewRun();
     observer.judged.clear();
     const std::string error = RunForError();
     unsetenv("FAKE_CUT");
     EXPECT_NE(error.find("No probe of loop 1 got a report from"), std::string::npos) << error;
-    EXPECT_NE(error.find("its report lacks the part of 2 of 2 probes"), std::string::npos) << error;
+    EXPECT_NE(error.find("its report is incomplete: it ends before the database footer"),
+              std::string::npos)
+        << error;
     EXPECT_TRUE(observer.judged.empty());
     EXPECT_EQ(Record("TTTTTAAAAA")->outcome, ProbeOutcome::NotTested);
     EXPECT_EQ(Shown("TTTTTAAAAA"), "running");
