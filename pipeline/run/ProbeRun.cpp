@@ -12,6 +12,13 @@
 
 namespace pembrask {
 
+namespace {
+
+// Passes in a row without a single report after which a run gives up.
+constexpr int32_t kPassesWithoutReport = 3;
+
+}  // namespace
+
 ProbeRun::ProbeRun(const RunSettings& settings, RunObserver& observer, RunOptions options)
     : settings_(settings),
       observer_(observer),
@@ -182,6 +189,7 @@ void ProbeRun::RunPasses(RunEnd& end) {
     rateClock_ = std::chrono::steady_clock::now();
 
     std::string error;
+    int32_t passesWithoutReport = 0;  // in a row
     for (;;) {
         {
             std::lock_guard<std::mutex> guard(table_.TableLock());
@@ -206,9 +214,12 @@ void ProbeRun::RunPasses(RunEnd& end) {
             error = state_.fatalError;
             break;
         }
-        // Without a single report in a whole pass, every further pass would fail the same
-        // way: stop and say why instead of looping until the user gives up.
-        if (dispatchedInPass_ > 0 && state_.probesWithoutReport == dispatchedInPass_) {
+        // A pass without a single report may be bad luck (its searches killed from outside);
+        // several in a row mean every further pass would fail the same way: stop and say why
+        // instead of looping until the user gives up.
+        const bool noReport = dispatchedInPass_ > 0 && state_.probesWithoutReport == dispatchedInPass_;
+        passesWithoutReport = noReport ? passesWithoutReport + 1 : 0;
+        if (passesWithoutReport == kPassesWithoutReport) {
             error = "No probe of loop " + std::to_string(pass - 1) + " got a report from \"" +
                     FullPath(settings_.BlastLocation) + "\": " + state_.lastMissingReport.reason;
             break;

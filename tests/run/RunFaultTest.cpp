@@ -57,9 +57,10 @@ TEST_F(RunFaultTest, AProgramThatNeverWritesAReportStopsTheRunAfterOnePass) {
         setenv("FAKE_FAULT", c.fault, 1);
         NewRun();
         const std::string error = RunForError();
-        EXPECT_EQ(error, "No probe of loop 1 got a report from \"" + settings.BlastLocation +
+        // Three passes in a row without a report: a pass may be bad luck, three are not.
+        EXPECT_EQ(error, "No probe of loop 3 got a report from \"" + settings.BlastLocation +
                              "\": " + c.reason);
-        EXPECT_EQ(Run().PassesDone(), 1);
+        EXPECT_EQ(Run().PassesDone(), 3);
         // Nothing was judged: every gene is still queued, its probes last seen searched.
         EXPECT_EQ(Run().QueuedGenes(), 6);
         EXPECT_EQ(Shown("GGGGGTTTTT"), "running");
@@ -255,7 +256,7 @@ TEST_F(RunFaultTest, AProbeWhosePartIsMissingStaysQueued) {
     observer.judged.clear();
     const std::string error = RunForError();
     unsetenv("FAKE_CUT");
-    EXPECT_NE(error.find("No probe of loop 1 got a report from"), std::string::npos) << error;
+    EXPECT_NE(error.find("No probe of loop 3 got a report from"), std::string::npos) << error;
     EXPECT_NE(error.find("its report is incomplete: it ends before the database footer"),
               std::string::npos)
         << error;
