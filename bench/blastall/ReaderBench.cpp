@@ -81,7 +81,7 @@ size_t former(const std::string& path, const LegacyReportWriter& writer, std::os
         search.database.title = report["search_target"]["db"].string();
         search.database.sequences = report["results"]["search"]["stat"]["db_num"].integer();
         search.database.letters = report["results"]["search"]["stat"]["db_len"].integer();
-        out << writer.writeQuery(search, formerSearch(report["results"]["search"]));
+        out << writer.WriteQuery(search, formerSearch(report["results"]["search"]));
         ++n;
     }
     return n;
@@ -96,8 +96,8 @@ size_t nlohmannDom(const std::string& path) {
 size_t nlohmannStream(const std::string& path, const LegacyReportWriter& writer,
                       std::ostream& out) {
     std::ifstream in(path, std::ios::binary);
-    return BlastJsonReader::read(
-        in, [&](const SearchResults& s, QueryResult& q) { out << writer.writeQuery(s, q); });
+    return BlastJsonReader::Read(
+        in, [&](const SearchResults& s, QueryResult& q) { out << writer.WriteQuery(s, q); });
 }
 
 // The peak resident memory of this program. Not getrusage's ru_maxrss: Linux carries that

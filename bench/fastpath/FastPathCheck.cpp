@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "tools/blastall/BlastJsonReader.h"
 #include "tools/blastall/DatabaseSequences.h"
 #include "tools/blastall/FastPathChecker.h"
 #include "tools/blastall/FastPathReport.h"
-#include "tools/blastall/BlastJsonReader.h"
 
 using namespace blastall;
 
 namespace {
 
-std::string readFile(const std::string& path) {
+std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);
     std::ostringstream s;
@@ -36,16 +36,17 @@ struct Record {
     std::string sequence;
 };
 
-std::vector<Record> readFasta(const std::string& path) {
-    std::istringstream in(readFile(path));
+std::vector<Record> ReadFasta(const std::string& path) {
+    std::istringstream in(ReadFile(path));
     std::vector<Record> out;
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] == '>')
+        if (!line.empty() && line[0] == '>') {
             out.push_back({line.substr(1), {}});
-        else if (!out.empty())
+        } else if (!out.empty()) {
             out.back().sequence += line;
+        }
     }
     return out;
 }
@@ -60,24 +61,24 @@ int main(int argc, char** argv) {
     FastPathSearch search;
     for (int i = 4; i + 1 < argc; i += 2) {
         const std::string o = argv[i], v = argv[i + 1];
-        if (o == "-word_size")
+        if (o == "-word_size") {
             search.wordSize = std::stoi(v);
-        else if (o == "-reward")
+        } else if (o == "-reward") {
             search.reward = std::stoi(v);
-        else if (o == "-penalty")
+        } else if (o == "-penalty") {
             search.penalty = std::stoi(v);
-        else if (o == "-evalue")
+        } else if (o == "-evalue") {
             search.evalue = std::stod(v);
-        else if (o == "-max_target_seqs")
+        } else if (o == "-max_target_seqs") {
             search.maxTargetSequences = std::stoi(v);
-        else {
+        } else {
             std::cerr << "unknown option " << o << "\n";
             return 2;
         }
     }
     try {
         const auto t0 = std::chrono::steady_clock::now();
-        const std::vector<Record> records = readFasta(argv[1]);
+        const std::vector<Record> records = ReadFasta(argv[1]);
         DatabaseSequences db(argv[3]);
         const FastPathChecker checker(search);
         std::ifstream json(argv[2], std::ios::binary);
@@ -86,25 +87,29 @@ int main(int argc, char** argv) {
         // Each query is checked as soon as its part of the report has been read.
         size_t flagged = 0, qi = 0;
         double checking = 0;
-        BlastJsonReader::read(json, [&](const SearchResults&, QueryResult& result) {
-            if (qi == records.size())
+        BlastJsonReader::Read(json, [&](const SearchResults&, QueryResult& result) {
+            if (qi == records.size()) {
                 throw std::runtime_error("the report has more queries than the query file");
+            }
             // blastn splits the title line into an id and the rest, joined again by a space.
-            if (records[qi].title.compare(0, result.title.size(), result.title) != 0)
+            if (records[qi].title.compare(0, result.title.size(), result.title) != 0) {
                 throw std::runtime_error("report " + std::to_string(qi + 1) + " is not of " +
                                          records[qi].title);
+            }
             const auto c0 = std::chrono::steady_clock::now();
-            const FastPathReport::Query q = FastPathReport::read(result, records[qi].sequence);
-            const FastPathVerdict v = FastPathReport::check(checker, q, db);
-            checking += std::chrono::duration<double>(std::chrono::steady_clock::now() - c0).count();
+            const FastPathReport::Query q = FastPathReport::Read(result, records[qi].sequence);
+            const FastPathVerdict v = FastPathReport::Check(checker, q, db);
+            checking +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - c0).count();
             if (v.searchAlone) {
                 ++flagged;
                 std::cout << records[qi].title << '\t' << v.reason << '\n';
             }
             ++qi;
         });
-        if (qi != records.size())
+        if (qi != records.size()) {
             throw std::runtime_error("the report and the query file differ in their count");
+        }
         const auto t2 = std::chrono::steady_clock::now();
         std::cerr << "fastpath-check: " << flagged << " of " << records.size()
                   << " queries to search alone; reading and checking "

@@ -56,14 +56,14 @@ TEST(BlastJsonReader, NumbersBeyondBlastsOwnTypesAreRefusedByName) {
         SCOPED_TRACE(std::string(c.member) + " = " + c.value);
         const std::string json = Document(c.member, c.value);
         if (c.taken) {
-            const SearchResults results = BlastJsonReader::read(json);
+            const SearchResults results = BlastJsonReader::Read(json);
             // The whole layout, footer arithmetic included, is written from it.
-            EXPECT_NE(LegacyReportWriter(500, 250).write(results).find("Effective length"),
+            EXPECT_NE(LegacyReportWriter(500, 250).Write(results).find("Effective length"),
                       std::string::npos);
             continue;
         }
         try {
-            BlastJsonReader::read(json);
+            BlastJsonReader::Read(json);
             ADD_FAILURE() << "taken";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(
@@ -71,7 +71,7 @@ TEST(BlastJsonReader, NumbersBeyondBlastsOwnTypesAreRefusedByName) {
                 << e.what();
         }
     }
-    EXPECT_EQ(BlastJsonReader::read(Document("query_len", "49.6")).queries.at(0).length, 50);
+    EXPECT_EQ(BlastJsonReader::Read(Document("query_len", "49.6")).queries.at(0).length, 50);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ using namespace blastall;
 namespace {
 
 // Statistics blastn 2.12 reported for a 50-mer against the N315 gene database.
-FastPathQuery fiftyMer(const std::string& sequence) {
+FastPathQuery FiftyMer(const std::string& sequence) {
     FastPathQuery q;
     q.sequence = sequence;
     q.effectiveSpace = 85728371;
@@ -26,7 +26,7 @@ FastPathQuery fiftyMer(const std::string& sequence) {
 }
 
 // A base that differs from `c`; four of them in a row score 4 * -3, past the X-drop of 11.
-char other(char c) {
+char Other(char c) {
     switch (c) {
         case 'A':
             return 'C';
@@ -39,13 +39,13 @@ char other(char c) {
     }
 }
 
-std::string mismatching(const std::string& s) {
+std::string Mismatching(const std::string& s) {
     std::string out;
-    for (char c : s) out.push_back(other(c));
+    for (char c : s) out.push_back(Other(c));
     return out;
 }
 
-std::string reverseComplement(const std::string& s) {
+std::string ReverseComplement(const std::string& s) {
     std::string out(s.rbegin(), s.rend());
     for (char& c : out) c = c == 'A' ? 'T' : c == 'C' ? 'G' : c == 'G' ? 'C' : 'A';
     return out;
@@ -54,14 +54,14 @@ std::string reverseComplement(const std::string& s) {
 const std::string kQuery = "ACCTGATTCGAGTCAGTTAGCCATGCAATGC";  // 31 bases
 
 // A subject of `length` bases that places `piece` at `at`, everything else unlike the query.
-std::string subjectWith(const std::string& piece, int64_t at, int64_t length) {
+std::string SubjectWith(const std::string& piece, int64_t at, int64_t length) {
     std::string s(static_cast<size_t>(length), 'A');
     for (int64_t i = 0; i < length; ++i) s[i] = "ACGT"[(i * 7 + i / 3) % 4];
     s.replace(static_cast<size_t>(at), piece.size(), piece);
     return s;
 }
 
-SubjectWindow whole(const std::string& subject) {
+SubjectWindow Whole(const std::string& subject) {
     return {"s", 0, subject};
 }
 
@@ -81,24 +81,24 @@ TEST(FastPathConstantsTest, KarlinAltschulParametersMatchWhatBlastnReports) {
         {4, -5, 0.301052385563351, 0.306264061813595, 0.753165556068632},
     };
     for (const Case& c : cases) {
-        const KarlinAltschul k = KarlinAltschul::forMatchMismatch(c.reward, c.penalty);
+        const KarlinAltschul k = KarlinAltschul::ForMatchMismatch(c.reward, c.penalty);
         EXPECT_NEAR(k.lambda, c.lambda, 1e-9 * c.lambda) << c.reward << "/" << c.penalty;
         EXPECT_NEAR(k.kappa, c.kappa, 1e-9 * c.kappa) << c.reward << "/" << c.penalty;
         EXPECT_NEAR(k.entropy, c.entropy, 1e-9 * c.entropy) << c.reward << "/" << c.penalty;
     }
-    EXPECT_THROW(KarlinAltschul::forMatchMismatch(0, -3), std::invalid_argument);
-    EXPECT_THROW(KarlinAltschul::forMatchMismatch(3, -1), std::invalid_argument);
+    EXPECT_THROW(KarlinAltschul::ForMatchMismatch(0, -3), std::invalid_argument);
+    EXPECT_THROW(KarlinAltschul::ForMatchMismatch(3, -1), std::invalid_argument);
 }
 
 TEST(FastPathConstantsTest, CutoffsFollowTheOptionsAndTheQuerysStatistics) {
     const FastPathChecker legacy(FastPathSearch{});
     // ceil(20 ln2 / 1.374) and (27 ln2 + ln K) / lambda.
-    EXPECT_EQ(legacy.constants().xDropoff, 11);
-    EXPECT_EQ(legacy.constants().gapTrigger, 13);
+    EXPECT_EQ(legacy.Constants().xDropoff, 11);
+    EXPECT_EQ(legacy.Constants().gapTrigger, 13);
 
     // e-value 10 in 85,728,371 needs a score of 12 (11.37 rounded up), below the trigger: the
     // reduced cutoff 9 is the value under which a quick extension never becomes exact.
-    const FastPathChecker::QueryCutoffs c = legacy.cutoffs(fiftyMer(kQuery));
+    const FastPathChecker::QueryCutoffs c = legacy.Cutoffs(FiftyMer(kQuery));
     EXPECT_EQ(c.cutoff, 12);
     EXPECT_EQ(c.reducedCutoff, 9);
     EXPECT_EQ(c.xDropoff, 11);
@@ -106,24 +106,24 @@ TEST(FastPathConstantsTest, CutoffsFollowTheOptionsAndTheQuerysStatistics) {
 
     // A small search space lowers the cutoff below the X-drop; a large one is capped by the
     // gap trigger.
-    FastPathQuery small = fiftyMer(kQuery);
+    FastPathQuery small = FiftyMer(kQuery);
     small.effectiveSpace = 2e5;
-    EXPECT_EQ(legacy.cutoffs(small).cutoff, 7);
-    EXPECT_EQ(legacy.cutoffs(small).reducedCutoff, 5);
-    EXPECT_EQ(legacy.cutoffs(small).lowerXDropoff, 7);
-    FastPathQuery large = fiftyMer(kQuery);
+    EXPECT_EQ(legacy.Cutoffs(small).cutoff, 7);
+    EXPECT_EQ(legacy.Cutoffs(small).reducedCutoff, 5);
+    EXPECT_EQ(legacy.Cutoffs(small).lowerXDropoff, 7);
+    FastPathQuery large = FiftyMer(kQuery);
     large.effectiveSpace = 1e12;
-    EXPECT_EQ(legacy.cutoffs(large).cutoff, 13);
-    EXPECT_EQ(legacy.cutoffs(large).reducedCutoff, 10);
+    EXPECT_EQ(legacy.Cutoffs(large).cutoff, 13);
+    EXPECT_EQ(legacy.Cutoffs(large).reducedCutoff, 10);
 
     // Other scores give other constants: 2/-3 has lambda 0.634, so ceil(13.86 / 0.634) = 22.
     FastPathSearch twoThree;
     twoThree.reward = 2;
     twoThree.penalty = -3;
-    EXPECT_EQ(FastPathChecker(twoThree).constants().xDropoff, 22);
+    EXPECT_EQ(FastPathChecker(twoThree).Constants().xDropoff, 22);
     FastPathSearch strict;
     strict.evalue = 1e-5;
-    EXPECT_EQ(FastPathChecker(strict).cutoffs(fiftyMer(kQuery)).cutoff, 13);
+    EXPECT_EQ(FastPathChecker(strict).Cutoffs(FiftyMer(kQuery)).cutoff, 13);
 }
 
 TEST(FastPathExtensionTest, AWordAtThePlusStrandsStartRunsIntoTheBufferStart) {
@@ -132,8 +132,8 @@ TEST(FastPathExtensionTest, AWordAtThePlusStrandsStartRunsIntoTheBufferStart) {
     // boundary 44, three bases in, with nothing of the query left of it; to the right two
     // full groups match (8) and four mismatches end it.
     const std::string word = kQuery.substr(0, 11);
-    const std::string subject = subjectWith(word + mismatching(kQuery.substr(11, 8)), 41, 120);
-    const auto e = checker.quickExtension(kQuery, whole(subject), 120, 0, 41, 11);
+    const std::string subject = SubjectWith(word + Mismatching(kQuery.substr(11, 8)), 41, 120);
+    const auto e = checker.QuickExtension(kQuery, Whole(subject), 120, 0, 41, 11);
     EXPECT_EQ(e.score, 8);
     EXPECT_TRUE(e.stoppedAtBufferStart);
     EXPECT_FALSE(e.stoppedAtBufferEnd);
@@ -141,19 +141,19 @@ TEST(FastPathExtensionTest, AWordAtThePlusStrandsStartRunsIntoTheBufferStart) {
 
     // At subject 0 the subject's own start bounds the extension as much as the query's: a
     // concatenated search cannot read further either.
-    const std::string atStart = subjectWith(word + mismatching(kQuery.substr(11, 8)), 0, 120);
+    const std::string atStart = SubjectWith(word + Mismatching(kQuery.substr(11, 8)), 0, 120);
     EXPECT_FALSE(
-        checker.quickExtension(kQuery, whole(atStart), 120, 0, 0, 11).stoppedAtBufferStart);
+        checker.QuickExtension(kQuery, Whole(atStart), 120, 0, 0, 11).stoppedAtBufferStart);
 }
 
 TEST(FastPathExtensionTest, MismatchesBeforeTheQuerysStartEndTheExtensionFirst) {
     const FastPathChecker checker(FastPathSearch{});
     // The word at query 12: the four groups to its left mismatch, so the X-drop ends the
     // extension long before the buffer start.
-    const std::string piece = mismatching(kQuery.substr(0, 12)) + kQuery.substr(12, 11) +
-                              mismatching(kQuery.substr(23, 8));
-    const std::string subject = subjectWith(piece, 40, 120);
-    const auto e = checker.quickExtension(kQuery, whole(subject), 120, 12, 52, 11);
+    const std::string piece = Mismatching(kQuery.substr(0, 12)) + kQuery.substr(12, 11) +
+                              Mismatching(kQuery.substr(23, 8));
+    const std::string subject = SubjectWith(piece, 40, 120);
+    const auto e = checker.QuickExtension(kQuery, Whole(subject), 120, 12, 52, 11);
     EXPECT_FALSE(e.stoppedAtBufferStart);
     EXPECT_FALSE(e.stoppedAtBufferEnd);
     EXPECT_LT(e.score, 9);
@@ -162,13 +162,13 @@ TEST(FastPathExtensionTest, MismatchesBeforeTheQuerysStartEndTheExtensionFirst) 
 TEST(FastPathExtensionTest, AWordAtTheMinusStrandsEndRunsIntoTheBufferEnd) {
     const FastPathChecker checker(FastPathSearch{});
     const int64_t n = static_cast<int64_t>(kQuery.size());
-    const std::string minus = reverseComplement(kQuery);
+    const std::string minus = ReverseComplement(kQuery);
     // The last 11 bases of the minus strand (the query's 5' end) at subject 60, a four-base
     // boundary: two full groups score 8 and the three bases left over are past the last
     // whole group of the buffer, which a search of the query alone never reads.
     const std::string subject =
-        subjectWith(mismatching(minus.substr(n - 23, 12)) + minus.substr(n - 11), 48, 200);
-    const auto e = checker.quickExtension(kQuery, whole(subject), 200, 2 * n + 1 - 11, 60, 11);
+        SubjectWith(Mismatching(minus.substr(n - 23, 12)) + minus.substr(n - 11), 48, 200);
+    const auto e = checker.QuickExtension(kQuery, Whole(subject), 200, 2 * n + 1 - 11, 60, 11);
     EXPECT_EQ(e.score, 8);
     EXPECT_TRUE(e.stoppedAtBufferEnd);
     EXPECT_FALSE(e.stoppedAtBufferStart);
@@ -176,8 +176,8 @@ TEST(FastPathExtensionTest, AWordAtTheMinusStrandsEndRunsIntoTheBufferEnd) {
     // Twelve matching bases there make three full groups: 12 reaches the reduced cutoff, and
     // the exact extension, bounded by the strand, takes over in both kinds of search.
     const std::string longer =
-        subjectWith(mismatching(minus.substr(n - 24, 12)) + minus.substr(n - 12), 48, 200);
-    EXPECT_EQ(checker.quickExtension(kQuery, whole(longer), 200, 2 * n + 1 - 12, 60, 11).score, 12);
+        SubjectWith(Mismatching(minus.substr(n - 24, 12)) + minus.substr(n - 12), 48, 200);
+    EXPECT_EQ(checker.QuickExtension(kQuery, Whole(longer), 200, 2 * n + 1 - 12, 60, 11).score, 12);
 }
 
 TEST(FastPathExtensionTest, TheSeparatorReadsAsTAndTurnsTheBaseBeforeItIntoT) {
@@ -188,9 +188,9 @@ TEST(FastPathExtensionTest, TheSeparatorReadsAsTAndTurnsTheBaseBeforeItIntoT) {
     ASSERT_EQ(query[14], 'A');
     auto scoreWith = [&](char at54) {
         std::string piece =
-            query.substr(0, 14) + at54 + "T" + mismatching(reverseComplement(query).substr(0, 8));
-        const std::string subject = subjectWith(piece, 40, 120);
-        return checker.quickExtension(query, whole(subject), 120, 0, 40, 11).score;
+            query.substr(0, 14) + at54 + "T" + Mismatching(ReverseComplement(query).substr(0, 8));
+        const std::string subject = SubjectWith(piece, 40, 120);
+        return checker.QuickExtension(query, Whole(subject), 120, 0, 40, 11).score;
     };
     // Three full groups (12), then the separator's group: with T facing q14 all four slots
     // agree (+4); with the query's own A facing it one slot disagrees (0).
@@ -199,43 +199,44 @@ TEST(FastPathExtensionTest, TheSeparatorReadsAsTAndTurnsTheBaseBeforeItIntoT) {
 
     // The exact extension stops at the separator even when the subject goes on matching the
     // minus strand past it.
-    const std::string through = subjectWith(query + "T" + reverseComplement(query), 40, 120);
-    const auto e = checker.exactExtension(query, whole(through), 120, 0, 40, 11);
+    const std::string through = SubjectWith(query + "T" + ReverseComplement(query), 40, 120);
+    const auto e = checker.ExactExtension(query, Whole(through), 120, 0, 40, 11);
     EXPECT_EQ(e.score, 15);
     EXPECT_EQ(e.diagonalEnd, 55);
-    EXPECT_GT(checker.quickExtension(query, whole(through), 120, 0, 40, 11).score, 15);
+    EXPECT_GT(checker.QuickExtension(query, Whole(through), 120, 0, 40, 11).score, 15);
 }
 
 // A subject of 400 bases holding `piece` at `at`, and the alignment blastn reports there.
 struct Constructed {
     Constructed(const std::string& piece, int64_t at)
-        : subject(subjectWith(piece, at, 400)),
+        : subject(SubjectWith(piece, at, 400)),
           hsps{{"s", 400, at, at + static_cast<int64_t>(piece.size()), 0}} {}
     std::string subject;
     std::vector<FastPathHsp> hsps;
 };
 
-std::vector<SubjectWindow> windowsFor(const FastPathChecker& checker, const FastPathQuery& q,
+std::vector<SubjectWindow> WindowsFor(const FastPathChecker& checker, const FastPathQuery& q,
                                       const std::vector<FastPathHsp>& hsps,
                                       const std::string& subject) {
     std::vector<SubjectWindow> out;
-    for (const SubjectRange& r : checker.neededBases(q, hsps))
+    for (const SubjectRange& r : checker.NeededBases(q, hsps)) {
         out.push_back({r.subject, r.start, subject.substr(r.start, r.end - r.start)});
+    }
     return out;
 }
 
 TEST(FastPathCheckTest, FlagsAWordStoppedAtTheBufferWhoseExactExtensionWouldBeKept) {
     const FastPathChecker checker(FastPathSearch{});
-    const FastPathQuery q = fiftyMer(kQuery);
+    const FastPathQuery q = FiftyMer(kQuery);
     auto verdict = [&](const Constructed& c) {
-        return checker.check(q, c.hsps, windowsFor(checker, q, c.hsps, c.subject));
+        return checker.Check(q, c.hsps, WindowsFor(checker, q, c.hsps, c.subject));
     };
     // The query's first 11 bases at subject 41, then a mismatch and four matches. Alone, the
     // quick extension starts three bases in and scores 8, below the reduced cutoff 9, at the
     // buffer's start; extended exactly (as a concatenated search may do) the same match scores
     // 11 - 3 + 4 = 12, the ungapped cutoff: an alignment the query alone does not get.
-    const Constructed kept(kQuery.substr(0, 11) + other(kQuery[11]) + kQuery.substr(12, 4) +
-                               mismatching(kQuery.substr(16, 8)),
+    const Constructed kept(kQuery.substr(0, 11) + Other(kQuery[11]) + kQuery.substr(12, 4) +
+                               Mismatching(kQuery.substr(16, 8)),
                            41);
     const FastPathVerdict v = verdict(kept);
     EXPECT_TRUE(v.searchAlone);
@@ -246,16 +247,16 @@ TEST(FastPathCheckTest, FlagsAWordStoppedAtTheBufferWhoseExactExtensionWouldBeKe
 
     // Without the four matches the exact extension scores 11 and is dropped, leaving the
     // diagonal where the quick one does (the word's end): both searches end up alike.
-    EXPECT_FALSE(verdict(Constructed(kQuery.substr(0, 11) + mismatching(kQuery.substr(11, 8)), 41))
+    EXPECT_FALSE(verdict(Constructed(kQuery.substr(0, 11) + Mismatching(kQuery.substr(11, 8)), 41))
                      .searchAlone);
     // The word twelve bases long scores 12 quickly and is extended exactly in both searches.
-    EXPECT_FALSE(verdict(Constructed(kQuery.substr(0, 12) + mismatching(kQuery.substr(12, 8)), 40))
+    EXPECT_FALSE(verdict(Constructed(kQuery.substr(0, 12) + Mismatching(kQuery.substr(12, 8)), 40))
                      .searchAlone);
 }
 
 TEST(FastPathCheckTest, SendsAloneWhatItCannotDecide) {
     const FastPathChecker checker(FastPathSearch{});
-    const std::string clean = subjectWith(mismatching(kQuery), 100, 400);
+    const std::string clean = SubjectWith(Mismatching(kQuery), 100, 400);
     const std::vector<FastPathHsp> cleanHsps{{"s", 400, 100, 131, 0}};
 
     struct Case {
@@ -266,36 +267,36 @@ TEST(FastPathCheckTest, SendsAloneWhatItCannotDecide) {
         bool giveWindows;
         bool alone;
     };
-    FastPathQuery masked = fiftyMer(kQuery);
+    FastPathQuery masked = FiftyMer(kQuery);
     masked.masked = true;
-    FastPathQuery lowerCase = fiftyMer("acctgattcgagtcagttagccatgcaatgc");
-    FastPathQuery ambiguous = fiftyMer("ACCTGATTCGAGTCNGTTAGCCATGCAATGC");
+    FastPathQuery lowerCase = FiftyMer("acctgattcgagtcagttagccatgcaatgc");
+    FastPathQuery ambiguous = FiftyMer("ACCTGATTCGAGTCNGTTAGCCATGCAATGC");
     std::string subjectN = clean;
     subjectN[150] = 'N';
-    FastPathQuery noStatistics = fiftyMer(kQuery);
+    FastPathQuery noStatistics = FiftyMer(kQuery);
     noStatistics.lambda = noStatistics.kappa = -1;
     noStatistics.effectiveSpace = 0;
     std::vector<FastPathHsp> tooLong{{"s", 5000001, 100, 131, 0}};
     std::vector<FastPathHsp> many;
     for (int i = 0; i < 500; ++i) many.push_back({"s" + std::to_string(i), 400, 100, 131, 0});
     const std::vector<Case> cases = {
-        {"no word stops at the buffer", fiftyMer(kQuery), cleanHsps, clean, true, false},
-        {"no alignments at all", fiftyMer(kQuery), {}, clean, true, false},
+        {"no word stops at the buffer", FiftyMer(kQuery), cleanHsps, clean, true, false},
+        {"no alignments at all", FiftyMer(kQuery), {}, clean, true, false},
         {"filtered query", masked, cleanHsps, clean, true, true},
         // blastn words its message differently alone and concatenated.
         {"no statistics, no alignments", noStatistics, {}, clean, true, true},
         {"lower-case query", lowerCase, cleanHsps, clean, true, true},
         {"ambiguous query base", ambiguous, cleanHsps, clean, true, true},
-        {"ambiguous subject base", fiftyMer(kQuery), cleanHsps, subjectN, true, true},
-        {"subject bases missing", fiftyMer(kQuery), cleanHsps, clean, false, true},
-        {"subject searched in chunks", fiftyMer(kQuery), tooLong, clean, false, true},
-        {"hit list full", fiftyMer(kQuery), many, clean, false, true},
+        {"ambiguous subject base", FiftyMer(kQuery), cleanHsps, subjectN, true, true},
+        {"subject bases missing", FiftyMer(kQuery), cleanHsps, clean, false, true},
+        {"subject searched in chunks", FiftyMer(kQuery), tooLong, clean, false, true},
+        {"hit list full", FiftyMer(kQuery), many, clean, false, true},
     };
     for (const Case& k : cases) {
         const auto windows = k.giveWindows
-                                 ? windowsFor(checker, fiftyMer(kQuery), k.hsps, k.subject)
+                                 ? WindowsFor(checker, FiftyMer(kQuery), k.hsps, k.subject)
                                  : std::vector<SubjectWindow>{};
-        const FastPathVerdict v = checker.check(k.query, k.hsps, windows);
+        const FastPathVerdict v = checker.Check(k.query, k.hsps, windows);
         EXPECT_EQ(v.searchAlone, k.alone) << k.what << ": " << v.reason;
         EXPECT_EQ(v.reason.empty(), !k.alone) << k.what;
     }
@@ -303,12 +304,12 @@ TEST(FastPathCheckTest, SendsAloneWhatItCannotDecide) {
 
 TEST(FastPathCheckTest, NeededBasesCoverEachAlignmentWithTheReplaysReach) {
     const FastPathChecker checker(FastPathSearch{});
-    const FastPathQuery q = fiftyMer(kQuery);  // 31 bases
+    const FastPathQuery q = FiftyMer(kQuery);  // 31 bases
     // Two alignments close together on one subject merge; one on another subject stays apart;
     // ranges stop at the subject's ends.
     const std::vector<FastPathHsp> hsps{
         {"a", 1000, 500, 531, 0}, {"a", 1000, 560, 590, 2}, {"b", 200, 10, 41, 0}};
-    const std::vector<SubjectRange> r = checker.neededBases(q, hsps);
+    const std::vector<SubjectRange> r = checker.NeededBases(q, hsps);
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].subject, "a");
     // 3n + gaps + 8 for the word matches that can matter, 2n + word + 8 more for the replay.
@@ -325,7 +326,7 @@ TEST(FastPathGuardTest, AcceptsBlast2120WithTheLegacyOptionsOnly) {
     const auto legacy = [](std::vector<std::string> extra) {
         std::vector<std::string> args{"-p", "blastn", "-d", "db"};
         args.insert(args.end(), extra.begin(), extra.end());
-        return LegacyOptions::parse(args);
+        return LegacyOptions::Parse(args);
     };
     struct Case {
         const char* what;
@@ -350,10 +351,11 @@ TEST(FastPathGuardTest, AcceptsBlast2120WithTheLegacyOptionsOnly) {
         {"gap costs 5/2 given", v2120, legacy({"-G", "5", "-E", "2"}), true},
         {"no e-value threshold", v2120, legacy({"-e", "0"}), false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FastPathGuard::refusal(c.version, c.options).empty(), c.accepted) << c.what;
+    for (const Case& c : cases) {
+        EXPECT_EQ(FastPathGuard::Refusal(c.version, c.options).empty(), c.accepted) << c.what;
+    }
     const FastPathSearch s =
-        FastPathGuard::searchFor(legacy({"-W", "15", "-e", "0.5", "-v", "800"}));
+        FastPathGuard::SearchFor(legacy({"-W", "15", "-e", "0.5", "-v", "800"}));
     EXPECT_EQ(s.wordSize, 15);
     EXPECT_EQ(s.evalue, 0.5);
     EXPECT_EQ(s.maxTargetSequences, 800);

@@ -32,8 +32,8 @@ struct ProgramRun {
     std::string out, err;
 };
 
-ProgramRun run(const std::string& program, const std::vector<std::string>& args,
-        std::vector<std::string> environment = {}) {
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      std::vector<std::string> environment = {}) {
     pembrask::ChildOptions options;
     ProgramRun r;
     options.outputText = &r.out;
@@ -45,7 +45,7 @@ ProgramRun run(const std::string& program, const std::vector<std::string>& args,
     return r;
 }
 
-std::string readFile(const fs::path& p) {
+std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -57,8 +57,9 @@ struct Probe {
 };
 
 // Field 4 of the example table, one record per probe.
-std::vector<Probe> exampleProbes() {
-    std::istringstream table(readFile(std::string(PEMBRASK_SOURCE_DIR) + "/examples/N315_Example.txt"));
+std::vector<Probe> ExampleProbes() {
+    std::istringstream table(
+        ReadFile(std::string(PEMBRASK_SOURCE_DIR) + "/examples/N315_Example.txt"));
     std::vector<Probe> probes;
     std::string line;
     std::getline(table, line);
@@ -71,23 +72,24 @@ std::vector<Probe> exampleProbes() {
     return probes;
 }
 
-std::string fasta(const std::vector<Probe>& probes) {
+std::string Fasta(const std::vector<Probe>& probes) {
     std::string text;
     for (const Probe& p : probes) text += ">" + p.name + "\n" + p.sequence + "\n";
     return text;
 }
 
 // Everything a search says about one query's alignments and statistics, as one text.
-std::string summary(const QueryResult& q) {
+std::string Summary(const QueryResult& q) {
     std::ostringstream out;
     out.precision(17);
     for (const Hit& hit : q.hits) {
         out << hit.definitions.at(0).id << ' ' << hit.length << '\n';
-        for (const Hsp& h : hit.hsps)
+        for (const Hsp& h : hit.hsps) {
             out << h.bitScore << ' ' << h.score << ' ' << h.evalue << ' ' << h.identities << ' '
                 << h.queryFrom << ' ' << h.queryTo << ' ' << h.hitFrom << ' ' << h.hitTo << ' '
                 << h.alignLength << ' ' << h.gaps << ' ' << h.minusStrand << ' ' << h.querySeq
                 << ' ' << h.hitSeq << '\n';
+        }
     }
     out << q.hspLengthAdjustment << ' ' << q.effectiveSpace << ' ' << q.kappa << ' ' << q.lambda
         << ' ';
@@ -95,11 +97,12 @@ std::string summary(const QueryResult& q) {
     return out.str();
 }
 
-std::vector<QueryResult> blastn(std::vector<std::string> args, bool alone) {
-    const ProgramRun r = run(pembrask::LocateProgram("blastn"), args,
-                      alone ? std::vector<std::string>{"BATCH_SIZE=1"} : std::vector<std::string>{});
+std::vector<QueryResult> Blastn(std::vector<std::string> args, bool alone) {
+    const ProgramRun r =
+        RunProgram(pembrask::LocateProgram("blastn"), args,
+                   alone ? std::vector<std::string>{"BATCH_SIZE=1"} : std::vector<std::string>{});
     EXPECT_EQ(r.status, 0) << r.err;
-    return BlastJsonReader::read(r.out).queries;
+    return BlastJsonReader::Read(r.out).queries;
 }
 
 TEST(FastPathEndToEnd, FlagsEveryExampleProbeWhoseConcatenatedResultsDiffer) {
@@ -107,33 +110,33 @@ TEST(FastPathEndToEnd, FlagsEveryExampleProbeWhoseConcatenatedResultsDiffer) {
     const fs::path dir =
         fs::temp_directory_path() / ("pembrask-fastpath-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const std::vector<Probe> probes = exampleProbes();
+    const std::vector<Probe> probes = ExampleProbes();
     ASSERT_EQ(probes.size(), 135u);
-    std::ofstream(dir / "probes.fasta") << fasta(probes);
+    std::ofstream(dir / "probes.fasta") << Fasta(probes);
 
-    const LegacyOptions options = LegacyOptions::parse({"-p", "blastn", "-d", db});
-    ASSERT_EQ(FastPathGuard::refusal(run(pembrask::LocateProgram("blastn"), {"-version"}).out,
-                                     options),
+    const LegacyOptions options = LegacyOptions::Parse({"-p", "blastn", "-d", db});
+    ASSERT_EQ(FastPathGuard::Refusal(
+                  RunProgram(pembrask::LocateProgram("blastn"), {"-version"}).out, options),
               "");
-    std::vector<std::string> args = options.blastnArguments();
+    std::vector<std::string> args = options.BlastnArguments();
     // The layer passes the queries on standard input; here they come from the file.
     const auto query = std::find(args.begin(), args.end(), "-query");
     ASSERT_NE(query, args.end());
     *(query + 1) = (dir / "probes.fasta").string();
-    const std::vector<QueryResult> c = blastn(args, false);
-    const std::vector<QueryResult> a = blastn(args, true);
+    const std::vector<QueryResult> c = Blastn(args, false);
+    const std::vector<QueryResult> a = Blastn(args, true);
     fs::remove_all(dir);
     ASSERT_EQ(c.size(), probes.size());
     ASSERT_EQ(a.size(), probes.size());
 
-    const FastPathChecker checker(FastPathGuard::searchFor(options));
+    const FastPathChecker checker(FastPathGuard::SearchFor(options));
     DatabaseSequences database(db);
     std::set<std::string> differ, flagged;
     for (size_t i = 0; i < probes.size(); ++i) {
         ASSERT_EQ(c[i].title, probes[i].name);
-        if (summary(c[i]) != summary(a[i])) differ.insert(probes[i].name);
-        const FastPathVerdict v =
-            FastPathReport::check(checker, FastPathReport::read(c[i], probes[i].sequence), database);
+        if (Summary(c[i]) != Summary(a[i])) differ.insert(probes[i].name);
+        const FastPathVerdict v = FastPathReport::Check(
+            checker, FastPathReport::Read(c[i], probes[i].sequence), database);
         if (v.searchAlone) flagged.insert(probes[i].name);
     }
     // Concatenation does change some probes' results here (eight in the research runs), so
@@ -157,9 +160,9 @@ protected:
             "/usr/share/doc/ragout/examples/S.Aureus/references/N315.fasta.gz", genome, error))
             << error << " (Debian package ragout-examples)";
         std::ofstream(*dir_ / "N315.fasta") << genome;
-        const ProgramRun made = run(pembrask::LocateProgram("makeblastdb"),
-                             {"-in", (*dir_ / "N315.fasta").string(), "-dbtype", "nucl", "-out",
-                              (*dir_ / "genome").string()});
+        const ProgramRun made = RunProgram(pembrask::LocateProgram("makeblastdb"),
+                                           {"-in", (*dir_ / "N315.fasta").string(), "-dbtype",
+                                            "nucl", "-out", (*dir_ / "genome").string()});
         ASSERT_EQ(made.status, 0) << made.err;
 
         // The example's probes, 50-mers tiled along the genome's plus strand (a few of them
@@ -167,11 +170,13 @@ protected:
         // alone (lower case, an ambiguous base, one DUST masks) and a short one.
         std::string bases;
         std::istringstream lines(genome);
-        for (std::string line; std::getline(lines, line);)
+        for (std::string line; std::getline(lines, line);) {
             if (!line.empty() && line[0] != '>') bases += line;
-        probes_ = new std::vector<Probe>(exampleProbes());
-        for (size_t at = 4000; at + 50 <= bases.size() && probes_->size() < 435; at += 9311)
+        }
+        probes_ = new std::vector<Probe>(ExampleProbes());
+        for (size_t at = 4000; at + 50 <= bases.size() && probes_->size() < 435; at += 9311) {
             probes_->push_back({"tile_" + std::to_string(at + 1), bases.substr(at, 50)});
+        }
         probes_->push_back({"lower case", "atgtcggaaaaagaaatttgggaaaaagtgcttgaaattgctcaagaaaa"});
         probes_->push_back({"ambiguous", "ATGTCGGAAAAAGAAATTTGGGAAANAGTGCTTGAAATTGCTCAAGAAAA"});
         probes_->push_back({"short", "ATGTCGGAAAAAGAA"});
@@ -184,20 +189,20 @@ protected:
     }
 
     // blastall on `probes`, by the path the environment chooses; the report and the log line.
-    static ProgramRun blastall(const std::string& db, const std::vector<Probe>& probes,
-                        std::vector<std::string> environment, std::string& report) {
+    static ProgramRun Blastall(const std::string& db, const std::vector<Probe>& probes,
+                               std::vector<std::string> environment, std::string& report) {
         const fs::path in = *dir_ / "probes.in", out = *dir_ / "report.out";
-        std::ofstream(in) << fasta(probes);
+        std::ofstream(in) << Fasta(probes);
         environment.push_back("PEMBRASK_BLASTALL_LOG=1");
-        const ProgramRun r = run(std::string(PEMBRASK_BINARY_DIR) + "/tools/blastall/blastall",
-                          {"-p", "blastn", "-d", db, "-i", in.string(), "-o", out.string()},
-                          environment);
-        report = readFile(out);
+        const ProgramRun r = RunProgram(
+            std::string(PEMBRASK_BINARY_DIR) + "/tools/blastall/blastall",
+            {"-p", "blastn", "-d", db, "-i", in.string(), "-o", out.string()}, environment);
+        report = ReadFile(out);
         return r;
     }
 
     // The report cut into its queries' parts at their program lines.
-    static std::vector<std::string> parts(const std::string& report) {
+    static std::vector<std::string> Parts(const std::string& report) {
         std::vector<std::string> out;
         size_t pos = 0;
         while (pos < report.size()) {
@@ -209,17 +214,17 @@ protected:
         return out;
     }
 
-    static void compare(const std::string& db) {
+    static void Compare(const std::string& db) {
         for (const bool reversed : {false, true}) {
             SCOPED_TRACE(reversed ? "reversed order" : "table order");
             std::vector<Probe> probes = *probes_;
             if (reversed) std::reverse(probes.begin(), probes.end());
             std::string exact, fast;
-            const ProgramRun e = blastall(db, probes, {"PEMBRASK_EXACT=1"}, exact);
+            const ProgramRun e = Blastall(db, probes, {"PEMBRASK_EXACT=1"}, exact);
             ASSERT_EQ(e.status, 0) << e.err;
             EXPECT_NE(e.err.find("one query at a time (PEMBRASK_EXACT is set)"), std::string::npos)
                 << e.err;
-            const ProgramRun f = blastall(db, probes, {}, fast);
+            const ProgramRun f = Blastall(db, probes, {}, fast);
             ASSERT_EQ(f.status, 0) << f.err;
             // Both kinds of queries occur: some from the concatenated search, some alone.
             size_t queries = 0, concatenated = 0, flagged = 0, ineligible = 0;
@@ -234,11 +239,12 @@ protected:
             EXPECT_GT(flagged, 0u);
             EXPECT_GE(ineligible, 3u);
 
-            const std::vector<std::string> a = parts(exact), b = parts(fast);
+            const std::vector<std::string> a = Parts(exact), b = Parts(fast);
             ASSERT_EQ(a.size(), probes.size());
             ASSERT_EQ(b.size(), probes.size());
-            for (size_t i = 0; i < probes.size(); ++i)
+            for (size_t i = 0; i < probes.size(); ++i) {
                 ASSERT_EQ(b[i], a[i]) << "query " << i << ", " << probes[i].name;
+            }
             EXPECT_EQ(fast, exact);
         }
     }
@@ -251,11 +257,11 @@ fs::path* FastPathReports::dir_ = nullptr;
 std::vector<Probe>* FastPathReports::probes_ = nullptr;
 
 TEST_F(FastPathReports, SameAsOneQueryAtATimeOnTheGeneDatabase) {
-    compare(std::string(PEMBRASK_BINARY_DIR) + "/test-workspace/db/N315");
+    Compare(std::string(PEMBRASK_BINARY_DIR) + "/test-workspace/db/N315");
 }
 
 TEST_F(FastPathReports, SameAsOneQueryAtATimeOnTheGenome) {
-    compare((*dir_ / "genome").string());
+    Compare((*dir_ / "genome").string());
 }
 
 }  // namespace

@@ -7,24 +7,24 @@
 // definition-line blocks, score lines and alignment blocks, each kept as the exact lines.
 struct FixtureAlignment {
     std::string scoreLine, identitiesLine, strandLine;
-    std::vector<std::string> blockLines; // from the first line of spaces to the last Sbjct line
+    std::vector<std::string> blockLines;  // from the first line of spaces to the last Sbjct line
     long long queryStart = 0, queryEnd = 0, subjectStart = 0, subjectEnd = 0;
     bool minus = false;
-    std::string querySeq, subjectSeq; // the block rows joined
+    std::string querySeq, subjectSeq;  // the block rows joined
 };
 
 struct FixtureHit {
-    std::vector<std::string> definitionLines; // the ">" line and its continuation lines
+    std::vector<std::string> definitionLines;  // the ">" line and its continuation lines
     std::string lengthLine;
     std::vector<FixtureAlignment> alignments;
 };
 
 struct LegacyFixture {
-    std::vector<std::string> lines; // line ends removed, trailing spaces kept
+    std::vector<std::string> lines;  // line ends removed, trailing spaces kept
     std::vector<FixtureHit> hits;
 
-    static LegacyFixture load(const std::string &fileName);
+    static LegacyFixture Load(const std::string& fileName);
 
     // Index of the first line equal to `line`, or -1.
-    int find(const std::string &line) const;
+    int Find(const std::string& line) const;
 };

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SearchResults whole;
     bool wholeRead = true;
     try {
-        whole = BlastJsonReader::read(json);
+        whole = BlastJsonReader::Read(json);
     } catch (const std::runtime_error& e) {
         FUZZ_CHECK(*e.what() != '\0', "refused without a message");
         wholeRead = false;
@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string streamed;
     bool streamRead = true;
     try {
-        BlastJsonReader::read(in, [&](const SearchResults& search, QueryResult& query) {
-            streamed += writer.writeQuery(search, query);
+        BlastJsonReader::Read(in, [&](const SearchResults& search, QueryResult& query) {
+            streamed += writer.WriteQuery(search, query);
             ++searches;
         });
     } catch (const std::runtime_error& e) {
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FUZZ_CHECK(!whole.queries.empty() && searches == whole.queries.size(),
                "the readers found different searches");
-    const std::string report = writer.write(whole);
+    const std::string report = writer.Write(whole);
     FUZZ_CHECK(report.compare(0, 14, "BLASTN 2.2.26 ") == 0, "a report without its program line");
     // The whole reader keeps the first search's database and parameters for all; the
     // streaming one gives each search its own, so the reports agree when they agree.

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     blastall::LegacyOptions options;
     try {
-        options = blastall::LegacyOptions::parse(args);
+        options = blastall::LegacyOptions::Parse(args);
     } catch (const std::invalid_argument& e) {
         FUZZ_CHECK(*e.what() != '\0', "refused without a message");
         return 0;
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(options.descriptions >= 0 && options.alignments >= 0, "descriptions, alignments");
     FUZZ_CHECK(options.wordSize == 0 || options.wordSize >= 4, "word size");
 
-    const std::vector<std::string> blastn = options.blastnArguments();
+    const std::vector<std::string> blastn = options.BlastnArguments();
     // Options and values alternate, and the database goes through as given, in double quotes
     // when it holds a blank (BLAST+ splits -db at blanks).
     FUZZ_CHECK(blastn.size() % 2 == 0, "an option without its value");

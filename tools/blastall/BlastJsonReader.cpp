@@ -14,14 +14,14 @@ namespace {
 using Json = nlohmann::json;
 
 // Member lookup that gives null for a missing member or a value that is not an object.
-const Json& at(const Json& j, const char* key) {
+const Json& At(const Json& j, const char* key) {
     static const Json kNull;
     if (!j.is_object()) return kNull;
     const auto it = j.find(key);
     return it == j.end() ? kNull : *it;
 }
 
-double number(const Json& j, double fallback = 0) {
+double Number(const Json& j, double fallback = 0) {
     return j.is_number() ? j.get<double>() : fallback;
 }
 
@@ -35,7 +35,7 @@ constexpr int64_t kLargestLetters = INT64_MAX;
 
 // A whole number from least to most, or fallback when there is no number; a number outside
 // is refused, naming the member. A fraction is rounded.
-int64_t whole(const Json& j, const char* name, int64_t least, int64_t most, int64_t fallback = 0) {
+int64_t Whole(const Json& j, const char* name, int64_t least, int64_t most, int64_t fallback = 0) {
     if (!j.is_number()) return fallback;
     if (j.is_number_integer()) {
         // A number of 0 and up is kept unsigned, and may lie beyond what int64_t holds.
@@ -57,89 +57,92 @@ int64_t whole(const Json& j, const char* name, int64_t least, int64_t most, int6
 }
 
 // A count, length or position: 0 and up.
-int64_t count(const Json& j, const char* name, int64_t most = kLargestPosition) {
-    return whole(j, name, 0, most);
+int64_t Count(const Json& j, const char* name, int64_t most = kLargestPosition) {
+    return Whole(j, name, 0, most);
 }
 
 // A score or cost, stored as an int.
-int intScore(const Json& j, const char* name, int fallback) {
-    return static_cast<int>(whole(j, name, INT_MIN, INT_MAX, fallback));
+int IntScore(const Json& j, const char* name, int fallback) {
+    return static_cast<int>(Whole(j, name, INT_MIN, INT_MAX, fallback));
 }
 
-std::string text(const Json& j) {
+std::string Text(const Json& j) {
     return j.is_string() ? j.get<std::string>() : std::string();
 }
 
-const Json::array_t& items(const Json& j) {
+const Json::array_t& Items(const Json& j) {
     static const Json::array_t kNone;
     return j.is_array() ? j.get_ref<const Json::array_t&>() : kNone;
 }
 
-Hsp readHsp(const Json& j) {
+Hsp ReadHsp(const Json& j) {
     Hsp h;
-    h.bitScore = number(at(j, "bit_score"));
+    h.bitScore = Number(At(j, "bit_score"));
     // Legacy prints the bits above 99.9 as a whole number, which must exist for the score.
     if (!(std::fabs(h.bitScore) < 0x1p53)) {
-        throw std::runtime_error("blastn gave bit_score = " + at(j, "bit_score").dump() +
+        throw std::runtime_error("blastn gave bit_score = " + At(j, "bit_score").dump() +
                                  ", beyond any alignment's score");
     }
-    h.score = whole(at(j, "score"), "score", INT32_MIN, INT32_MAX);
-    h.evalue = number(at(j, "evalue"));
-    h.identities = count(at(j, "identity"), "identity");
-    h.alignLength = count(at(j, "align_len"), "align_len");
-    h.gaps = count(at(j, "gaps"), "gaps");
-    h.queryFrom = count(at(j, "query_from"), "query_from");
-    h.queryTo = count(at(j, "query_to"), "query_to");
-    h.hitFrom = count(at(j, "hit_from"), "hit_from");
-    h.hitTo = count(at(j, "hit_to"), "hit_to");
-    h.minusStrand = text(at(j, "query_strand")) != text(at(j, "hit_strand"));
-    h.querySeq = text(at(j, "qseq"));
-    h.hitSeq = text(at(j, "hseq"));
-    if (h.querySeq.size() != h.hitSeq.size())
+    h.score = Whole(At(j, "score"), "score", INT32_MIN, INT32_MAX);
+    h.evalue = Number(At(j, "evalue"));
+    h.identities = Count(At(j, "identity"), "identity");
+    h.alignLength = Count(At(j, "align_len"), "align_len");
+    h.gaps = Count(At(j, "gaps"), "gaps");
+    h.queryFrom = Count(At(j, "query_from"), "query_from");
+    h.queryTo = Count(At(j, "query_to"), "query_to");
+    h.hitFrom = Count(At(j, "hit_from"), "hit_from");
+    h.hitTo = Count(At(j, "hit_to"), "hit_to");
+    h.minusStrand = Text(At(j, "query_strand")) != Text(At(j, "hit_strand"));
+    h.querySeq = Text(At(j, "qseq"));
+    h.hitSeq = Text(At(j, "hseq"));
+    if (h.querySeq.size() != h.hitSeq.size()) {
         throw std::runtime_error("blastn gave an alignment whose two rows differ in length");
+    }
     return h;
 }
 
-QueryResult readSearch(const Json& search) {
+QueryResult ReadSearch(const Json& search) {
     QueryResult q;
-    q.title = text(at(search, "query_title"));
-    q.length = count(at(search, "query_len"), "query_len");
-    for (const Json& m : items(at(search, "query_masking")))
-        q.masked.emplace_back(count(at(m, "from"), "from"), count(at(m, "to"), "to"));
-    for (const Json& jh : items(at(search, "hits"))) {
+    q.title = Text(At(search, "query_title"));
+    q.length = Count(At(search, "query_len"), "query_len");
+    for (const Json& m : Items(At(search, "query_masking"))) {
+        q.masked.emplace_back(Count(At(m, "from"), "from"), Count(At(m, "to"), "to"));
+    }
+    for (const Json& jh : Items(At(search, "hits"))) {
         Hit hit;
-        for (const Json& d : items(at(jh, "description")))
-            hit.definitions.push_back({text(at(d, "id")), text(at(d, "title"))});
-        hit.length = count(at(jh, "len"), "len");
-        for (const Json& jhsp : items(at(jh, "hsps"))) hit.hsps.push_back(readHsp(jhsp));
+        for (const Json& d : Items(At(jh, "description"))) {
+            hit.definitions.push_back({Text(At(d, "id")), Text(At(d, "title"))});
+        }
+        hit.length = Count(At(jh, "len"), "len");
+        for (const Json& jhsp : Items(At(jh, "hsps"))) hit.hsps.push_back(ReadHsp(jhsp));
         if (!hit.hsps.empty()) q.hits.push_back(std::move(hit));
     }
-    const Json& stat = at(search, "stat");
-    q.hspLengthAdjustment = count(at(stat, "hsp_len"), "hsp_len", kLargestCount);
-    q.effectiveSpace = number(at(stat, "eff_space"));
-    q.lambda = number(at(stat, "lambda"));
-    q.kappa = number(at(stat, "kappa"));
-    q.entropy = number(at(stat, "entropy"));
+    const Json& stat = At(search, "stat");
+    q.hspLengthAdjustment = Count(At(stat, "hsp_len"), "hsp_len", kLargestCount);
+    q.effectiveSpace = Number(At(stat, "eff_space"));
+    q.lambda = Number(At(stat, "lambda"));
+    q.kappa = Number(At(stat, "kappa"));
+    q.entropy = Number(At(stat, "entropy"));
     return q;
 }
 
 // The engine, parameters and database counts of one element of "BlastOutput2".
-void readContext(const Json& report, SearchResults& out) {
-    out.engineVersion = text(at(report, "version"));
-    const Json& p = at(report, "params");
-    out.parameters.reward = intScore(at(p, "sc_match"), "sc_match", 1);
-    out.parameters.penalty = intScore(at(p, "sc_mismatch"), "sc_mismatch", -3);
-    out.parameters.gapOpen = intScore(at(p, "gap_open"), "gap_open", 5);
-    out.parameters.gapExtend = intScore(at(p, "gap_extend"), "gap_extend", 2);
-    out.database.title = text(at(at(report, "search_target"), "db"));
-    const Json& stat = at(at(at(report, "results"), "search"), "stat");
-    out.database.sequences = count(at(stat, "db_num"), "db_num", kLargestCount);
-    out.database.letters = count(at(stat, "db_len"), "db_len", kLargestLetters);
+void ReadContext(const Json& report, SearchResults& out) {
+    out.engineVersion = Text(At(report, "version"));
+    const Json& p = At(report, "params");
+    out.parameters.reward = IntScore(At(p, "sc_match"), "sc_match", 1);
+    out.parameters.penalty = IntScore(At(p, "sc_mismatch"), "sc_mismatch", -3);
+    out.parameters.gapOpen = IntScore(At(p, "gap_open"), "gap_open", 5);
+    out.parameters.gapExtend = IntScore(At(p, "gap_extend"), "gap_extend", 2);
+    out.database.title = Text(At(At(report, "search_target"), "db"));
+    const Json& stat = At(At(At(report, "results"), "search"), "stat");
+    out.database.sequences = Count(At(stat, "db_num"), "db_num", kLargestCount);
+    out.database.letters = Count(At(stat, "db_len"), "db_len", kLargestLetters);
 }
 
 }  // namespace
 
-size_t BlastJsonReader::read(std::istream& in, const QueryHandler& onQuery) {
+size_t BlastJsonReader::Read(std::istream& in, const QueryHandler& onQuery) {
     // The document is {"BlastOutput2": [{"report": {...}}, ...]}, one element per query.
     // Each element is taken as soon as it ends and then dropped from the document.
     size_t searches = 0;
@@ -149,9 +152,9 @@ size_t BlastJsonReader::read(std::istream& in, const QueryHandler& onQuery) {
         if (depth == 1 && event == Json::parse_event_t::key) {
             inList = parsed == "BlastOutput2";
         } else if (depth == 2 && inList && event == Json::parse_event_t::object_end) {
-            const Json& report = at(parsed, "report");
-            readContext(report, search);
-            QueryResult query = readSearch(at(at(report, "results"), "search"));
+            const Json& report = At(parsed, "report");
+            ReadContext(report, search);
+            QueryResult query = ReadSearch(At(At(report, "results"), "search"));
             onQuery(search, query);
             ++searches;
             return false;
@@ -169,10 +172,10 @@ size_t BlastJsonReader::read(std::istream& in, const QueryHandler& onQuery) {
     return searches;
 }
 
-SearchResults BlastJsonReader::read(const std::string& json) {
+SearchResults BlastJsonReader::Read(const std::string& json) {
     std::istringstream in(json);
     SearchResults out;
-    read(in, [&](const SearchResults& search, QueryResult& query) {
+    Read(in, [&](const SearchResults& search, QueryResult& query) {
         if (out.queries.empty()) {
             out.engineVersion = search.engineVersion;
             out.parameters = search.parameters;

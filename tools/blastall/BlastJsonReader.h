@@ -21,10 +21,10 @@ public:
     // document has been read, so that only one query's results are held at a time: a batch
     // of ten thousand queries is some 170 MB of JSON. Returns the number of searches.
     // Throws std::runtime_error when the text is not such a document.
-    static size_t read(std::istream& in, const QueryHandler& onQuery);
+    static size_t Read(std::istream& in, const QueryHandler& onQuery);
 
     // The whole document at once.
-    static SearchResults read(const std::string& json);
+    static SearchResults Read(const std::string& json);
 };
 
 }  // namespace blastall

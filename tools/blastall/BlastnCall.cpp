@@ -7,7 +7,7 @@
 
 namespace blastall {
 
-std::string BlastnCall::firstErrorLine(const std::string& err) {
+std::string BlastnCall::FirstErrorLine(const std::string& err) {
     // BLAST+ explains a failure over one or more lines; the one that names the error is enough.
     std::string first;
     size_t pos = 0;
@@ -23,21 +23,22 @@ std::string BlastnCall::firstErrorLine(const std::string& err) {
     return first;
 }
 
-std::string BlastnCall::run(const std::string& blastn, const std::vector<std::string>& args,
+std::string BlastnCall::Run(const std::string& blastn, const std::vector<std::string>& args,
                             const std::vector<std::string>& environment, const MemoryFile& input,
                             const MemoryFile& output) {
     pembrask::ChildOptions child;
     child.ownProcessGroup = false;  // whatever ends this program ends blastn too
     child.environment = environment;
-    child.inputFd = input.fd();
-    child.outputFd = output.fd();
+    child.inputFd = input.Fd();
+    child.outputFd = output.Fd();
     child.errorTextLimit = 1 << 20;
     const pembrask::ChildResult run = pembrask::RunChild(blastn, args, child);
-    if (!run.started)
+    if (!run.started) {
         throw SearchError("cannot start " + blastn + ": " + std::strerror(run.startError), 1);
+    }
     const int status = run.exited ? run.exitStatus : 128 + run.signal;
     if (status != 0) {
-        const std::string why = firstErrorLine(run.errorText);
+        const std::string why = FirstErrorLine(run.errorText);
         throw SearchError(why.empty() ? "blastn ended with status " + std::to_string(status) : why,
                           status);
     }

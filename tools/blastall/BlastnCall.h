@@ -14,12 +14,12 @@ public:
     // Runs `blastn` with `args` and the extra `environment` ("NAME=value"). Throws
     // SearchError when it cannot start or ends with a failure; returns what it wrote on
     // standard error otherwise (warnings, or the cause of output that cannot be read).
-    static std::string run(const std::string& blastn, const std::vector<std::string>& args,
+    static std::string Run(const std::string& blastn, const std::vector<std::string>& args,
                            const std::vector<std::string>& environment, const MemoryFile& input,
                            const MemoryFile& output);
 
     // The line of blastn's standard error that names the error, else its first line.
-    static std::string firstErrorLine(const std::string& err);
+    static std::string FirstErrorLine(const std::string& err);
 };
 
 }  // namespace blastall

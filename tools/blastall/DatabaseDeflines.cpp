@@ -19,7 +19,7 @@ struct Element {
     const unsigned char* next = nullptr;
 };
 
-bool readElement(const unsigned char* p, const unsigned char* end, Element& e, int depth = 0) {
+bool ReadElement(const unsigned char* p, const unsigned char* end, Element& e, int depth = 0) {
     if (depth > 32 || p >= end) return false;
     e.identifier = *p++;
     e.number = e.identifier & 0x1f;
@@ -43,7 +43,7 @@ bool readElement(const unsigned char* p, const unsigned char* end, Element& e, i
                 return true;
             }
             Element child;
-            if (!readElement(p, end, child, depth + 1)) return false;
+            if (!ReadElement(p, end, child, depth + 1)) return false;
             p = child.next;
         }
     }
@@ -66,10 +66,10 @@ bool readElement(const unsigned char* p, const unsigned char* end, Element& e, i
 
 // Calls `f` on each element inside `parent`; false when one cannot be read or `f` says so.
 template <typename F>
-bool forEachChild(const Element& parent, const unsigned char* end, F f) {
+bool ForEachChild(const Element& parent, const unsigned char* end, F f) {
     for (const unsigned char* p = parent.content; p < parent.contentEnd;) {
         Element child;
-        if (!readElement(p, end, child) || !f(child)) return false;
+        if (!ReadElement(p, end, child) || !f(child)) return false;
         p = child.next;
     }
     return true;
@@ -78,14 +78,14 @@ bool forEachChild(const Element& parent, const unsigned char* end, F f) {
 constexpr unsigned char kSequence = 0x30;
 constexpr unsigned char kVisibleString = 0x1a;
 
-bool isContext(const Element& e, uint32_t number) {
+bool IsContext(const Element& e, uint32_t number) {
     return (e.identifier & 0xe0) == 0xa0 && e.number == number;
 }
 
 // The one string inside an explicitly tagged [n] VisibleString.
-bool taggedString(const Element& tagged, const unsigned char* end, std::string& out) {
+bool TaggedString(const Element& tagged, const unsigned char* end, std::string& out) {
     bool found = false;
-    return forEachChild(tagged, end,
+    return ForEachChild(tagged, end,
                         [&](const Element& s) {
                             if (s.identifier != kVisibleString || found) return false;
                             out.assign(reinterpret_cast<const char*>(s.content),
@@ -98,14 +98,14 @@ bool taggedString(const Element& tagged, const unsigned char* end, std::string& 
 
 // Seq-id ::= CHOICE { ..., general [10] Dbtag, ... }; Dbtag ::= SEQUENCE { db [0]
 // VisibleString, tag [1] Object-id }.
-bool isOrdinalId(const Element& seqId, const unsigned char* end) {
-    if (!isContext(seqId, 10)) return false;
+bool IsOrdinalId(const Element& seqId, const unsigned char* end) {
+    if (!IsContext(seqId, 10)) return false;
     bool ordinal = false;
-    forEachChild(seqId, end, [&](const Element& dbtag) {
+    ForEachChild(seqId, end, [&](const Element& dbtag) {
         if (dbtag.identifier != kSequence) return false;
-        return forEachChild(dbtag, end, [&](const Element& field) {
+        return ForEachChild(dbtag, end, [&](const Element& field) {
             std::string db;
-            if (isContext(field, 0) && taggedString(field, end, db)) ordinal = db == "BL_ORD_ID";
+            if (IsContext(field, 0) && TaggedString(field, end, db)) ordinal = db == "BL_ORD_ID";
             return true;
         });
     });
@@ -114,28 +114,28 @@ bool isOrdinalId(const Element& seqId, const unsigned char* end) {
 
 }  // namespace
 
-bool DatabaseDeflines::decode(const unsigned char* bytes, size_t size,
-                              std::vector<Defline>& out) {
+bool DatabaseDeflines::Decode(const unsigned char* bytes, size_t size, std::vector<Defline>& out) {
     const unsigned char* end = bytes + size;
     Element set;
-    if (!readElement(bytes, end, set) || set.identifier != kSequence) return false;
+    if (!ReadElement(bytes, end, set) || set.identifier != kSequence) return false;
     out.clear();
-    return forEachChild(set, end, [&](const Element& line) {
+    return ForEachChild(set, end, [&](const Element& line) {
         if (line.identifier != kSequence) return false;
         Defline d;
         int ids = 0;
         bool ordinal = false;
-        const bool read = forEachChild(line, end, [&](const Element& field) {
-            if (isContext(field, 0)) return taggedString(field, end, d.title);
-            if (isContext(field, 1))
-                return forEachChild(field, end, [&](const Element& list) {
+        const bool read = ForEachChild(line, end, [&](const Element& field) {
+            if (IsContext(field, 0)) return TaggedString(field, end, d.title);
+            if (IsContext(field, 1)) {
+                return ForEachChild(field, end, [&](const Element& list) {
                     if (list.identifier != kSequence) return false;
-                    return forEachChild(list, end, [&](const Element& seqId) {
+                    return ForEachChild(list, end, [&](const Element& seqId) {
                         ++ids;
-                        ordinal = isOrdinalId(seqId, end);
+                        ordinal = IsOrdinalId(seqId, end);
                         return true;
                     });
                 });
+            }
             return true;  // taxid, memberships, links, other-info
         });
         d.ordinalId = ids == 1 && ordinal;
@@ -146,14 +146,15 @@ bool DatabaseDeflines::decode(const unsigned char* bytes, size_t size,
 
 DatabaseDeflines::DatabaseDeflines(const std::string& database) {
     std::vector<Defline> lines;
-    for (const DatabaseVolume& v : DatabaseVolume::open(database)) {
+    for (const DatabaseVolume& v : DatabaseVolume::Open(database)) {
         const MappedFile headers(v.name + ".nhr");
-        for (int64_t i = 0; i < v.count(); ++i) {
+        for (int64_t i = 0; i < v.Count(); ++i) {
             const uint32_t from = v.headerStart[static_cast<size_t>(i)];
             const uint32_t to = v.headerStart[static_cast<size_t>(i) + 1];
-            if (to < from || to > headers.size() ||
-                !decode(headers.data() + from, to - from, lines) || lines.empty())
+            if (to < from || to > headers.Size() ||
+                !Decode(headers.Data() + from, to - from, lines) || lines.empty()) {
                 throw std::runtime_error("cannot read the definition lines of " + v.name);
+            }
             if (lines.size() != 1 || !lines.front().ordinalId) ordinalIdsOnly_ = false;
             byTitle_.emplace(lines.front().title, static_cast<int64_t>(titles_.size()));
             titles_.push_back(std::move(lines.front().title));
@@ -161,7 +162,7 @@ DatabaseDeflines::DatabaseDeflines(const std::string& database) {
     }
 }
 
-std::vector<int64_t> DatabaseDeflines::withTitle(const std::string& title) const {
+std::vector<int64_t> DatabaseDeflines::WithTitle(const std::string& title) const {
     std::vector<int64_t> out;
     const auto range = byTitle_.equal_range(title);
     for (auto it = range.first; it != range.second; ++it) out.push_back(it->second);

@@ -17,18 +17,18 @@ public:
     // cannot be read or a header is not a definition line set.
     explicit DatabaseDeflines(const std::string& database);
 
-    int64_t count() const { return static_cast<int64_t>(titles_.size()); }
+    int64_t Count() const { return static_cast<int64_t>(titles_.size()); }
 
     // True when every sequence has one definition line whose id is the ordinal id
     // ("gnl|BL_ORD_ID|n", a database made without -parse_seqids): blastn then names a hit by
     // that id and the whole title, nothing else.
-    bool ordinalIdsOnly() const { return ordinalIdsOnly_; }
+    bool OrdinalIdsOnly() const { return ordinalIdsOnly_; }
 
     // The title of sequence `oid` (its first definition line's).
-    const std::string& title(int64_t oid) const { return titles_.at(static_cast<size_t>(oid)); }
+    const std::string& Title(int64_t oid) const { return titles_.at(static_cast<size_t>(oid)); }
 
     // The ordinal ids of the sequences whose first definition line has this title.
-    std::vector<int64_t> withTitle(const std::string& title) const;
+    std::vector<int64_t> WithTitle(const std::string& title) const;
 
     // The id and title of one definition line decoded from BER bytes, exposed for tests.
     struct Defline {
@@ -36,7 +36,7 @@ public:
         bool ordinalId = false;  // the only seq-id is general, db "BL_ORD_ID"
     };
     // False when the bytes are not a Blast-def-line-set.
-    static bool decode(const unsigned char* bytes, size_t size, std::vector<Defline>& out);
+    static bool Decode(const unsigned char* bytes, size_t size, std::vector<Defline>& out);
 
 private:
     std::vector<std::string> titles_;

@@ -1,23 +1,24 @@
 #include "DatabaseHeader.h"
 
-#include <cstdint>
 #include <sstream>
 
 #include "DatabaseIndexCursor.h"
+#include "DatabaseVolume.h"
 
 namespace blastall {
 
 namespace {
 
-bool parseAlias(const std::string& bytes, DatabaseSummary& summary) {
+bool ParseAlias(const std::string& bytes, DatabaseSummary& summary) {
     std::istringstream in(bytes);
     std::string line;
     while (std::getline(in, line)) {
         if (line.compare(0, 6, "TITLE ") == 0) {
             summary.title = line.substr(6);
             while (!summary.title.empty() &&
-                   (summary.title.back() == '\r' || summary.title.back() == ' '))
+                   (summary.title.back() == '\r' || summary.title.back() == ' ')) {
                 summary.title.pop_back();
+            }
             return true;
         }
     }
@@ -26,30 +27,26 @@ bool parseAlias(const std::string& bytes, DatabaseSummary& summary) {
 
 }  // namespace
 
-bool DatabaseHeader::parseIndex(const std::string& bytes, DatabaseSummary& summary) {
-    DatabaseIndexCursor c(bytes);
-    uint32_t version = 0, type = 0, volume = 0, oids = 0;
-    std::string title, lmdb, date;
-    uint64_t letters = 0;
-    if (!c.uint32(version) || (version != 4 && version != 5) || !c.uint32(type)) return false;
-    if (version == 5 && !c.uint32(volume)) return false;
-    if (!c.text(title) || (version == 5 && !c.text(lmdb)) || !c.text(date)) return false;
-    if (!c.uint32(oids) || !c.uint64LittleEndian(letters)) return false;
-    summary.title = title;
-    summary.date = date;
+bool DatabaseHeader::ParseIndex(const std::string& bytes, DatabaseSummary& summary) {
+    DatabaseIndex index;
+    if (!DatabaseIndex::Parse(bytes, DatabaseIndex::Extent::kHeader, index)) {
+        return false;
+    }
+    summary.title = index.title;
+    summary.date = index.date;
     return true;
 }
 
-void DatabaseHeader::describe(const std::string& database, DatabaseSummary& summary) {
+void DatabaseHeader::Describe(const std::string& database, DatabaseSummary& summary) {
     summary.title = database;
     std::string bytes;
-    for (const std::string& base : databaseCandidates(database)) {
-        if (readDatabaseFile(base + ".nin", bytes)) {
-            parseIndex(bytes, summary);
+    for (const std::string& base : DatabaseCandidates(database)) {
+        if (ReadDatabaseFile(base + ".nin", bytes)) {
+            ParseIndex(bytes, summary);
             return;
         }
-        if (readDatabaseFile(base + ".nal", bytes)) {
-            parseAlias(bytes, summary);
+        if (ReadDatabaseFile(base + ".nal", bytes)) {
+            ParseAlias(bytes, summary);
             return;
         }
     }

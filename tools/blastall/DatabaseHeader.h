@@ -13,10 +13,11 @@ public:
     // Fills title and date of `summary` when the database named as blastn was given it
     // (relative to the working directory, else under $BLASTDB) can be read; otherwise the
     // title stays the name as given and the date stays empty. Counts are left alone.
-    static void describe(const std::string& database, DatabaseSummary& summary);
+    static void Describe(const std::string& database, DatabaseSummary& summary);
 
-    // Parses the bytes of an index file; false when they are not one.
-    static bool parseIndex(const std::string& bytes, DatabaseSummary& summary);
+    // Takes the title and date from the bytes of an index file (DatabaseIndex reads its header);
+    // false, and `summary` left alone, when they are not one.
+    static bool ParseIndex(const std::string& bytes, DatabaseSummary& summary);
 };
 
 }  // namespace blastall

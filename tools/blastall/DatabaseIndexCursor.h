@@ -11,24 +11,23 @@ namespace blastall {
 // when the bytes run out.
 class DatabaseIndexCursor {
 public:
-    explicit DatabaseIndexCursor(const std::string& bytes) : b_(bytes) {}
+    explicit DatabaseIndexCursor(const std::string& bytes) : bytes_(bytes) {}
 
-    bool uint32(uint32_t& v);
-    bool uint64LittleEndian(uint64_t& v);
+    bool ReadUInt32(uint32_t& v);
+    bool ReadUInt64LittleEndian(uint64_t& v);
     // A length-prefixed text; the date is padded with NUL bytes, which are dropped.
-    bool text(std::string& s);
-    bool skip(size_t n);
+    bool ReadText(std::string& s);
 
 private:
-    const std::string& b_;
+    const std::string& bytes_;
     size_t pos_ = 0;
 };
 
 // The whole file, or false when it cannot be read.
-bool readDatabaseFile(const std::string& path, std::string& bytes);
+bool ReadDatabaseFile(const std::string& path, std::string& bytes);
 
 // Where blastn looks for a database given as `database`: as given, then in each folder of
 // $BLASTDB when the name is relative.
-std::vector<std::string> databaseCandidates(const std::string& database);
+std::vector<std::string> DatabaseCandidates(const std::string& database);
 
 }  // namespace blastall

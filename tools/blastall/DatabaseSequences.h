@@ -22,21 +22,21 @@ public:
     DatabaseSequences(const DatabaseSequences&) = delete;
     DatabaseSequences& operator=(const DatabaseSequences&) = delete;
 
-    int64_t count() const;
+    int64_t Count() const;
     // The total of the volumes' lengths, as blastn counts the database's letters.
-    int64_t letters() const { return letters_; }
-    int64_t length(int64_t oid) const;
-    bool hasAmbiguities(int64_t oid) const;
+    int64_t Letters() const { return letters_; }
+    int64_t Length(int64_t oid) const;
+    bool HasAmbiguities(int64_t oid) const;
     // Bases [from, to) of sequence oid as the letters A, C, G, T; the range is clipped to the
     // sequence.
-    std::string bases(int64_t oid, int64_t from, int64_t to);
+    std::string Bases(int64_t oid, int64_t from, int64_t to);
 
     // The ordinal id in a blastn hit id of the form "gnl|BL_ORD_ID|n", else -1.
-    static int64_t ordinalId(const std::string& hitId);
+    static int64_t OrdinalId(const std::string& hitId);
 
 private:
     struct Volume;
-    const Volume& volumeOf(int64_t& oid) const;
+    const Volume& VolumeOf(int64_t& oid) const;
 
     std::vector<std::unique_ptr<Volume>> volumes_;
     int64_t letters_ = 0;

@@ -9,58 +9,76 @@ namespace blastall {
 
 namespace {
 
-std::string directoryOf(const std::string& path) {
+std::string DirectoryOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool readArray(DatabaseIndexCursor& c, std::vector<uint32_t>& out, size_t size) {
+bool ReadArray(DatabaseIndexCursor& cursor, std::vector<uint32_t>& out, size_t size) {
     out.resize(size);
-    for (uint32_t& v : out)
-        if (!c.uint32(v)) return false;
+    for (uint32_t& v : out) {
+        if (!cursor.ReadUInt32(v)) {
+            return false;
+        }
+    }
     return true;
 }
 
 }  // namespace
 
-bool DatabaseVolume::parse(const std::string& bytes, DatabaseVolume& v) {
-    DatabaseIndexCursor c(bytes);
-    uint32_t version = 0, type = 0, volume = 0, sequences = 0, longest = 0;
-    std::string text;
-    if (!c.uint32(version) || !c.uint32(type) || (version != 4 && version != 5) || type != 0)
+bool DatabaseIndex::Parse(const std::string& bytes, Extent extent, DatabaseIndex& index) {
+    DatabaseIndexCursor cursor(bytes);
+    if (!cursor.ReadUInt32(index.version) || (index.version != 4 && index.version != 5) ||
+        !cursor.ReadUInt32(index.type)) {
         return false;
-    if (version == 5 && !c.uint32(volume)) return false;
-    // Title, the LMDB file name (format 5) and the date.
-    if (!c.text(text) || (version == 5 && !c.text(text)) || !c.text(text)) return false;
-    if (!c.uint32(sequences) || !c.uint64LittleEndian(v.letters) || !c.uint32(longest))
+    }
+    const bool format5 = index.version == 5;
+    if (format5 && !cursor.ReadUInt32(index.volume)) {
         return false;
-    const size_t n = size_t{sequences} + 1;
-    return readArray(c, v.headerStart, n) && readArray(c, v.sequenceStart, n) &&
-           readArray(c, v.ambiguityStart, n);
+    }
+    if (!cursor.ReadText(index.title) || (format5 && !cursor.ReadText(index.lmdbFile)) ||
+        !cursor.ReadText(index.date)) {
+        return false;
+    }
+    if (!cursor.ReadUInt32(index.sequences) || !cursor.ReadUInt64LittleEndian(index.letters)) {
+        return false;
+    }
+    if (extent == Extent::kHeader) {
+        return true;
+    }
+    const size_t n = size_t{index.sequences} + 1;
+    return cursor.ReadUInt32(index.longest) && ReadArray(cursor, index.headerStart, n) &&
+           ReadArray(cursor, index.sequenceStart, n) && ReadArray(cursor, index.ambiguityStart, n);
 }
 
-std::vector<DatabaseVolume> DatabaseVolume::open(const std::string& database) {
+bool DatabaseVolume::Parse(const std::string& bytes, DatabaseVolume& volume) {
+    return DatabaseIndex::Parse(bytes, Extent::kOffsets, volume) && volume.type == 0;
+}
+
+std::vector<DatabaseVolume> DatabaseVolume::Open(const std::string& database) {
     std::vector<std::string> names;
     std::string bytes;
-    for (const std::string& base : databaseCandidates(database)) {
-        if (readDatabaseFile(base + ".nin", bytes)) {
+    for (const std::string& base : DatabaseCandidates(database)) {
+        if (ReadDatabaseFile(base + ".nin", bytes)) {
             names.push_back(base);
             break;
         }
-        if (readDatabaseFile(base + ".nal", bytes)) {
+        if (ReadDatabaseFile(base + ".nal", bytes)) {
             std::istringstream in(bytes);
             std::string line;
             while (std::getline(in, line)) {
                 std::istringstream words(line);
                 std::string key, name;
                 words >> key;
-                if (key == "DBLIST")
-                    while (words >> name)
-                        names.push_back(name[0] == '/' ? name : directoryOf(base) + name);
-                else if (key == "OIDLIST" || key == "GILIST" || key == "SEQIDLIST" ||
-                         key == "TAXIDLIST")
+                if (key == "DBLIST") {
+                    while (words >> name) {
+                        names.push_back(name[0] == '/' ? name : DirectoryOf(base) + name);
+                    }
+                } else if (key == "OIDLIST" || key == "GILIST" || key == "SEQIDLIST" ||
+                           key == "TAXIDLIST") {
                     throw std::runtime_error("database " + database +
                                              " restricts its sequences; not supported");
+                }
             }
             break;
         }
@@ -69,13 +87,15 @@ std::vector<DatabaseVolume> DatabaseVolume::open(const std::string& database) {
 
     std::vector<DatabaseVolume> volumes;
     for (const std::string& name : names) {
-        if (!readDatabaseFile(name + ".nin", bytes))
+        if (!ReadDatabaseFile(name + ".nin", bytes)) {
             throw std::runtime_error("cannot read database volume " + name);
+        }
         DatabaseVolume v;
-        if (!parse(bytes, v))
+        if (!Parse(bytes, v)) {
             throw std::runtime_error(name +
                                      " is not the index of a nucleotide database of format "
                                      "4 or 5");
+        }
         v.name = name;
         volumes.push_back(std::move(v));
     }

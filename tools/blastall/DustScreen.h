@@ -14,7 +14,7 @@ class DustScreen {
 public:
     // `sequence` in upper-case A, C, G, T; level and window as blastn -dust takes them, with
     // BLAST+'s replacement of values out of range by its defaults.
-    static bool mayMask(const std::string& sequence, int level = 20, int window = 64);
+    static bool MayMask(const std::string& sequence, int level = 20, int window = 64);
 };
 
 }  // namespace blastall

@@ -23,7 +23,7 @@ constexpr uint8_t kSentinel = 15;
 
 // The query as blastn lays it out for a search of its own: plus strand, sentinel, minus
 // strand, in BLASTNA codes (A=0, C=1, G=2, T=3). Empty when a letter is not one of those.
-std::vector<uint8_t> queryBuffer(const std::string& sequence) {
+std::vector<uint8_t> QueryBuffer(const std::string& sequence) {
     const size_t n = sequence.size();
     std::vector<uint8_t> buffer(2 * n + 1);
     for (size_t i = 0; i < n; ++i) {
@@ -36,13 +36,13 @@ std::vector<uint8_t> queryBuffer(const std::string& sequence) {
     return buffer;
 }
 
-std::vector<uint8_t> checkedBuffer(const std::string& sequence) {
-    std::vector<uint8_t> buffer = queryBuffer(sequence);
+std::vector<uint8_t> CheckedBuffer(const std::string& sequence) {
+    std::vector<uint8_t> buffer = QueryBuffer(sequence);
     if (buffer.empty()) throw std::invalid_argument("query letters other than A, C, G, T");
     return buffer;
 }
 
-bool allBases(const std::string& s) {
+bool AllBases(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return BlastnaCode(c) >= 0; });
 }
 
@@ -58,7 +58,7 @@ struct SeedRegion {
 
 FastPathChecker::FastPathChecker(const FastPathSearch& search) : search_(search) {
     if (search.wordSize < 4) throw std::invalid_argument("word size below 4");
-    const KarlinAltschul k = KarlinAltschul::forMatchMismatch(search.reward, search.penalty);
+    const KarlinAltschul k = KarlinAltschul::ForMatchMismatch(search.reward, search.penalty);
     constants_.lambda = k.lambda;
     constants_.kappa = k.kappa;
     constants_.xDropoff = static_cast<int>(std::ceil(search.xdropUngappedBits * kLn2 / k.lambda));
@@ -68,13 +68,14 @@ FastPathChecker::FastPathChecker(const FastPathSearch& search) : search_(search)
     // and subject bytes: a two-bit slot that is not zero is a mismatch.
     for (int i = 0; i < 256; ++i) {
         int score = 0;
-        for (int slot = 0; slot < 4; ++slot)
+        for (int slot = 0; slot < 4; ++slot) {
             score += ((i >> (2 * slot)) & 3) ? search.penalty : search.reward;
+        }
         scoreTable_[i] = score;
     }
 }
 
-FastPathChecker::QueryCutoffs FastPathChecker::cutoffs(const FastPathQuery& query) const {
+FastPathChecker::QueryCutoffs FastPathChecker::Cutoffs(const FastPathQuery& query) const {
     QueryCutoffs c;
     // BLAST_Cutoffs without decay: the score whose e-value is the threshold, at least 1.
     int atThreshold = 1;
@@ -98,25 +99,25 @@ namespace {
 // alignment's and within the query's length of it; a match whose extension only changed
 // which later matches of its diagonal were extended lies at most one query buffer (2n + 1)
 // further away.
-SeedRegion seedRegion(const FastPathHsp& hsp, int64_t n) {
+SeedRegion SeedRegionOf(const FastPathHsp& hsp, int64_t n) {
     const int64_t margin = 3 * n + hsp.gaps + 8;
     return {std::max<int64_t>(0, hsp.subjectFrom - margin),
             std::min(hsp.subjectLength, hsp.subjectTo + margin)};
 }
 
-int64_t replayReach(int64_t n, int wordSize) {
+int64_t ReplayReach(int64_t n, int wordSize) {
     return 2 * n + wordSize + 8;
 }
 
 }  // namespace
 
-std::vector<SubjectRange> FastPathChecker::neededBases(const FastPathQuery& query,
+std::vector<SubjectRange> FastPathChecker::NeededBases(const FastPathQuery& query,
                                                        const std::vector<FastPathHsp>& hsps) const {
     const int64_t n = static_cast<int64_t>(query.sequence.size());
-    const int64_t reach = replayReach(n, search_.wordSize);
+    const int64_t reach = ReplayReach(n, search_.wordSize);
     std::map<std::string, std::vector<std::pair<int64_t, int64_t>>> bySubject;
     for (const FastPathHsp& h : hsps) {
-        const SeedRegion r = seedRegion(h, n);
+        const SeedRegion r = SeedRegionOf(h, n);
         bySubject[h.subject].emplace_back(std::max<int64_t>(0, r.start - reach),
                                           std::min(h.subjectLength, r.end + reach));
     }
@@ -124,30 +125,31 @@ std::vector<SubjectRange> FastPathChecker::neededBases(const FastPathQuery& quer
     for (auto& [subject, ranges] : bySubject) {
         std::sort(ranges.begin(), ranges.end());
         for (const auto& r : ranges) {
-            if (!out.empty() && out.back().subject == subject && r.first <= out.back().end)
+            if (!out.empty() && out.back().subject == subject && r.first <= out.back().end) {
                 out.back().end = std::max(out.back().end, r.second);
-            else
+            } else {
                 out.push_back({subject, r.first, r.second});
+            }
         }
     }
     return out;
 }
 
-FastPathChecker::Extension FastPathChecker::quickExtension(const std::string& querySequence,
+FastPathChecker::Extension FastPathChecker::QuickExtension(const std::string& querySequence,
                                                            const SubjectWindow& window,
                                                            int64_t subjectLength, int64_t qOffset,
                                                            int64_t sOffset, int xDropoff) const {
-    return quick(checkedBuffer(querySequence), window, subjectLength, qOffset, sOffset, xDropoff);
+    return Quick(CheckedBuffer(querySequence), window, subjectLength, qOffset, sOffset, xDropoff);
 }
 
-FastPathChecker::Extension FastPathChecker::exactExtension(const std::string& querySequence,
+FastPathChecker::Extension FastPathChecker::ExactExtension(const std::string& querySequence,
                                                            const SubjectWindow& window,
                                                            int64_t subjectLength, int64_t qOffset,
                                                            int64_t sOffset, int xDropoff) const {
-    return exact(checkedBuffer(querySequence), window, subjectLength, qOffset, sOffset, xDropoff);
+    return Exact(CheckedBuffer(querySequence), window, subjectLength, qOffset, sOffset, xDropoff);
 }
 
-FastPathChecker::Extension FastPathChecker::quick(const std::vector<uint8_t>& q,
+FastPathChecker::Extension FastPathChecker::Quick(const std::vector<uint8_t>& q,
                                                   const SubjectWindow& window,
                                                   int64_t subjectLength, int64_t qOffset,
                                                   int64_t sOffset, int xDropoff) const {
@@ -162,8 +164,9 @@ FastPathChecker::Extension FastPathChecker::quick(const std::vector<uint8_t>& q,
             return 0;
         }
         int byte = 0;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             byte = (byte << 2) | BlastnaCode(window.bases[p - window.start + i]);
+        }
         return byte;
     };
     // The query side is packed on the fly, as the source does: a sentinel (15) spills into the
@@ -220,7 +223,7 @@ FastPathChecker::Extension FastPathChecker::quick(const std::vector<uint8_t>& q,
     return e;
 }
 
-FastPathChecker::Extension FastPathChecker::exact(const std::vector<uint8_t>& q,
+FastPathChecker::Extension FastPathChecker::Exact(const std::vector<uint8_t>& q,
                                                   const SubjectWindow& window,
                                                   int64_t subjectLength, int64_t qOffset,
                                                   int64_t sOffset, int xDropoff) const {
@@ -235,7 +238,7 @@ FastPathChecker::Extension FastPathChecker::exact(const std::vector<uint8_t>& q,
         }
         if (q[qi] == kSentinel) return -(1 << 30);
         return q[qi] == BlastnaCode(window.bases[si - window.start]) ? search_.reward
-                                                                  : search_.penalty;
+                                                                     : search_.penalty;
     };
     int64_t qBegin = qOffset, qEnd = qOffset;
     int sum = 0;
@@ -269,16 +272,17 @@ FastPathChecker::Extension FastPathChecker::exact(const std::vector<uint8_t>& q,
     return e;
 }
 
-std::string FastPathChecker::consequence(const std::vector<uint8_t>& q, const SubjectWindow& w,
+std::string FastPathChecker::Consequence(const std::vector<uint8_t>& q, const SubjectWindow& w,
                                          int64_t subjectLength, int64_t qOffset, int64_t sOffset,
                                          const QueryCutoffs& cut, int xDropoff,
                                          const Extension& alone) const {
     // Concatenated, the quick score may reach the reduced cutoff and the match be extended
     // exactly. Saved, it makes an alignment the query alone does not have.
-    const Extension e = exact(q, w, subjectLength, qOffset, sOffset, xDropoff);
+    const Extension e = Exact(q, w, subjectLength, qOffset, sOffset, xDropoff);
     if (e.outsideWindow) return "the replay needs subject bases that were not fetched";
-    if (e.score >= cut.cutoff)
+    if (e.score >= cut.cutoff) {
         return "extended exactly it scores " + std::to_string(e.score) + ", enough to be kept";
+    }
     // Not saved, it still leaves the diagonal's bookkeeping at its own end. A later word match
     // of the diagonal ending between that and where the quick extension left it is extended in
     // one search and not in the other. Later words of the match's own run are no such matter:
@@ -291,48 +295,55 @@ std::string FastPathChecker::consequence(const std::vector<uint8_t>& q, const Su
     const int64_t windowEnd = w.start + static_cast<int64_t>(w.bases.size());
     int64_t runEnd = sOffset;  // the first subject position past the run of matches
     while (runEnd < windowEnd && runEnd - diagonal < static_cast<int64_t>(q.size()) &&
-           q[runEnd - diagonal] == BlastnaCode(w.bases[runEnd - w.start]))
+           q[runEnd - diagonal] == BlastnaCode(w.bases[runEnd - w.start])) {
         ++runEnd;
+    }
     for (int64_t s = std::max(runEnd + 1, low - word + 1); s + word <= high; ++s) {
         const int64_t qi = s - diagonal;
         const bool inStrand = (qi >= 0 && qi + word <= n) || (qi > n && qi + word <= 2 * n + 1);
         if (!inStrand) continue;
-        if (s < w.start || s + word > windowEnd)
+        if (s < w.start || s + word > windowEnd) {
             return "the replay needs subject bases that were not fetched";
+        }
         bool match = true;
-        for (int64_t i = 0; i < word && match; ++i)
+        for (int64_t i = 0; i < word && match; ++i) {
             match = q[qi + i] == BlastnaCode(w.bases[s + i - w.start]);
-        if (match)
+        }
+        if (match) {
             return "extended exactly it moves the diagonal's end across the word match at " +
                    std::to_string(s + 1);
+        }
     }
     return {};
 }
 
-FastPathVerdict FastPathChecker::check(const FastPathQuery& query,
+FastPathVerdict FastPathChecker::Check(const FastPathQuery& query,
                                        const std::vector<FastPathHsp>& hsps,
                                        const std::vector<SubjectWindow>& windows) const {
     auto alone = [](std::string why) { return FastPathVerdict{true, std::move(why)}; };
     if (query.masked) return alone("blastn filtered part of the query");
-    const std::vector<uint8_t> buffer = queryBuffer(query.sequence);
+    const std::vector<uint8_t> buffer = QueryBuffer(query.sequence);
     if (buffer.empty()) return alone("the query holds letters other than upper-case A, C, G and T");
     // A query blastn could not compute statistics for (one filtered from end to end, say)
     // gets a differently worded message in the two kinds of search.
-    if (query.lambda <= 0 || query.kappa <= 0 || query.effectiveSpace <= 0)
+    if (query.lambda <= 0 || query.kappa <= 0 || query.effectiveSpace <= 0) {
         return alone("blastn reported no statistics for the query");
+    }
     if (hsps.empty()) return {};
 
     std::set<std::string> subjects;
     for (const FastPathHsp& h : hsps) {
-        if (h.subjectLength > kLongestUnsplitSubject)
+        if (h.subjectLength > kLongestUnsplitSubject) {
             return alone("subject " + h.subject + " is longer than blastn searches in one piece");
+        }
         subjects.insert(h.subject);
     }
     // With as many subjects as the hit list keeps, extra alignments could push others out.
-    if (static_cast<int64_t>(subjects.size()) >= search_.maxTargetSequences)
+    if (static_cast<int64_t>(subjects.size()) >= search_.maxTargetSequences) {
         return alone("the query hit as many subjects as -max_target_seqs keeps");
+    }
 
-    const QueryCutoffs cut = cutoffs(query);
+    const QueryCutoffs cut = Cutoffs(query);
     const int64_t n = static_cast<int64_t>(query.sequence.size());
     const int64_t word = search_.wordSize;
     if (n < word) return {};  // no word fits: no seed, no alignment, alone or not
@@ -341,15 +352,18 @@ FastPathVerdict FastPathChecker::check(const FastPathQuery& query,
     const int64_t keyLength = std::min<int64_t>(word, 32);
     auto keyAt = [&](auto base, int64_t from) {
         WordKey key = 0;
-        for (int64_t i = 0; i < keyLength; ++i)
+        for (int64_t i = 0; i < keyLength; ++i) {
             key = (key << 2) | static_cast<WordKey>(base(from + i));
+        }
         return key;
     };
     const auto bufferBase = [&](int64_t i) { return buffer[i]; };
     std::unordered_map<WordKey, std::vector<int64_t>> words;
-    for (const int64_t start : {int64_t{0}, n + 1})
-        for (int64_t qOff = start; qOff + word <= start + n; ++qOff)
+    for (const int64_t start : {int64_t{0}, n + 1}) {
+        for (int64_t qOff = start; qOff + word <= start + n; ++qOff) {
             words[keyAt(bufferBase, qOff)].push_back(qOff);
+        }
+    }
 
     std::vector<int> xDropoffs{cut.xDropoff};
     if (cut.lowerXDropoff != cut.xDropoff) xDropoffs.push_back(cut.lowerXDropoff);
@@ -361,37 +375,41 @@ FastPathVerdict FastPathChecker::check(const FastPathQuery& query,
         SeedRegion region;
     };
     std::vector<Stretch> stretches;
-    for (const FastPathHsp& h : hsps)
-        stretches.push_back({h.subject, h.subjectLength, seedRegion(h, n)});
+    for (const FastPathHsp& h : hsps) {
+        stretches.push_back({h.subject, h.subjectLength, SeedRegionOf(h, n)});
+    }
     std::sort(stretches.begin(), stretches.end(), [](const Stretch& a, const Stretch& b) {
         return a.subject != b.subject ? a.subject < b.subject : a.region.start < b.region.start;
     });
     std::vector<Stretch> merged;
     for (const Stretch& st : stretches) {
         if (!merged.empty() && merged.back().subject == st.subject &&
-            st.region.start <= merged.back().region.end)
+            st.region.start <= merged.back().region.end) {
             merged.back().region.end = std::max(merged.back().region.end, st.region.end);
-        else
+        } else {
             merged.push_back(st);
+        }
     }
 
-    const int64_t reach = replayReach(n, search_.wordSize);
+    const int64_t reach = ReplayReach(n, search_.wordSize);
     for (const Stretch& st : merged) {
         const SeedRegion& region = st.region;
         const int64_t needFrom = std::max<int64_t>(0, region.start - reach);
         const int64_t needTo = std::min(st.subjectLength, region.end + reach);
         const SubjectWindow* w = nullptr;
-        for (const SubjectWindow& c : windows)
+        for (const SubjectWindow& c : windows) {
             if (c.subject == st.subject && c.start <= needFrom &&
                 c.start + static_cast<int64_t>(c.bases.size()) >= needTo) {
                 w = &c;
                 break;
             }
+        }
         if (!w) return alone("no bases of subject " + st.subject + " around an alignment");
-        if (!allBases(w->bases))
+        if (!AllBases(w->bases)) {
             return alone("subject " + st.subject +
                          " holds letters other than A, C, G and T "
                          "near an alignment");
+        }
         const auto subjectBase = [&](int64_t s) { return BlastnaCode(w->bases[s - w->start]); };
 
         for (int64_t s = region.start; s < region.end && s + word <= st.subjectLength; ++s) {
@@ -399,8 +417,9 @@ FastPathVerdict FastPathChecker::check(const FastPathQuery& query,
             if (found == words.end()) continue;
             for (const int64_t qOff : found->second) {
                 bool same = true;
-                for (int64_t i = keyLength; i < word && same; ++i)
+                for (int64_t i = keyLength; i < word && same; ++i) {
                     same = buffer[qOff + i] == subjectBase(s + i);
+                }
                 if (!same) continue;
                 // Only the first word of a run of matches needs replaying: BLAST+ extends that
                 // one first, and any later word of the run gives the same extension (its start
@@ -409,15 +428,17 @@ FastPathVerdict FastPathChecker::check(const FastPathQuery& query,
                     qOff == 0 || qOff == n + 1 || s == 0 || buffer[qOff - 1] != subjectBase(s - 1);
                 if (!runStart) continue;
                 for (const int x : xDropoffs) {
-                    const Extension e = quick(buffer, *w, st.subjectLength, qOff, s, x);
-                    if (e.outsideWindow)
+                    const Extension e = Quick(buffer, *w, st.subjectLength, qOff, s, x);
+                    if (e.outsideWindow) {
                         return alone("the replay needs bases of subject " + st.subject +
                                      " that were not fetched");
+                    }
                     if (e.score >= cut.reducedCutoff ||
-                        !(e.stoppedAtBufferStart || e.stoppedAtBufferEnd))
+                        !(e.stoppedAtBufferStart || e.stoppedAtBufferEnd)) {
                         continue;
+                    }
                     const std::string why =
-                        consequence(buffer, *w, st.subjectLength, qOff, s, cut, x, e);
+                        Consequence(buffer, *w, st.subjectLength, qOff, s, cut, x, e);
                     if (why.empty()) continue;
                     const bool plus = qOff < n;
                     return alone("word match at " + std::to_string(plus ? qOff + 1 : qOff - n) +

@@ -91,18 +91,18 @@ public:
 
     explicit FastPathChecker(const FastPathSearch& search);
 
-    const SearchConstants& constants() const { return constants_; }
-    QueryCutoffs cutoffs(const FastPathQuery& query) const;
+    const SearchConstants& Constants() const { return constants_; }
+    QueryCutoffs Cutoffs(const FastPathQuery& query) const;
 
-    // The subject bases check() needs for these alignments: for each alignment, the stretch in
+    // The subject bases Check() needs for these alignments: for each alignment, the stretch in
     // which a word match could lie whose extension the alignment would show, plus the reach of
     // that extension. Overlapping stretches of one subject are merged.
-    std::vector<SubjectRange> neededBases(const FastPathQuery& query,
+    std::vector<SubjectRange> NeededBases(const FastPathQuery& query,
                                           const std::vector<FastPathHsp>& hsps) const;
 
-    // `windows` must cover neededBases(query, hsps); a stretch it does not cover makes the
+    // `windows` must cover NeededBases(query, hsps); a stretch it does not cover makes the
     // verdict "search alone", as does anything the check cannot decide.
-    FastPathVerdict check(const FastPathQuery& query, const std::vector<FastPathHsp>& hsps,
+    FastPathVerdict Check(const FastPathQuery& query, const std::vector<FastPathHsp>& hsps,
                           const std::vector<SubjectWindow>& windows) const;
 
     // The extensions of one word match (a run of matches starting at qOffset in the query
@@ -118,22 +118,22 @@ public:
         bool outsideWindow = false;         // needed subject bases the window does not hold
     };
     // s_NuclUngappedExtend: four bases a step, bounded by the query buffer.
-    Extension quickExtension(const std::string& querySequence, const SubjectWindow& window,
+    Extension QuickExtension(const std::string& querySequence, const SubjectWindow& window,
                              int64_t subjectLength, int64_t qOffset, int64_t sOffset,
                              int xDropoff) const;
     // s_NuclUngappedExtendExact: base by base, stopped by the separator.
-    Extension exactExtension(const std::string& querySequence, const SubjectWindow& window,
+    Extension ExactExtension(const std::string& querySequence, const SubjectWindow& window,
                              int64_t subjectLength, int64_t qOffset, int64_t sOffset,
                              int xDropoff) const;
 
 private:
-    Extension quick(const std::vector<uint8_t>& queryBuffer, const SubjectWindow& window,
+    Extension Quick(const std::vector<uint8_t>& queryBuffer, const SubjectWindow& window,
                     int64_t subjectLength, int64_t qOffset, int64_t sOffset, int xDropoff) const;
-    Extension exact(const std::vector<uint8_t>& queryBuffer, const SubjectWindow& window,
+    Extension Exact(const std::vector<uint8_t>& queryBuffer, const SubjectWindow& window,
                     int64_t subjectLength, int64_t qOffset, int64_t sOffset, int xDropoff) const;
     // Why a word match whose quick extension alone stops at the buffer below the reduced
     // cutoff could change the results, or empty when it cannot.
-    std::string consequence(const std::vector<uint8_t>& queryBuffer, const SubjectWindow& window,
+    std::string Consequence(const std::vector<uint8_t>& queryBuffer, const SubjectWindow& window,
                             int64_t subjectLength, int64_t qOffset, int64_t sOffset,
                             const QueryCutoffs& cutoffs, int xDropoff,
                             const Extension& quickAlone) const;

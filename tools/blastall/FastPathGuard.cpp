@@ -10,7 +10,7 @@ namespace blastall {
 namespace {
 
 // The first line of `blastn -version` and the package line, as BLAST+ 2.12.0 prints them.
-bool isBlast2120(const std::string& text) {
+bool IsBlast2120(const std::string& text) {
     std::istringstream in(text);
     std::string first, second;
     std::getline(in, first);
@@ -21,7 +21,7 @@ bool isBlast2120(const std::string& text) {
 
 }  // namespace
 
-FastPathSearch FastPathGuard::searchFor(const LegacyOptions& options) {
+FastPathSearch FastPathGuard::SearchFor(const LegacyOptions& options) {
     FastPathSearch s;
     s.wordSize = options.wordSize == 0 ? 11 : options.wordSize;
     s.reward = options.reward;
@@ -31,35 +31,39 @@ FastPathSearch FastPathGuard::searchFor(const LegacyOptions& options) {
     return s;
 }
 
-std::string FastPathGuard::refusal(const std::string& blastnVersion, const LegacyOptions& options) {
-    if (!isBlast2120(blastnVersion)) return "the fast path is worked out for BLAST+ 2.12.0 only";
+std::string FastPathGuard::Refusal(const std::string& blastnVersion, const LegacyOptions& options) {
+    if (!IsBlast2120(blastnVersion)) return "the fast path is worked out for BLAST+ 2.12.0 only";
     if (options.strands != 3) return "the fast path needs both query strands searched";
     // The statistics the fast path computes itself (SearchStatistics) are BLAST+'s for these
     // scores and gap costs only: other costs may take their values from BLAST+'s tables.
-    if (options.reward != 1 || options.penalty != -3 || options.effectiveGapOpen() != 5 ||
-        options.effectiveGapExtend() != 2)
+    if (options.reward != 1 || options.penalty != -3 || options.EffectiveGapOpen() != 5 ||
+        options.EffectiveGapExtend() != 2) {
         return "the fast path is worked out for the legacy scores 1/-3 and gap costs 5/2 only";
+    }
     if (!(options.evalue > 0)) return "the fast path needs a positive e-value threshold";
-    const FastPathSearch s = searchFor(options);
+    const FastPathSearch s = SearchFor(options);
     FastPathChecker checker(s);
-    const FastPathChecker::SearchConstants& k = checker.constants();
+    const FastPathChecker::SearchConstants& k = checker.Constants();
 
     // A concatenated extension that gains past a query's end must end at least one step of
     // four-base scores above what the word's own full groups give; when that already reaches
     // the largest reduced cutoff, such an extension is redone exactly (within the query's own
     // strand) and never carries the diagonal's bookkeeping into the neighbouring query.
     int step = 0;
-    for (int matches = 0; matches <= 4; ++matches)
+    for (int matches = 0; matches <= 4; ++matches) {
         step = std::gcd(step, matches * s.reward + (4 - matches) * s.penalty);
+    }
     const int ownGroups = (s.wordSize - 3) / 4;
     const int largestReduced = static_cast<int>(0.8 * k.gapTrigger);
-    if (ownGroups * 4 * s.reward + step < largestReduced)
+    if (ownGroups * 4 * s.reward + step < largestReduced) {
         return "with this word size and scores a concatenated extension could reach into the "
                "neighbouring query";
+    }
     // An exact extension covering later word matches of its diagonal shadows only matches that
     // could not score more than it, as long as the X-drop is no larger than a word's score.
-    if (k.xDropoff > s.wordSize * s.reward)
+    if (k.xDropoff > s.wordSize * s.reward) {
         return "with this word size and scores an exact extension could hide a better match";
+    }
     return {};
 }
 

@@ -16,10 +16,10 @@ class FastPathGuard {
 public:
     // Empty when the fast path is valid for this blastn (the text `blastn -version` printed)
     // and these options; otherwise the reason it is not.
-    static std::string refusal(const std::string& blastnVersion, const LegacyOptions& options);
+    static std::string Refusal(const std::string& blastnVersion, const LegacyOptions& options);
 
-    // The checker's settings for the options (meaningful only when refusal() is empty).
-    static FastPathSearch searchFor(const LegacyOptions& options);
+    // The checker's settings for the options (meaningful only when Refusal() is empty).
+    static FastPathSearch SearchFor(const LegacyOptions& options);
 };
 
 }  // namespace blastall

@@ -4,8 +4,7 @@
 
 namespace blastall {
 
-FastPathReport::Query FastPathReport::read(const QueryResult& result,
-                                           const std::string& sequence) {
+FastPathReport::Query FastPathReport::Read(const QueryResult& result, const std::string& sequence) {
     Query q;
     q.query.sequence = sequence;
     q.query.masked = !result.masked.empty();
@@ -13,26 +12,28 @@ FastPathReport::Query FastPathReport::read(const QueryResult& result,
     q.query.lambda = result.lambda;
     q.query.kappa = result.kappa;
     for (const Hit& hit : result.hits) {
-        const int64_t oid = hit.definitions.empty()
-                                ? -1
-                                : DatabaseSequences::ordinalId(hit.definitions.front().id);
+        const int64_t oid =
+            hit.definitions.empty() ? -1 : DatabaseSequences::OrdinalId(hit.definitions.front().id);
         if (oid < 0) q.subjectsByOrdinalId = false;
-        for (const Hsp& h : hit.hsps)
+        for (const Hsp& h : hit.hsps) {
             q.hsps.push_back({std::to_string(oid), hit.length, std::min(h.hitFrom, h.hitTo) - 1,
                               std::max(h.hitFrom, h.hitTo), h.gaps});
+        }
     }
     return q;
 }
 
-FastPathVerdict FastPathReport::check(const FastPathChecker& checker, const Query& query,
+FastPathVerdict FastPathReport::Check(const FastPathChecker& checker, const Query& query,
                                       DatabaseSequences& database) {
-    if (!query.subjectsByOrdinalId)
+    if (!query.subjectsByOrdinalId) {
         return {true, "a hit names its subject by accession; its bases are not read by id"};
+    }
     std::vector<SubjectWindow> windows;
-    for (const SubjectRange& r : checker.neededBases(query.query, query.hsps))
+    for (const SubjectRange& r : checker.NeededBases(query.query, query.hsps)) {
         windows.push_back(
-            {r.subject, r.start, database.bases(std::stoll(r.subject), r.start, r.end)});
-    return checker.check(query.query, query.hsps, windows);
+            {r.subject, r.start, database.Bases(std::stoll(r.subject), r.start, r.end)});
+    }
+    return checker.Check(query.query, query.hsps, windows);
 }
 
 }  // namespace blastall

@@ -21,11 +21,11 @@ public:
 
     // `result` is one query's results as BlastJsonReader reads them; `sequence` the query as
     // searched.
-    static Query read(const QueryResult& result, const std::string& sequence);
+    static Query Read(const QueryResult& result, const std::string& sequence);
 
     // The verdict, reading the bases the checker asks for from `database`. A query whose hits
     // name subjects by accession instead of ordinal id is sent to be searched alone.
-    static FastPathVerdict check(const FastPathChecker& checker, const Query& query,
+    static FastPathVerdict Check(const FastPathChecker& checker, const Query& query,
                                  DatabaseSequences& database);
 };
 

@@ -19,7 +19,7 @@ namespace blastall {
 
 struct FastPathRunner::Query {
     size_t record = 0;
-    bool alone = false;  // searched alone, not taken from the concatenated search
+    bool alone = false;    // searched alone, not taken from the concatenated search
     bool flagged = false;  // alone after the concatenated search
     std::string why;
     std::string sequence;
@@ -27,7 +27,7 @@ struct FastPathRunner::Query {
     QueryResult result;
     FastPathReport::Query forChecker;
 
-    void sendAlone(std::string reason, bool afterConcatenated) {
+    void SendAlone(std::string reason, bool afterConcatenated) {
         if (alone) return;
         alone = true;
         flagged = afterConcatenated;
@@ -40,7 +40,7 @@ namespace {
 // The sequence of a record as blastn reads it, when it holds nothing but upper-case A, C, G
 // and T on the lines after the title; false otherwise (blastn drops or converts some other
 // characters, which the fast path leaves to the search alone).
-bool plainSequence(const QueryRecord& record, std::string& sequence) {
+bool PlainSequence(const QueryRecord& record, std::string& sequence) {
     const std::string& text = record.text;
     size_t pos = 0;
     if (!text.empty() && text[0] == '>') {
@@ -51,10 +51,11 @@ bool plainSequence(const QueryRecord& record, std::string& sequence) {
     sequence.clear();
     for (; pos < text.size(); ++pos) {
         const char c = text[pos];
-        if (c == 'A' || c == 'C' || c == 'G' || c == 'T')
+        if (c == 'A' || c == 'C' || c == 'G' || c == 'T') {
             sequence.push_back(c);
-        else if (c != '\n' && c != '\r')
+        } else if (c != '\n' && c != '\r') {
             return false;
+        }
     }
     return !sequence.empty();
 }
@@ -67,17 +68,16 @@ FastPathRunner::FastPathRunner(const std::string& blastn, const LegacyOptions& o
       options_(options),
       recordsPerCall_(recordsPerCall),
       alone_(blastn, options),
-      checker_(FastPathGuard::searchFor(options)) {
+      checker_(FastPathGuard::SearchFor(options)) {
     context_.engineVersion = std::move(engineVersion);
-    context_.parameters = {options.reward, options.penalty, options.effectiveGapOpen(),
-                           options.effectiveGapExtend()};
+    context_.parameters = {options.reward, options.penalty, options.EffectiveGapOpen(),
+                           options.EffectiveGapExtend()};
 }
 
-std::unique_ptr<FastPathRunner> FastPathRunner::open(const std::string& blastn,
+std::unique_ptr<FastPathRunner> FastPathRunner::Open(const std::string& blastn,
                                                      const LegacyOptions& options,
                                                      std::string engineVersion,
-                                                     std::string& refusal,
-                                                     size_t recordsPerCall) {
+                                                     std::string& refusal, size_t recordsPerCall) {
     std::unique_ptr<FastPathRunner> runner(
         new FastPathRunner(blastn, options, std::move(engineVersion), recordsPerCall));
     try {
@@ -87,49 +87,52 @@ std::unique_ptr<FastPathRunner> FastPathRunner::open(const std::string& blastn,
         refusal = std::string("the database's files cannot be read here: ") + e.what();
         return nullptr;
     }
-    if (!runner->deflines_->ordinalIdsOnly()) {
+    if (!runner->deflines_->OrdinalIdsOnly()) {
         refusal = "the database names its sequences by their own ids (made with -parse_seqids)";
         return nullptr;
     }
     DatabaseSummary& db = runner->context_.database;
-    DatabaseHeader::describe(options.database, db);
-    db.sequences = runner->sequences_->count();
-    db.letters = runner->sequences_->letters();
+    DatabaseHeader::Describe(options.database, db);
+    db.sequences = runner->sequences_->Count();
+    db.letters = runner->sequences_->Letters();
     runner->statistics_ = std::make_unique<SearchStatistics>(options.reward, options.penalty,
                                                              db.letters, db.sequences);
     refusal.clear();
     return runner;
 }
 
-FastPathRunner::Tally FastPathRunner::run(const std::vector<QueryRecord>& records,
-                                          std::ostream& report,
-                                          const AloneHandler& onAlone) const {
+FastPathRunner::Tally FastPathRunner::Run(const std::vector<QueryRecord>& records,
+                                          std::ostream& report, const AloneHandler& onAlone) const {
     if (records.empty()) throw SearchError("the query file holds no sequence", 1);
     Tally tally;
-    for (size_t first = 0; first < records.size(); first += recordsPerCall_)
-        runShare(records, first, std::min(recordsPerCall_, records.size() - first), report,
-                 tally, onAlone);
+    for (size_t first = 0; first < records.size(); first += recordsPerCall_) {
+        RunShare(records, first, std::min(recordsPerCall_, records.size() - first), report, tally,
+                 onAlone);
+    }
     return tally;
 }
 
-void FastPathRunner::eligibility(const QueryRecord& record, Query& q) const {
-    if (!plainSequence(record, q.sequence))
-        return q.sendAlone("it holds letters other than upper-case A, C, G and T", false);
-    if (options_.dust() && DustScreen::mayMask(q.sequence))
-        return q.sendAlone("DUST could mask part of it", false);
-    if (!statistics_->forQuery(q.sequence, q.statistics))
-        return q.sendAlone("its strands' statistics could be reported differently", false);
+void FastPathRunner::Eligibility(const QueryRecord& record, Query& q) const {
+    if (!PlainSequence(record, q.sequence)) {
+        return q.SendAlone("it holds letters other than upper-case A, C, G and T", false);
+    }
+    if (options_.Dust() && DustScreen::MayMask(q.sequence)) {
+        return q.SendAlone("DUST could mask part of it", false);
+    }
+    if (!statistics_->ForQuery(q.sequence, q.statistics)) {
+        return q.SendAlone("its strands' statistics could be reported differently", false);
+    }
 }
 
-void FastPathRunner::runShare(const std::vector<QueryRecord>& records, size_t first,
-                              size_t count, std::ostream& report, Tally& tally,
+void FastPathRunner::RunShare(const std::vector<QueryRecord>& records, size_t first, size_t count,
+                              std::ostream& report, Tally& tally,
                               const AloneHandler& onAlone) const {
     std::vector<Query> share(count);
     for (size_t i = 0; i < count; ++i) {
         share[i].record = first + i;
-        eligibility(records[first + i], share[i]);
+        Eligibility(records[first + i], share[i]);
     }
-    searchConcatenated(share);
+    SearchConcatenated(share);
 
     // The rest alone, each with the engine, parameters and counts its own search reported.
     std::vector<size_t> alone;
@@ -140,7 +143,7 @@ void FastPathRunner::runShare(const std::vector<QueryRecord>& records, size_t fi
         if (onAlone) onAlone(records[q.record].title, q.why);
     }
     std::map<size_t, std::pair<SearchResults, QueryResult>> aloneResults;
-    alone_.searchAlone(records, alone,
+    alone_.SearchAlone(records, alone,
                        [&](size_t record, const SearchResults& search, QueryResult& query) {
                            SearchResults context = search;
                            context.database.title = context_.database.title;
@@ -153,60 +156,61 @@ void FastPathRunner::runShare(const std::vector<QueryRecord>& records, size_t fi
         ++tally.queries;
         if (q.alone) {
             const auto& [context, result] = aloneResults.at(q.record);
-            report << writer.writeQuery(context, result);
+            report << writer.WriteQuery(context, result);
         } else {
             ++tally.concatenated;
             q.result.title = records[q.record].title;
-            report << writer.writeQuery(context_, q.result);
+            report << writer.WriteQuery(context_, q.result);
         }
         if (!report) throw SearchError("cannot write the report", 1);
     }
 }
 
-void FastPathRunner::searchConcatenated(std::vector<Query>& share) const {
+void FastPathRunner::SearchConcatenated(std::vector<Query>& share) const {
     std::vector<size_t> searched;  // query n of the search is share[searched[n]]
     std::string text;
     for (size_t i = 0; i < share.size(); ++i) {
         if (share[i].alone) continue;
-        text += ">" + TabularReader::queryId(searched.size()) + "\n" + share[i].sequence + "\n";
+        text += ">" + TabularReader::QueryId(searched.size()) + "\n" + share[i].sequence + "\n";
         searched.push_back(i);
     }
     // One query is searched alone anyway: the concatenated search of one is its own search,
     // but its report would have to be computed for nothing.
     if (searched.size() < 2) {
-        for (const size_t i : searched) share[i].sendAlone("it is the only query left", false);
+        for (const size_t i : searched) share[i].SendAlone("it is the only query left", false);
         return;
     }
     const MemoryFile queries("blastall-concatenated");
-    queries.write(text);
+    queries.Write(text);
     text = std::string();
     const MemoryFile output("blastall-tabular");
     try {
-        BlastnCall::run(blastn_, options_.blastnArguments(TabularReader::kFormat), {}, queries,
+        BlastnCall::Run(blastn_, options_.BlastnArguments(TabularReader::kFormat), {}, queries,
                         output);
-        std::ifstream in(output.path(), std::ios::binary);
+        std::ifstream in(output.Path(), std::ios::binary);
         std::vector<bool> seen(searched.size(), false);
-        TabularReader::read(in, [&](size_t n, std::vector<TabularRow>& rows) {
+        TabularReader::Read(in, [&](size_t n, std::vector<TabularRow>& rows) {
             if (n >= searched.size()) throw std::runtime_error("blastn named an unknown query");
             seen[n] = true;
-            assemble(share[searched[n]], rows);
+            Assemble(share[searched[n]], rows);
         });
         for (size_t n = 0; n < searched.size(); ++n) {
             Query& q = share[searched[n]];
             if (!seen[n]) {
                 std::vector<TabularRow> none;
-                assemble(q, none);
+                Assemble(q, none);
             }
-            check(q);
+            Check(q);
         }
     } catch (const std::runtime_error& e) {
         // Whatever went wrong here, the search alone gives every report.
-        for (const size_t i : searched)
-            share[i].sendAlone(std::string("the concatenated search failed: ") + e.what(), false);
+        for (const size_t i : searched) {
+            share[i].SendAlone(std::string("the concatenated search failed: ") + e.what(), false);
+        }
     }
 }
 
-void FastPathRunner::assemble(Query& q, std::vector<TabularRow>& rows) const {
+void FastPathRunner::Assemble(Query& q, std::vector<TabularRow>& rows) const {
     QueryResult& r = q.result;
     const QueryStatistics& s = q.statistics;
     r.length = static_cast<int64_t>(q.sequence.size());
@@ -225,22 +229,25 @@ void FastPathRunner::assemble(Query& q, std::vector<TabularRow>& rows) const {
     std::set<std::pair<std::string, int64_t>> subjects;
     for (TabularRow& row : rows) {
         Hsp& h = row.hsp;
-        if (!SearchStatistics::reportedScores(s, h.score, h.bitScore, h.evalue))
-            return q.sendAlone("its strands' e-values could differ in the report", true);
-        const bool newHit = r.hits.empty() || r.hits.back().definitions.front().title !=
-                                                  row.title ||
+        if (!SearchStatistics::ReportedScores(s, h.score, h.bitScore, h.evalue)) {
+            return q.SendAlone("its strands' e-values could differ in the report", true);
+        }
+        const bool newHit = r.hits.empty() ||
+                            r.hits.back().definitions.front().title != row.title ||
                             r.hits.back().length != row.subjectLength;
         if (newHit) {
-            if (!subjects.emplace(row.title, row.subjectLength).second)
-                return q.sendAlone("the alignments of one subject are not together", true);
+            if (!subjects.emplace(row.title, row.subjectLength).second) {
+                return q.SendAlone("the alignments of one subject are not together", true);
+            }
             int64_t oid = -1;
-            for (const int64_t candidate : deflines_->withTitle(row.title)) {
-                if (sequences_->length(candidate) != row.subjectLength) continue;
-                if (oid >= 0)
-                    return q.sendAlone("two database sequences have the title of a subject", true);
+            for (const int64_t candidate : deflines_->WithTitle(row.title)) {
+                if (sequences_->Length(candidate) != row.subjectLength) continue;
+                if (oid >= 0) {
+                    return q.SendAlone("two database sequences have the title of a subject", true);
+                }
                 oid = candidate;
             }
-            if (oid < 0) return q.sendAlone("a subject's title is not in the database", true);
+            if (oid < 0) return q.SendAlone("a subject's title is not in the database", true);
             Hit hit;
             hit.definitions.push_back({"gnl|BL_ORD_ID|" + std::to_string(oid), row.title});
             hit.length = row.subjectLength;
@@ -248,26 +255,26 @@ void FastPathRunner::assemble(Query& q, std::vector<TabularRow>& rows) const {
         }
         const std::string& id = r.hits.back().definitions.front().id;
         c.hsps.push_back({id.substr(id.rfind('|') + 1), row.subjectLength,
-                          std::min(h.hitFrom, h.hitTo) - 1, std::max(h.hitFrom, h.hitTo),
-                          h.gaps});
+                          std::min(h.hitFrom, h.hitTo) - 1, std::max(h.hitFrom, h.hitTo), h.gaps});
         r.hits.back().hsps.push_back(std::move(h));
     }
 }
 
-void FastPathRunner::check(Query& q) const {
+void FastPathRunner::Check(Query& q) const {
     if (q.alone) return;
     // The checker's cutoffs come from the query's statistics, which blastn computes per
     // strand; both strands must give the same ones.
     FastPathQuery minus = q.forChecker.query;
     minus.lambda = q.statistics.minus.lambda;
     minus.kappa = q.statistics.minus.kappa;
-    const auto plusCut = checker_.cutoffs(q.forChecker.query);
-    const auto minusCut = checker_.cutoffs(minus);
+    const auto plusCut = checker_.Cutoffs(q.forChecker.query);
+    const auto minusCut = checker_.Cutoffs(minus);
     if (plusCut.cutoff != minusCut.cutoff || plusCut.reducedCutoff != minusCut.reducedCutoff ||
-        plusCut.lowerXDropoff != minusCut.lowerXDropoff)
-        return q.sendAlone("its strands' cutoffs differ", true);
-    const FastPathVerdict v = FastPathReport::check(checker_, q.forChecker, *sequences_);
-    if (v.searchAlone) q.sendAlone(v.reason, true);
+        plusCut.lowerXDropoff != minusCut.lowerXDropoff) {
+        return q.SendAlone("its strands' cutoffs differ", true);
+    }
+    const FastPathVerdict v = FastPathReport::Check(checker_, q.forChecker, *sequences_);
+    if (v.searchAlone) q.SendAlone(v.reason, true);
 }
 
 }  // namespace blastall

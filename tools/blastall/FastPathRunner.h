@@ -49,13 +49,13 @@ public:
     // Opens the database's files the fast path reads. Returns null and says why in `refusal`
     // when they cannot be read or name their sequences other than by ordinal id (a database
     // made with -parse_seqids).
-    static std::unique_ptr<FastPathRunner> open(const std::string& blastn,
+    static std::unique_ptr<FastPathRunner> Open(const std::string& blastn,
                                                 const LegacyOptions& options,
                                                 std::string engineVersion, std::string& refusal,
                                                 size_t recordsPerCall = kRecordsPerCall);
 
-    // Throws SearchError as SearchRunner::run does.
-    Tally run(const std::vector<QueryRecord>& records, std::ostream& report,
+    // Throws SearchError as SearchRunner::Run does.
+    Tally Run(const std::vector<QueryRecord>& records, std::ostream& report,
               const AloneHandler& onAlone = {}) const;
 
 private:
@@ -64,12 +64,12 @@ private:
 
     // One record of the share being searched.
     struct Query;
-    void runShare(const std::vector<QueryRecord>& records, size_t first, size_t count,
+    void RunShare(const std::vector<QueryRecord>& records, size_t first, size_t count,
                   std::ostream& report, Tally& tally, const AloneHandler& onAlone) const;
-    void eligibility(const QueryRecord& record, Query& q) const;
-    void searchConcatenated(std::vector<Query>& share) const;
-    void assemble(Query& q, std::vector<TabularRow>& rows) const;
-    void check(Query& q) const;
+    void Eligibility(const QueryRecord& record, Query& q) const;
+    void SearchConcatenated(std::vector<Query>& share) const;
+    void Assemble(Query& q, std::vector<TabularRow>& rows) const;
+    void Check(Query& q) const;
 
     std::string blastn_;
     LegacyOptions options_;

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 // Every expression below keeps the operand order of blast_stat.c and ncbi_math.c: a reordered
@@ -17,17 +17,17 @@ namespace {
 
 // The probabilities of the scores low..high, as Blast_ScoreFreq holds them.
 struct ScoreFrequencies {
-    int low = 0;   // obs_min
-    int high = 0;  // obs_max
+    int low = 0;    // obs_min
+    int high = 0;   // obs_max
     int first = 0;  // score_min, the score of probabilities[0]
     std::vector<double> probabilities;
     double average = 0;
 
-    double& at(int score) { return probabilities[static_cast<size_t>(score - first)]; }
-    double at(int score) const { return probabilities[static_cast<size_t>(score - first)]; }
+    double& At(int score) { return probabilities[static_cast<size_t>(score - first)]; }
+    double At(int score) const { return probabilities[static_cast<size_t>(score - first)]; }
 };
 
-int gcd(int a, int b) {  // BLAST_Gcd
+int Gcd(int a, int b) {  // BLAST_Gcd
     b = std::abs(b);
     if (b > a) std::swap(a, b);
     while (b != 0) {
@@ -38,7 +38,7 @@ int gcd(int a, int b) {  // BLAST_Gcd
     return a;
 }
 
-double powi(double x, int n) {  // BLAST_Powi
+double Powi(double x, int n) {  // BLAST_Powi
     if (n == 0) return 1.;
     if (x == 0.) return n < 0 ? HUGE_VAL : 0.;
     if (n < 0) {
@@ -57,20 +57,21 @@ double powi(double x, int n) {  // BLAST_Powi
 // BlastScoreFreqCalc for the blastn matrix. Only A, C, G and T have nonzero frequencies in
 // the query and the database, so the other letters of the alphabet add nothing (adding +0.0
 // changes no sum); their scores lie between penalty and reward, which bound the range.
-ScoreFrequencies scoreFrequencies(const double query[4], int reward, int penalty) {
+ScoreFrequencies ScoreFrequenciesOf(const double query[4], int reward, int penalty) {
     const double database = 25.0 / 100.0;  // Blast_ResFreqStdComp, normalized
     ScoreFrequencies f;
     f.first = penalty;
     f.probabilities.assign(static_cast<size_t>(reward - penalty + 1), 0.0);
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) f.at(i == j ? reward : penalty) += query[i] * database;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) f.At(i == j ? reward : penalty) += query[i] * database;
+    }
 
     double sum = 0.;
     f.low = f.high = 0;
     bool any = false;
     for (int s = penalty; s <= reward; ++s) {
-        if (f.at(s) > 0.) {
-            sum += f.at(s);
+        if (f.At(s) > 0.) {
+            sum += f.At(s);
             f.high = s;
             if (!any) f.low = s;
             any = true;
@@ -80,8 +81,8 @@ ScoreFrequencies scoreFrequencies(const double query[4], int reward, int penalty
     double average = 0.0;
     if (sum > 0.0001 || sum < -0.0001) {
         for (int s = f.low; s <= f.high; ++s) {
-            f.at(s) /= sum;
-            average += s * f.at(s);
+            f.At(s) /= sum;
+            average += s * f.At(s);
         }
     }
     f.average = average;
@@ -89,7 +90,7 @@ ScoreFrequencies scoreFrequencies(const double query[4], int reward, int penalty
 }
 
 // NlmKarlinLambdaNR: a safeguarded Newton iteration on the polynomial in x = exp(-lambda).
-double lambdaByNewton(const ScoreFrequencies& f, int d, double lambda0, double tolx, int itmax,
+double LambdaByNewton(const ScoreFrequencies& f, int d, double lambda0, double tolx, int itmax,
                       int maxNewton) {
     const int low = f.low, high = f.high;
     double a = 0, b = 1;
@@ -103,16 +104,16 @@ double lambdaByNewton(const ScoreFrequencies& f, int d, double lambda0, double t
         const int wasNewton = isNewton;
         isNewton = 0;
         g = 0;
-        fx = f.at(low);
+        fx = f.At(low);
         for (int i = low + d; i < 0; i += d) {
             g = x * g + fx;
-            fx = fx * x + f.at(i);
+            fx = fx * x + f.At(i);
         }
         g = x * g + fx;
-        fx = fx * x + f.at(0) - 1;
+        fx = fx * x + f.At(0) - 1;
         for (int i = d; i <= high; i += d) {
             g = x * g + fx;
-            fx = fx * x + f.at(i);
+            fx = fx * x + f.At(i);
         }
         if (fx > 0) {
             a = x;
@@ -143,27 +144,29 @@ double lambdaByNewton(const ScoreFrequencies& f, int d, double lambda0, double t
 }
 
 // The greatest common divisor of the scores with nonzero probability.
-int scoreDivisor(const ScoreFrequencies& f) {
+int ScoreDivisor(const ScoreFrequencies& f) {
     int d = -f.low;
-    for (int i = 1; i <= f.high - f.low && d > 1; ++i)
-        if (f.at(i + f.low) != 0.0) d = gcd(d, i);
+    for (int i = 1; i <= f.high - f.low && d > 1; ++i) {
+        if (f.At(i + f.low) != 0.0) d = Gcd(d, i);
+    }
     return d;
 }
 
-double entropyOf(const ScoreFrequencies& f, double lambda) {  // BlastKarlinLtoH
+double EntropyOf(const ScoreFrequencies& f, double lambda) {  // BlastKarlinLtoH
     if (lambda < 0.) return -1.;
     const double etonlam = std::exp(-lambda);
-    double sum = f.low * f.at(f.low);
-    for (int score = f.low + 1; score <= f.high; score++)
-        sum = score * f.at(score) + etonlam * sum;
-    const double scale = powi(etonlam, f.high);
+    double sum = f.low * f.At(f.low);
+    for (int score = f.low + 1; score <= f.high; score++) {
+        sum = score * f.At(score) + etonlam * sum;
+    }
+    const double scale = Powi(etonlam, f.high);
     if (scale > 0.0) return lambda * sum / scale;
     return lambda * std::exp(lambda * f.high + std::log(sum));
 }
 
-double kappaOf(const ScoreFrequencies& f, double lambda, double entropy) {  // BlastKarlinLHtoK
+double KappaOf(const ScoreFrequencies& f, double lambda, double entropy) {  // BlastKarlinLHtoK
     if (lambda <= 0. || entropy <= 0. || f.average >= 0.0) return -1.;
-    const int divisor = scoreDivisor(f);
+    const int divisor = ScoreDivisor(f);
     int high = f.high / divisor;
     int low = f.low / divisor;
     lambda *= divisor;
@@ -172,7 +175,7 @@ double kappaOf(const ScoreFrequencies& f, double lambda, double entropy) {  // B
     const double expMinusLambda = std::exp(-lambda);
 
     if (low == -1 && high == 1) {
-        const double pLow = f.at(low * divisor), pHigh = f.at(high * divisor);
+        const double pLow = f.At(low * divisor), pHigh = f.At(high * divisor);
         return (pLow - pHigh) * (pLow - pHigh) / pLow;
     }
     if (low == -1 || high == 1) {
@@ -185,9 +188,9 @@ double kappaOf(const ScoreFrequencies& f, double lambda, double entropy) {  // B
 
     // The series of Karlin and Altschul (PNAS 87, 1990, appendix), by dynamic programming
     // over the probabilities P(i, j) of a total score i after j letters.
-    const double sumLimit = 0.0001;
-    const int iterationLimit = 100;
-    std::vector<double> p(static_cast<size_t>(iterationLimit * range + 1), 0.0);
+    const double kSumLimit = 0.0001;
+    const int kIterationLimit = 100;
+    std::vector<double> p(static_cast<size_t>(kIterationLimit * range + 1), 0.0);
     const auto probLow = static_cast<std::ptrdiff_t>(f.low - f.first);
     const auto prob = [&](std::ptrdiff_t i) { return f.probabilities[static_cast<size_t>(i)]; };
     const auto at = [&](std::ptrdiff_t i) -> double& { return p[static_cast<size_t>(i)]; };
@@ -195,7 +198,7 @@ double kappaOf(const ScoreFrequencies& f, double lambda, double entropy) {  // B
     int lowScore = 0, highScore = 0;
     double innerSum = 1.;
     p[0] = 1.;
-    for (int iteration = 0; iteration < iterationLimit && innerSum > sumLimit;
+    for (int iteration = 0; iteration < kIterationLimit && innerSum > kSumLimit;
          outerSum += innerSum /= ++iteration) {
         std::ptrdiff_t first = range, last = range;
         lowScore += low;
@@ -223,15 +226,15 @@ double kappaOf(const ScoreFrequencies& f, double lambda, double entropy) {  // B
     return -std::exp(-2.0 * outerSum) / (firstTermClosedForm * std::expm1(-lambda));
 }
 
-KarlinAltschul fromFrequencies(const ScoreFrequencies& f) {
+KarlinAltschul FromFrequencies(const ScoreFrequencies& f) {
     KarlinAltschul k;
     if (f.average >= 0. || f.low >= 0 || f.high <= 0) return k;
     // Blast_KarlinLambdaNR: accuracy 1e-5, 20 steps, Newton allowed for 20 + 17 of them.
-    const double lambda = lambdaByNewton(f, scoreDivisor(f), 0.5, 1.e-5, 20, 20 + 17);
+    const double lambda = LambdaByNewton(f, ScoreDivisor(f), 0.5, 1.e-5, 20, 20 + 17);
     if (lambda < 0.) return k;
-    const double entropy = entropyOf(f, lambda);
+    const double entropy = EntropyOf(f, lambda);
     if (entropy < 0.) return k;
-    const double kappa = kappaOf(f, lambda, entropy);
+    const double kappa = KappaOf(f, lambda, entropy);
     if (kappa < 0.) return k;
     k.lambda = lambda;
     k.entropy = entropy;
@@ -242,7 +245,7 @@ KarlinAltschul fromFrequencies(const ScoreFrequencies& f) {
 
 }  // namespace
 
-KarlinAltschul KarlinAltschul::forStrand(const std::array<int64_t, 4>& counts, int reward,
+KarlinAltschul KarlinAltschul::ForStrand(const std::array<int64_t, 4>& counts, int reward,
                                          int penalty) {
     if (reward <= 0 || penalty >= 0) return {};
     // Blast_ResFreqResComp: the counts over their sum, summed as doubles in alphabet order.
@@ -250,18 +253,22 @@ KarlinAltschul KarlinAltschul::forStrand(const std::array<int64_t, 4>& counts, i
     for (const int64_t c : counts) sum += static_cast<double>(c);
     if (sum == 0.) return {};
     double query[4];
-    for (int i = 0; i < 4; ++i) query[i] = static_cast<double>(counts[static_cast<size_t>(i)]) / sum;
-    return fromFrequencies(scoreFrequencies(query, reward, penalty));
+    for (int i = 0; i < 4; ++i) {
+        query[i] = static_cast<double>(counts[static_cast<size_t>(i)]) / sum;
+    }
+    return FromFrequencies(ScoreFrequenciesOf(query, reward, penalty));
 }
 
-KarlinAltschul KarlinAltschul::forMatchMismatch(int reward, int penalty) {
-    if (reward <= 0 || penalty >= 0)
+KarlinAltschul KarlinAltschul::ForMatchMismatch(int reward, int penalty) {
+    if (reward <= 0 || penalty >= 0) {
         throw std::invalid_argument(
             "Karlin-Altschul parameters need a positive reward and a negative penalty");
-    if (reward + 3 * penalty >= 0)
+    }
+    if (reward + 3 * penalty >= 0) {
         throw std::invalid_argument("Karlin-Altschul parameters need a negative expected score");
+    }
     const double uniform[4] = {0.25, 0.25, 0.25, 0.25};
-    return fromFrequencies(scoreFrequencies(uniform, reward, penalty));
+    return FromFrequencies(ScoreFrequenciesOf(uniform, reward, penalty));
 }
 
 }  // namespace blastall

@@ -18,17 +18,16 @@ struct KarlinAltschul {
     double logKappa = 0;
     double entropy = -1;
 
-    bool valid() const { return lambda > 0 && kappa > 0 && entropy > 0; }
+    bool Valid() const { return lambda > 0 && kappa > 0 && entropy > 0; }
 
     // The values for one strand of a query whose A, C, G and T occur `counts` times (in that
-    // order), against BLAST+'s uniform database frequencies. Not valid() when BLAST+ could not
+    // order), against BLAST+'s uniform database frequencies. Not Valid() when BLAST+ could not
     // compute them either (no base at all, say).
-    static KarlinAltschul forStrand(const std::array<int64_t, 4>& counts, int reward,
-                                    int penalty);
+    static KarlinAltschul ForStrand(const std::array<int64_t, 4>& counts, int reward, int penalty);
 
     // The values for uniform query frequencies (BLAST+'s "ideal" block). Throws
     // std::invalid_argument unless reward > 0 > penalty and the expected score is negative.
-    static KarlinAltschul forMatchMismatch(int reward, int penalty);
+    static KarlinAltschul ForMatchMismatch(int reward, int penalty);
 };
 
 }  // namespace blastall

@@ -12,44 +12,45 @@ namespace {
 
 constexpr int64_t kBlockColumns = 60;
 
-std::string format(const char* fmt, double v) {
+std::string Format(const char* fmt, double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, fmt, v);
     return buf;
 }
 
-std::string format(const char* fmt, long long v) {
+std::string Format(const char* fmt, long long v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, fmt, v);
     return buf;
 }
 
-int digits(int64_t n) {
+int Digits(int64_t n) {
     int d = 1;
     for (n = n < 0 ? -n : n; n >= 10; n /= 10) ++d;
     return d;
 }
 
-std::string padRight(std::string s, size_t width) {
+std::string PadRight(std::string s, size_t width) {
     if (s.size() < width) s.append(width - s.size(), ' ');
     return s;
 }
 
-char lower(char c) {
+char Lower(char c) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
 }  // namespace
 
-std::string withCommas(int64_t n) {
+std::string WithCommas(int64_t n) {
     std::string s = std::to_string(n);
     if (n <= 10000) return s;
-    for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3)
+    for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) {
         s.insert(static_cast<size_t>(i), ",");
+    }
     return s;
 }
 
-std::vector<std::string> wrap(const std::string& text, const std::string& firstPrefix,
+std::vector<std::string> Wrap(const std::string& text, const std::string& firstPrefix,
                               size_t firstWidth, const std::string& indent, size_t width) {
     std::vector<std::string> lines;
     std::istringstream words(text);
@@ -72,50 +73,52 @@ std::vector<std::string> wrap(const std::string& text, const std::string& firstP
     return lines;
 }
 
-std::string evalue(double e) {
+std::string Evalue(double e) {
     if (e < 1.0e-180) return "0.0";
-    if (e < 1.0e-99) return format("%2.0e", e).substr(1);  // "1e-146" is printed "e-146"
-    if (e < 0.0009) return format("%3.0e", e);
-    if (e < 0.1) return format("%4.3f", e);
-    if (e < 1.0) return format("%3.2f", e);
-    if (e < 10.0) return format("%2.1f", e);
-    return format("%5.0f", e);
+    if (e < 1.0e-99) return Format("%2.0e", e).substr(1);  // "1e-146" is printed "e-146"
+    if (e < 0.0009) return Format("%3.0e", e);
+    if (e < 0.1) return Format("%4.3f", e);
+    if (e < 1.0) return Format("%3.2f", e);
+    if (e < 10.0) return Format("%2.1f", e);
+    return Format("%5.0f", e);
 }
 
-std::string scoreLine(const Hsp& h) {
+std::string ScoreLine(const Hsp& h) {
     std::string bits;
-    if (h.bitScore <= 99.9)
-        bits = format("%4.1f", h.bitScore);
-    else if (h.bitScore <= 9999)
-        bits = format("%4lld", static_cast<long long>(h.bitScore));
-    else
-        bits = format("%4.3e", h.bitScore);
+    if (h.bitScore <= 99.9) {
+        bits = Format("%4.1f", h.bitScore);
+    } else if (h.bitScore <= 9999) {
+        bits = Format("%4lld", static_cast<long long>(h.bitScore));
+    } else {
+        bits = Format("%4.3e", h.bitScore);
+    }
     return " Score = " + bits + " bits (" + std::to_string(h.score) +
-           "), Expect = " + evalue(h.evalue);
+           "), Expect = " + Evalue(h.evalue);
 }
 
-std::string identitiesLine(const Hsp& h) {
+std::string IdentitiesLine(const Hsp& h) {
     // Legacy truncates the percentages: 18/19 is 94%, not 95%.
     const int64_t len = h.alignLength > 0 ? h.alignLength : 1;
     std::string s = " Identities = " + std::to_string(h.identities) + "/" +
                     std::to_string(h.alignLength) + " (" +
                     std::to_string(100 * h.identities / len) + "%)";
-    if (h.gaps > 0)
+    if (h.gaps > 0) {
         s += ", Gaps = " + std::to_string(h.gaps) + "/" + std::to_string(h.alignLength) + " (" +
              std::to_string(100 * h.gaps / len) + "%)";
+    }
     return s;
 }
 
-std::string strandLine(const Hsp& h) {
+std::string StrandLine(const Hsp& h) {
     // The query is always shown on its plus strand.
     return h.minusStrand ? " Strand = Plus / Minus" : " Strand = Plus / Plus";
 }
 
-int numberWidth(const Hsp& h) {
-    return digits(std::max({h.queryFrom, h.queryTo, h.hitFrom, h.hitTo}));
+int NumberWidth(const Hsp& h) {
+    return Digits(std::max({h.queryFrom, h.queryTo, h.hitFrom, h.hitTo}));
 }
 
-std::string hitName(const Definition& d) {
+std::string HitName(const Definition& d) {
     if (d.id.empty() || d.id.compare(0, 14, "gnl|BL_ORD_ID|") == 0) return d.title;
     std::string id = d.id;
     if (id.compare(0, 4, "lcl|") == 0) id.erase(0, 4);
@@ -126,7 +129,7 @@ std::string hitName(const Definition& d) {
     return d.title.empty() ? id + " " : id + " " + d.title;
 }
 
-std::vector<std::string> definitionLines(const Hit& hit, int width) {
+std::vector<std::string> DefinitionLines(const Hit& hit, int width) {
     // The sequence column E = W + 8; text wraps to 2E + 45 with continuation lines
     // indented E. With parsed ids only the title counts on the first line.
     const size_t column = static_cast<size_t>(width) + 8;
@@ -135,7 +138,7 @@ std::vector<std::string> definitionLines(const Hit& hit, int width) {
     std::vector<std::string> lines;
     for (size_t i = 0; i < hit.definitions.size(); ++i) {
         const Definition& d = hit.definitions[i];
-        const std::string name = hitName(d);
+        const std::string name = HitName(d);
         std::string prefix = i == 0 ? ">" : " ";
         std::string text = name;
         if (name != d.title) {
@@ -143,24 +146,24 @@ std::vector<std::string> definitionLines(const Hit& hit, int width) {
             prefix += id;
             text = d.title;
         }
-        const auto part = wrap(text, prefix, limit, indent, limit);
+        const auto part = Wrap(text, prefix, limit, indent, limit);
         lines.insert(lines.end(), part.begin(), part.end());
     }
     return lines;
 }
 
-std::string summaryLine(const Hit& hit) {
-    std::string name = hit.definitions.empty() ? std::string() : hitName(hit.definitions.front());
+std::string SummaryLine(const Hit& hit) {
+    std::string name = hit.definitions.empty() ? std::string() : HitName(hit.definitions.front());
     if (name.size() > 67) name = name.substr(0, 64) + "...";
     const Hsp& best = hit.hsps.front();
     // Rounded up to 99.9 bits and truncated above, as legacy does.
     const long long bits =
         best.bitScore <= 99.9 ? std::llround(best.bitScore) : static_cast<long long>(best.bitScore);
-    return padRight(name, 67) + "  " + format("%4lld", bits) + "   " +
-           padRight(evalue(best.evalue), 5);
+    return PadRight(name, 67) + "  " + Format("%4lld", bits) + "   " +
+           PadRight(Evalue(best.evalue), 5);
 }
 
-void maskQuery(Hsp& h, const std::vector<std::pair<int64_t, int64_t>>& masked) {
+void MaskQuery(Hsp& h, const std::vector<std::pair<int64_t, int64_t>>& masked) {
     bool touched = false;
     int64_t pos = h.queryFrom - 1;  // 0-based position of the next query residue
     for (char& c : h.querySeq) {
@@ -175,15 +178,16 @@ void maskQuery(Hsp& h, const std::vector<std::pair<int64_t, int64_t>>& masked) {
     }
     if (!touched) return;
     h.identities = 0;
-    for (size_t i = 0; i < h.querySeq.size(); ++i)
-        if (h.querySeq[i] != '-' && lower(h.querySeq[i]) == lower(h.hitSeq[i])) ++h.identities;
+    for (size_t i = 0; i < h.querySeq.size(); ++i) {
+        if (h.querySeq[i] != '-' && Lower(h.querySeq[i]) == Lower(h.hitSeq[i])) ++h.identities;
+    }
 }
 
-std::string alignmentBlocks(const Hsp& h) {
-    const int width = numberWidth(h);
+std::string AlignmentBlocks(const Hsp& h) {
+    const int width = NumberWidth(h);
     const size_t column = static_cast<size_t>(width) + 8;
     auto number = [width](int64_t n) {
-        return padRight(std::to_string(n), static_cast<size_t>(width));
+        return PadRight(std::to_string(n), static_cast<size_t>(width));
     };
 
     const int64_t step = h.minusStrand ? -1 : 1;
@@ -195,8 +199,8 @@ std::string alignmentBlocks(const Hsp& h) {
         std::string qText, sText, match;
         int64_t qResidues = 0, sResidues = 0;
         for (int64_t c = at; c < at + cols; ++c) {
-            const char qc = lower(h.querySeq[static_cast<size_t>(c)]);
-            const char sc = lower(h.hitSeq[static_cast<size_t>(c)]);
+            const char qc = Lower(h.querySeq[static_cast<size_t>(c)]);
+            const char sc = Lower(h.hitSeq[static_cast<size_t>(c)]);
             qResidues += qc != '-';
             sResidues += sc != '-';
             qText += qc;

@@ -10,25 +10,27 @@ namespace blastall {
 
 namespace {
 
-int toInt(const std::string& option, const std::string& value) {
+int ToInt(const std::string& option, const std::string& value) {
     errno = 0;
     char* end = nullptr;
     const long v = std::strtol(value.c_str(), &end, 10);
-    if (value.empty() || *end != '\0' || errno != 0 || v < -1000000000L || v > 1000000000L)
+    if (value.empty() || *end != '\0' || errno != 0 || v < -1000000000L || v > 1000000000L) {
         throw std::invalid_argument("option -" + option + " needs an integer, not \"" + value +
                                     "\"");
+    }
     return static_cast<int>(v);
 }
 
-double toDouble(const std::string& option, const std::string& value) {
+double ToDouble(const std::string& option, const std::string& value) {
     char* end = nullptr;
     const double v = std::strtod(value.c_str(), &end);
-    if (value.empty() || *end != '\0')
+    if (value.empty() || *end != '\0') {
         throw std::invalid_argument("option -" + option + " needs a number, not \"" + value + "\"");
+    }
     return v;
 }
 
-std::string formatDouble(double v) {
+std::string FormatDouble(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", v);
     return buf;
@@ -41,7 +43,7 @@ struct Filter {
     bool seedsOnly = false;
 };
 
-Filter parseFilter(const std::string& text) {
+Filter ParseFilter(const std::string& text) {
     std::string s = text;
     s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
     Filter f;
@@ -60,23 +62,26 @@ Filter parseFilter(const std::string& text) {
 
 }  // namespace
 
-LegacyOptions LegacyOptions::parse(const std::vector<std::string>& args) {
+LegacyOptions LegacyOptions::Parse(const std::vector<std::string>& args) {
     LegacyOptions o;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg.size() < 2 || arg[0] != '-')
+        if (arg.size() < 2 || arg[0] != '-') {
             throw std::invalid_argument("unexpected argument \"" + arg + "\"");
+        }
         const std::string name = arg.substr(1, 1);
-        const std::string known = "pdioaeWFrqGESvbm";
-        if (known.find(name) == std::string::npos)
+        const std::string kKnown = "pdioaeWFrqGESvbm";
+        if (kKnown.find(name) == std::string::npos) {
             throw std::invalid_argument("unknown option " + arg);
+        }
         // Legacy accepts the value glued to the option letter ("-pblastn") as well as apart.
         std::string value;
         if (arg.size() > 2) {
             value = arg.substr(2);
         } else {
-            if (i + 1 >= args.size())
+            if (i + 1 >= args.size()) {
                 throw std::invalid_argument("option -" + name + " needs a value");
+            }
             value = args[++i];
         }
         switch (name[0]) {
@@ -93,73 +98,78 @@ LegacyOptions LegacyOptions::parse(const std::vector<std::string>& args) {
                 o.reportFile = value;
                 break;
             case 'a':
-                o.threads = toInt(name, value);
+                o.threads = ToInt(name, value);
                 break;
             case 'e':
-                o.evalue = toDouble(name, value);
+                o.evalue = ToDouble(name, value);
                 break;
             case 'W':
-                o.wordSize = toInt(name, value);
+                o.wordSize = ToInt(name, value);
                 break;
             case 'F':
                 o.filter = value;
-                parseFilter(value);
+                ParseFilter(value);
                 break;
             case 'r':
-                o.reward = toInt(name, value);
+                o.reward = ToInt(name, value);
                 break;
             case 'q':
-                o.penalty = toInt(name, value);
+                o.penalty = ToInt(name, value);
                 break;
             case 'G':
-                o.gapOpen = toInt(name, value);
+                o.gapOpen = ToInt(name, value);
                 break;
             case 'E':
-                o.gapExtend = toInt(name, value);
+                o.gapExtend = ToInt(name, value);
                 break;
             case 'S':
-                o.strands = toInt(name, value);
+                o.strands = ToInt(name, value);
                 break;
             case 'v':
-                o.descriptions = toInt(name, value);
+                o.descriptions = ToInt(name, value);
                 break;
             case 'b':
-                o.alignments = toInt(name, value);
+                o.alignments = ToInt(name, value);
                 break;
             case 'm':
-                o.alignmentView = toInt(name, value);
+                o.alignmentView = ToInt(name, value);
                 break;
         }
     }
-    if (o.program.empty())
+    if (o.program.empty()) {
         throw std::invalid_argument("option -p is required (only -p blastn is supported)");
-    if (o.program != "blastn")
+    }
+    if (o.program != "blastn") {
         throw std::invalid_argument("program \"" + o.program + "\" is not supported (only blastn)");
+    }
     if (o.threads < 1) throw std::invalid_argument("option -a needs at least 1 thread");
     if (o.strands < 1 || o.strands > 3) throw std::invalid_argument("option -S must be 1, 2 or 3");
-    if (o.alignmentView != 0)
+    if (o.alignmentView != 0) {
         throw std::invalid_argument("option -m: only the pairwise report (-m 0) is supported");
-    if (o.descriptions < 0 || o.alignments < 0)
+    }
+    if (o.descriptions < 0 || o.alignments < 0) {
         throw std::invalid_argument("options -v and -b cannot be negative");
-    if (o.wordSize != 0 && o.wordSize < 4)
+    }
+    if (o.wordSize != 0 && o.wordSize < 4) {
         throw std::invalid_argument("option -W: the word size must be at least 4");
+    }
     return o;
 }
 
-bool LegacyOptions::dust() const {
-    return parseFilter(filter).dust;
+bool LegacyOptions::Dust() const {
+    return ParseFilter(filter).dust;
 }
 
-int LegacyOptions::effectiveGapOpen() const {
+int LegacyOptions::EffectiveGapOpen() const {
     return gapOpen >= 0 ? gapOpen : (reward == 1 && penalty == -3 ? 5 : -1);
 }
 
-int LegacyOptions::effectiveGapExtend() const {
+int LegacyOptions::EffectiveGapExtend() const {
     return gapExtend >= 0 ? gapExtend : (reward == 1 && penalty == -3 ? 2 : -1);
 }
 
-std::vector<std::string> LegacyOptions::blastnArguments(const std::string& outputFormat) const {
-    const Filter f = parseFilter(filter);
+std::vector<std::string> LegacyOptions::BlastnArguments(const std::string& outputFormat) const {
+    const Filter f = ParseFilter(filter);
     std::vector<std::string> a = {
         "-task",
         "blastn",
@@ -179,7 +189,7 @@ std::vector<std::string> LegacyOptions::blastnArguments(const std::string& outpu
         "-penalty",
         std::to_string(penalty),
         "-evalue",
-        formatDouble(evalue),
+        FormatDouble(evalue),
         "-dust",
         f.dust ? "20 64 1" : "no",
         "-soft_masking",
@@ -204,7 +214,7 @@ std::vector<std::string> LegacyOptions::blastnArguments(const std::string& outpu
     };
     // Legacy -G/-E of -1 pick the costs that go with the scores; for 1/-3 that is 5/2,
     // and for other scores BLAST+ picks from the same table when no costs are given.
-    const int open = effectiveGapOpen(), extend = effectiveGapExtend();
+    const int open = EffectiveGapOpen(), extend = EffectiveGapExtend();
     if (open >= 0 && extend >= 0) {
         a.insert(a.end(), {"-gapopen", std::to_string(open), "-gapextend", std::to_string(extend)});
     }

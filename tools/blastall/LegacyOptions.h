@@ -28,17 +28,17 @@ struct LegacyOptions {
 
     // Throws std::invalid_argument with a one-line message for an unknown option, a missing
     // or malformed value, or a program other than blastn.
-    static LegacyOptions parse(const std::vector<std::string>& args);
+    static LegacyOptions Parse(const std::vector<std::string>& args);
 
     // The arguments after the program name for `blastn -task blastn`, reading the queries
     // from standard input and writing JSON on standard output, or the output format given.
-    std::vector<std::string> blastnArguments(const std::string& outputFormat = "15") const;
+    std::vector<std::string> BlastnArguments(const std::string& outputFormat = "15") const;
 
     // Whether the filter masks low-complexity stretches with DUST (T, D, m D).
-    bool dust() const;
+    bool Dust() const;
     // The gap costs blastn searches with; -1 where BLAST+ picks them itself.
-    int effectiveGapOpen() const;
-    int effectiveGapExtend() const;
+    int EffectiveGapOpen() const;
+    int EffectiveGapExtend() const;
 };
 
 }  // namespace blastall

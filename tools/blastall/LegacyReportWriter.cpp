@@ -9,7 +9,7 @@ namespace blastall {
 namespace {
 
 // The layout is that of the last legacy releases; the bracket names the engine that ran.
-std::string programLine(const SearchResults& r) {
+std::string ProgramLine(const SearchResults& r) {
     std::string engine = r.engineVersion;
     if (engine.compare(0, 7, "BLASTN ") == 0) engine.erase(0, 7);
     return "BLASTN 2.2.26 [BLAST+ " + (engine.empty() ? std::string("blastn") : engine) + "]\n";
@@ -21,13 +21,13 @@ const char* const kReference =
     "\"Gapped BLAST and PSI-BLAST: a new generation of protein database search\n"
     "programs\",  Nucleic Acids Res. 25:3389-3402.\n";
 
-std::string joinLines(const std::vector<std::string>& lines) {
+std::string JoinLines(const std::vector<std::string>& lines) {
     std::string out;
     for (const std::string& l : lines) out += l + "\n";
     return out;
 }
 
-std::string karlinLine(double lambda, double kappa, double entropy) {
+std::string KarlinLine(double lambda, double kappa, double entropy) {
     char buf[128];
     std::snprintf(buf, sizeof buf, "%#8.3g %#8.3g %#8.3g \n", lambda, kappa, entropy);
     return buf;
@@ -35,73 +35,75 @@ std::string karlinLine(double lambda, double kappa, double entropy) {
 
 }  // namespace
 
-std::string LegacyReportWriter::write(const SearchResults& results) const {
+std::string LegacyReportWriter::Write(const SearchResults& results) const {
     std::string out;
-    for (const QueryResult& q : results.queries) out += writeQuery(results, q);
+    for (const QueryResult& q : results.queries) out += WriteQuery(results, q);
     return out;
 }
 
-std::string LegacyReportWriter::writeQuery(const SearchResults& search,
+std::string LegacyReportWriter::WriteQuery(const SearchResults& search,
                                            const QueryResult& query) const {
-    return header(search, query) + hits(query) + footer(search, query);
+    return Header(search, query) + Hits(query) + Footer(search, query);
 }
 
-std::string LegacyReportWriter::header(const SearchResults& search,
+std::string LegacyReportWriter::Header(const SearchResults& search,
                                        const QueryResult& query) const {
-    std::string out = programLine(search) + "\n\n" + kReference + "\n";
+    std::string out = ProgramLine(search) + "\n\n" + kReference + "\n";
     // A bare sequence has no title: the line is "Query= " and nothing more.
     out += query.title.empty() ? std::string("Query= \n")
-                               : joinLines(legacy::wrap(query.title, "Query= ", 63, "", 70));
-    out += "         (" + legacy::withCommas(query.length) + " letters)\n\n";
-    auto db = legacy::wrap(search.database.title, "Database: ", 60, "", 70);
+                               : JoinLines(legacy::Wrap(query.title, "Query= ", 63, "", 70));
+    out += "         (" + legacy::WithCommas(query.length) + " letters)\n\n";
+    auto db = legacy::Wrap(search.database.title, "Database: ", 60, "", 70);
     db.back() += " ";
-    out += joinLines(db);
-    out += "           " + legacy::withCommas(search.database.sequences) + " sequences; " +
-           legacy::withCommas(search.database.letters) + " total letters\n\n";
+    out += JoinLines(db);
+    out += "           " + legacy::WithCommas(search.database.sequences) + " sequences; " +
+           legacy::WithCommas(search.database.letters) + " total letters\n\n";
     out += "Searching" + std::string(50, '.') + "done\n";
     return out;
 }
 
-std::string LegacyReportWriter::hits(const QueryResult& query) const {
-    if (query.hits.empty() || descriptions_ + alignments_ == 0)
+std::string LegacyReportWriter::Hits(const QueryResult& query) const {
+    if (query.hits.empty() || descriptions_ + alignments_ == 0) {
         return "\n ***** No hits found ******\n\n\n";
+    }
     std::string out = "\n\n\n";
     if (descriptions_ > 0) {
         out += std::string(65, ' ') + "Score    E\n";
         out += "Sequences producing significant alignments:" + std::string(22, ' ') +
                "(bits) Value\n\n";
-        for (size_t i = 0; i < query.hits.size() && i < static_cast<size_t>(descriptions_); ++i)
-            out += legacy::summaryLine(query.hits[i]) + "\n";
+        for (size_t i = 0; i < query.hits.size() && i < static_cast<size_t>(descriptions_); ++i) {
+            out += legacy::SummaryLine(query.hits[i]) + "\n";
+        }
         out += "\n";
     }
     for (size_t i = 0; i < query.hits.size() && i < static_cast<size_t>(alignments_); ++i) {
         const Hit& hit = query.hits[i];
-        out += joinLines(legacy::definitionLines(hit, legacy::numberWidth(hit.hsps.front())));
+        out += JoinLines(legacy::DefinitionLines(hit, legacy::NumberWidth(hit.hsps.front())));
         out += "          Length = " + std::to_string(hit.length) + "\n\n";
         for (size_t k = 0; k < hit.hsps.size(); ++k) {
             Hsp h = hit.hsps[k];
-            legacy::maskQuery(h, query.masked);
+            legacy::MaskQuery(h, query.masked);
             if (k > 0) out += "\n";
-            out += legacy::scoreLine(h) + "\n" + legacy::identitiesLine(h) + "\n" +
-                   legacy::strandLine(h) + "\n\n";
-            out += legacy::alignmentBlocks(h) + "\n";
+            out += legacy::ScoreLine(h) + "\n" + legacy::IdentitiesLine(h) + "\n" +
+                   legacy::StrandLine(h) + "\n\n";
+            out += legacy::AlignmentBlocks(h) + "\n";
         }
     }
     return out;
 }
 
-std::string LegacyReportWriter::footer(const SearchResults& search,
+std::string LegacyReportWriter::Footer(const SearchResults& search,
                                        const QueryResult& query) const {
     const DatabaseSummary& db = search.database;
-    std::string out = joinLines(legacy::wrap(db.title, "  Database: ", 58, "  ", 70));
+    std::string out = JoinLines(legacy::Wrap(db.title, "  Database: ", 58, "  ", 70));
     if (!db.date.empty()) out += "    Posted date:  " + db.date + "\n";
-    out += "  Number of letters in database: " + legacy::withCommas(db.letters) + "\n";
-    out += "  Number of sequences in database:  " + legacy::withCommas(db.sequences) + "\n";
+    out += "  Number of letters in database: " + legacy::WithCommas(db.letters) + "\n";
+    out += "  Number of sequences in database:  " + legacy::WithCommas(db.sequences) + "\n";
     out += "  \n";
     // BLAST+ reports one set of Karlin-Altschul values; for blastn's scores and gap costs
     // the ungapped and gapped sets coincide, so both blocks show it.
-    out += "Lambda     K      H\n" + karlinLine(query.lambda, query.kappa, query.entropy) + "\n";
-    out += "Gapped\nLambda     K      H\n" + karlinLine(query.lambda, query.kappa, query.entropy) +
+    out += "Lambda     K      H\n" + KarlinLine(query.lambda, query.kappa, query.entropy) + "\n";
+    out += "Gapped\nLambda     K      H\n" + KarlinLine(query.lambda, query.kappa, query.entropy) +
            "\n\n";
     const SearchParameters& p = search.parameters;
     out += "Matrix: blastn matrix:" + std::to_string(p.reward) + " " + std::to_string(p.penalty) +
@@ -110,13 +112,13 @@ std::string LegacyReportWriter::footer(const SearchResults& search,
            ", Extension: " + std::to_string(p.gapExtend) + "\n";
     out += "Number of Sequences: " + std::to_string(db.sequences) + "\n";
     out += "Length of query: " + std::to_string(query.length) + "\n";
-    out += "Length of database: " + legacy::withCommas(db.letters) + "\n";
+    out += "Length of database: " + legacy::WithCommas(db.letters) + "\n";
     out += "Length adjustment: " + std::to_string(query.hspLengthAdjustment) + "\n";
     out +=
         "Effective length of query: " + std::to_string(query.length - query.hspLengthAdjustment) +
         "\n";
     out += "Effective length of database: " +
-           legacy::withCommas(db.letters - db.sequences * query.hspLengthAdjustment) + "\n";
+           legacy::WithCommas(db.letters - db.sequences * query.hspLengthAdjustment) + "\n";
     char space[64];
     std::snprintf(space, sizeof space, "%.0f", query.effectiveSpace);
     out += std::string("Effective search space: ") + space + "\n";

@@ -17,16 +17,16 @@ public:
         : descriptions_(descriptions), alignments_(alignments) {}
 
     // The reports of all the queries of `results`, one after another.
-    std::string write(const SearchResults& results) const;
+    std::string Write(const SearchResults& results) const;
 
     // The complete report of one query; of `search` only the engine, parameters and database
     // are read.
-    std::string writeQuery(const SearchResults& search, const QueryResult& query) const;
+    std::string WriteQuery(const SearchResults& search, const QueryResult& query) const;
 
 private:
-    std::string header(const SearchResults& search, const QueryResult& query) const;
-    std::string hits(const QueryResult& query) const;
-    std::string footer(const SearchResults& search, const QueryResult& query) const;
+    std::string Header(const SearchResults& search, const QueryResult& query) const;
+    std::string Hits(const QueryResult& query) const;
+    std::string Footer(const SearchResults& search, const QueryResult& query) const;
 
     int descriptions_;
     int alignments_;

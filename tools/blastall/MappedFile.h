@@ -16,8 +16,8 @@ public:
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
-    const unsigned char* data() const { return data_; }
-    size_t size() const { return size_; }
+    const unsigned char* Data() const { return data_; }
+    size_t Size() const { return size_; }
 
 private:
     void* mapping_ = nullptr;

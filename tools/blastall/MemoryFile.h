@@ -14,12 +14,12 @@ public:
     MemoryFile(const MemoryFile&) = delete;
     MemoryFile& operator=(const MemoryFile&) = delete;
 
-    int fd() const { return fd_; }
+    int Fd() const { return fd_; }
     // A path that reads the content afresh from its start.
-    std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+    std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
 
     // Writes `text` and rewinds to the start; throws SearchError on failure.
-    void write(const std::string& text) const;
+    void Write(const std::string& text) const;
 
 private:
     int fd_;

@@ -8,18 +8,19 @@ namespace blastall {
 namespace {
 
 // The title of the record whose '>' is at `at`: the rest of the line, trimmed.
-std::string titleAt(const std::string& text, size_t at) {
+std::string TitleAt(const std::string& text, size_t at) {
     const size_t end = text.find('\n', at);
     std::string line = text.substr(at + 1, end == std::string::npos ? end : end - at - 1);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
         line.pop_back();
+    }
     const size_t lead = line.find_first_not_of(" \t");
     return lead == std::string::npos ? std::string() : line.substr(lead);
 }
 
 }  // namespace
 
-std::vector<QueryRecord> QueryFile::split(const std::string& text) {
+std::vector<QueryRecord> QueryFile::Split(const std::string& text) {
     std::vector<QueryRecord> records;
     const size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return records;
@@ -29,13 +30,13 @@ std::vector<QueryRecord> QueryFile::split(const std::string& text) {
         // The next record starts at the next '>' that opens a line.
         size_t next = text.find("\n>", start);
         next = next == std::string::npos ? text.size() : next + 1;
-        records.push_back({titleAt(text, start), text.substr(start, next - start)});
+        records.push_back({TitleAt(text, start), text.substr(start, next - start)});
         start = next;
     }
     return records;
 }
 
-bool QueryFile::read(const std::string& path, std::string& text) {
+bool QueryFile::Read(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::ostringstream s;

@@ -17,9 +17,9 @@ struct QueryRecord {
 // sequence, whose title is empty; a file of nothing but white space has no record.
 class QueryFile {
 public:
-    static std::vector<QueryRecord> split(const std::string& text);
+    static std::vector<QueryRecord> Split(const std::string& text);
     // False when the file cannot be read.
-    static bool read(const std::string& path, std::string& text);
+    static bool Read(const std::string& path, std::string& text);
 };
 
 }  // namespace blastall

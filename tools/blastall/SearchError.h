@@ -9,7 +9,7 @@ namespace blastall {
 class SearchError : public std::runtime_error {
 public:
     SearchError(const std::string& why, int status) : std::runtime_error(why), status_(status) {}
-    int status() const { return status_; }
+    int Status() const { return status_; }
 
 private:
     int status_;

@@ -35,18 +35,18 @@ public:
 
     // Throws SearchError when blastn cannot be run, fails, or gives results that cannot be
     // read or do not match the records.
-    void run(const std::vector<QueryRecord>& records, std::ostream& report) const;
+    void Run(const std::vector<QueryRecord>& records, std::ostream& report) const;
 
     // Searches each record records[i], i in `which` (ascending), on its own and hands its
     // results over in that order, with i; `search` holds the engine, parameters and database
-    // counts blastn reported. The query's title is the record's, as typed. Throws as run().
+    // counts blastn reported. The query's title is the record's, as typed. Throws as Run().
     using QueryHandler =
         std::function<void(size_t record, const SearchResults& search, QueryResult& query)>;
-    void searchAlone(const std::vector<QueryRecord>& records, const std::vector<size_t>& which,
+    void SearchAlone(const std::vector<QueryRecord>& records, const std::vector<size_t>& which,
                      const QueryHandler& onQuery) const;
 
 private:
-    void searchCall(const std::vector<QueryRecord>& records, const std::vector<size_t>& which,
+    void SearchCall(const std::vector<QueryRecord>& records, const std::vector<size_t>& which,
                     size_t first, size_t count, const QueryHandler& onQuery) const;
 
     std::string blastn_;

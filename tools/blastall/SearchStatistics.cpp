@@ -16,7 +16,7 @@ constexpr double kLn2 = 0.69314718055994530941723212145818;  // NCBIMATH_LN2
 
 // BLAST_ComputeLengthAdjustment: the largest integer below the fixed point of
 // beta + (alpha / lambda) (log K + log((m - l)(n - N l))), found by a safeguarded iteration.
-int64_t lengthAdjustment(double K, double logK, double alphaOverLambda, double beta,
+int64_t LengthAdjustment(double K, double logK, double alphaOverLambda, double beta,
                          int64_t queryLength, int64_t dbLength, int64_t dbSequences) {
     const int kMaxIterations = 20;
     const double m = static_cast<double>(queryLength);
@@ -46,29 +46,31 @@ int64_t lengthAdjustment(double K, double logK, double alphaOverLambda, double b
         } else {
             ellMax = ell;
         }
-        if (ellMin <= ellBar && ellBar <= ellMax)
+        if (ellMin <= ellBar && ellBar <= ellMax) {
             ellNext = ellBar;
-        else
+        } else {
             ellNext = (i == 1) ? ellMax : (ellMin + ellMax) / 2;
+        }
     }
     if (!converged) return static_cast<int32_t>(ellMin);
     int64_t adjustment = static_cast<int32_t>(ellMin);
     ell = std::ceil(ellMin);
     if (ell <= ellMax) {
         ss = (m - ell) * (n - N * ell);
-        if (alphaOverLambda * (logK + std::log(ss)) + beta >= ell)
+        if (alphaOverLambda * (logK + std::log(ss)) + beta >= ell) {
             adjustment = static_cast<int32_t>(ell);
+        }
     }
     return adjustment;
 }
 
 // s_GetUngappedBeta
-double ungappedBeta(int reward, int penalty) {
+double UngappedBeta(int reward, int penalty) {
     return (reward == 1 && penalty == -1) || (reward == 2 && penalty == -3) ? -2 : 0;
 }
 
 // The report's footer prints the values with three significant digits.
-std::string footerText(const KarlinAltschul& k) {
+std::string FooterText(const KarlinAltschul& k) {
     char text[128];
     std::snprintf(text, sizeof text, "%#8.3g %#8.3g %#8.3g", k.lambda, k.kappa, k.entropy);
     return text;
@@ -76,23 +78,23 @@ std::string footerText(const KarlinAltschul& k) {
 
 }  // namespace
 
-bool SearchStatistics::forStrand(const std::array<int64_t, 4>& counts, int64_t length,
+bool SearchStatistics::ForStrand(const std::array<int64_t, 4>& counts, int64_t length,
                                  KarlinAltschul& k, int64_t& adjustment,
                                  int64_t& effectiveSpace) const {
-    k = KarlinAltschul::forStrand(counts, reward_, penalty_);
-    if (!k.valid()) return false;
+    k = KarlinAltschul::ForStrand(counts, reward_, penalty_);
+    if (!k.Valid()) return false;
     // The gapped block is a copy of the ungapped one; alpha is lambda / H of the ungapped one.
     const double alpha = k.lambda / k.entropy;
-    adjustment = lengthAdjustment(k.kappa, k.logKappa, alpha / k.lambda,
-                                  ungappedBeta(reward_, penalty_), length, databaseLetters_,
-                                  databaseSequences_);
+    adjustment =
+        LengthAdjustment(k.kappa, k.logKappa, alpha / k.lambda, UngappedBeta(reward_, penalty_),
+                         length, databaseLetters_, databaseSequences_);
     int64_t effectiveDb = databaseLetters_ - databaseSequences_ * adjustment;
     if (effectiveDb <= 0) effectiveDb = 1;
     effectiveSpace = effectiveDb * (length - adjustment);
     return true;
 }
 
-bool SearchStatistics::forQuery(const std::string& sequence, QueryStatistics& out) const {
+bool SearchStatistics::ForQuery(const std::string& sequence, QueryStatistics& out) const {
     std::array<int64_t, 4> counts{};
     for (const char c : sequence) {
         switch (c) {
@@ -115,34 +117,34 @@ bool SearchStatistics::forQuery(const std::string& sequence, QueryStatistics& ou
     const int64_t n = static_cast<int64_t>(sequence.size());
     int64_t adjustment = 0, space = 0;
     // The minus strand counts each base as its complement.
-    if (!forStrand(counts, n, out.plus, out.lengthAdjustment, out.effectiveSpace) ||
-        !forStrand({counts[3], counts[2], counts[1], counts[0]}, n, out.minus, adjustment,
-                   space))
+    if (!ForStrand(counts, n, out.plus, out.lengthAdjustment, out.effectiveSpace) ||
+        !ForStrand({counts[3], counts[2], counts[1], counts[0]}, n, out.minus, adjustment, space)) {
         return false;
+    }
     return adjustment == out.lengthAdjustment && space == out.effectiveSpace &&
-           footerText(out.plus) == footerText(out.minus);
+           FooterText(out.plus) == FooterText(out.minus);
 }
 
-bool SearchStatistics::reportedScores(const QueryStatistics& q, int64_t score, double& bits,
+bool SearchStatistics::ReportedScores(const QueryStatistics& q, int64_t score, double& bits,
                                       double& e) {
-    bits = asReported(bitScore(q.plus, score));
-    e = asReported(evalue(q.plus, q.effectiveSpace, score));
-    return bits == asReported(bitScore(q.minus, score)) &&
-           e == asReported(evalue(q.minus, q.effectiveSpace, score));
+    bits = AsReported(BitScore(q.plus, score));
+    e = AsReported(Evalue(q.plus, q.effectiveSpace, score));
+    return bits == AsReported(BitScore(q.minus, score)) &&
+           e == AsReported(Evalue(q.minus, q.effectiveSpace, score));
 }
 
-double SearchStatistics::bitScore(const KarlinAltschul& k, int64_t score) {
+double SearchStatistics::BitScore(const KarlinAltschul& k, int64_t score) {
     // Blast_HSPListGetBitScores
     return (static_cast<double>(static_cast<int32_t>(score)) * k.lambda - k.logKappa) / kLn2;
 }
 
-double SearchStatistics::evalue(const KarlinAltschul& k, int64_t effectiveSpace, int64_t score) {
+double SearchStatistics::Evalue(const KarlinAltschul& k, int64_t effectiveSpace, int64_t score) {
     // BLAST_KarlinStoE_simple with the context's effective search space
     return static_cast<double>(effectiveSpace) *
            std::exp(-k.lambda * static_cast<double>(static_cast<int32_t>(score)) + k.logKappa);
 }
 
-double SearchStatistics::asReported(double value) {
+double SearchStatistics::AsReported(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*g", 6, value);
     return std::strtod(text, nullptr);

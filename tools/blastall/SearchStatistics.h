@@ -37,23 +37,23 @@ public:
     // False unless `sequence` is upper-case A, C, G and T only and both strands give the same
     // length adjustment, effective search space and printed Karlin-Altschul values (three
     // digits, as the report's footer shows them).
-    bool forQuery(const std::string& sequence, QueryStatistics& out) const;
+    bool ForQuery(const std::string& sequence, QueryStatistics& out) const;
 
     // The bit score and e-value of an alignment of this raw score as blastn's JSON report
     // carries them; false when the two strands would give different ones.
-    static bool reportedScores(const QueryStatistics& q, int64_t score, double& bitScore,
+    static bool ReportedScores(const QueryStatistics& q, int64_t score, double& bitScore,
                                double& evalue);
 
     // The values blastn computes for an alignment of this raw score with a strand's values.
-    static double bitScore(const KarlinAltschul& k, int64_t score);
-    static double evalue(const KarlinAltschul& k, int64_t effectiveSpace, int64_t score);
+    static double BitScore(const KarlinAltschul& k, int64_t score);
+    static double Evalue(const KarlinAltschul& k, int64_t effectiveSpace, int64_t score);
 
     // A bit score or e-value as blastn's JSON report carries it: printed with six significant
     // digits and read back.
-    static double asReported(double value);
+    static double AsReported(double value);
 
 private:
-    bool forStrand(const std::array<int64_t, 4>& counts, int64_t length, KarlinAltschul& k,
+    bool ForStrand(const std::array<int64_t, 4>& counts, int64_t length, KarlinAltschul& k,
                    int64_t& lengthAdjustment, int64_t& effectiveSpace) const;
 
     int reward_;

@@ -13,7 +13,7 @@ namespace {
 
 constexpr size_t kFieldsBeforeTitle = 12;
 
-bool toInteger(const std::string& text, int64_t& out) {
+bool ToInteger(const std::string& text, int64_t& out) {
     if (text.empty()) return false;
     errno = 0;
     char* end = nullptr;
@@ -23,11 +23,11 @@ bool toInteger(const std::string& text, int64_t& out) {
 
 }  // namespace
 
-std::string TabularReader::queryId(size_t n) {
+std::string TabularReader::QueryId(size_t n) {
     return "q" + std::to_string(n);
 }
 
-bool TabularReader::parse(const std::string& line, TabularRow& row) {
+bool TabularReader::Parse(const std::string& line, TabularRow& row) {
     std::string fields[kFieldsBeforeTitle];
     size_t pos = 0;
     for (std::string& f : fields) {
@@ -40,17 +40,19 @@ bool TabularReader::parse(const std::string& line, TabularRow& row) {
     if (!row.title.empty() && row.title.back() == '\r') row.title.pop_back();
 
     int64_t query = 0;
-    if (fields[0].size() < 2 || fields[0][0] != 'q' || !toInteger(fields[0].substr(1), query) ||
-        query < 0)
+    if (fields[0].size() < 2 || fields[0][0] != 'q' || !ToInteger(fields[0].substr(1), query) ||
+        query < 0) {
         return false;
+    }
     row.query = static_cast<size_t>(query);
     Hsp& h = row.hsp;
-    if (!toInteger(fields[1], row.subjectLength) || !toInteger(fields[2], h.queryFrom) ||
-        !toInteger(fields[3], h.queryTo) || !toInteger(fields[4], h.hitFrom) ||
-        !toInteger(fields[5], h.hitTo) || !toInteger(fields[6], h.identities) ||
-        !toInteger(fields[7], h.alignLength) || !toInteger(fields[8], h.gaps) ||
-        !toInteger(fields[9], h.score))
+    if (!ToInteger(fields[1], row.subjectLength) || !ToInteger(fields[2], h.queryFrom) ||
+        !ToInteger(fields[3], h.queryTo) || !ToInteger(fields[4], h.hitFrom) ||
+        !ToInteger(fields[5], h.hitTo) || !ToInteger(fields[6], h.identities) ||
+        !ToInteger(fields[7], h.alignLength) || !ToInteger(fields[8], h.gaps) ||
+        !ToInteger(fields[9], h.score)) {
         return false;
+    }
     h.minusStrand = h.hitFrom > h.hitTo;
     h.querySeq = std::move(fields[10]);
     h.hitSeq = std::move(fields[11]);
@@ -58,15 +60,16 @@ bool TabularReader::parse(const std::string& line, TabularRow& row) {
            static_cast<int64_t>(h.querySeq.size()) == h.alignLength;
 }
 
-void TabularReader::read(std::istream& in, const QueryHandler& onQuery) {
+void TabularReader::Read(std::istream& in, const QueryHandler& onQuery) {
     std::vector<TabularRow> rows;
     std::vector<bool> seen;
     std::string line;
     const auto flush = [&] {
         if (rows.empty()) return;
         const size_t query = rows.front().query;
-        if (query < seen.size() && seen[query])
+        if (query < seen.size() && seen[query]) {
             throw std::runtime_error("blastn's rows of one query are not together");
+        }
         if (query >= seen.size()) seen.resize(query + 1, false);
         seen[query] = true;
         onQuery(query, rows);
@@ -75,9 +78,10 @@ void TabularReader::read(std::istream& in, const QueryHandler& onQuery) {
     while (std::getline(in, line)) {
         if (line.empty()) continue;
         TabularRow row;
-        if (!parse(line, row))
+        if (!Parse(line, row)) {
             throw std::runtime_error("blastn wrote a line that is not an alignment: " +
                                      line.substr(0, 80));
+        }
         if (!rows.empty() && rows.front().query != row.query) flush();
         rows.push_back(std::move(row));
     }

@@ -29,16 +29,16 @@ public:
     static const char* const kFormat;
 
     // The query id the fast path gives the n-th query of a search ("q<n>").
-    static std::string queryId(size_t n);
+    static std::string QueryId(size_t n);
 
     // Calls onQuery once per query that has alignments, in the order of the output, with its
     // rows in order. Throws std::runtime_error when a line is not such a row or the rows of a
     // query are not together.
     using QueryHandler = std::function<void(size_t query, std::vector<TabularRow>& rows)>;
-    static void read(std::istream& in, const QueryHandler& onQuery);
+    static void Read(std::istream& in, const QueryHandler& onQuery);
 
     // One line; false when it is not a row of kFormat.
-    static bool parse(const std::string& line, TabularRow& row);
+    static bool Parse(const std::string& line, TabularRow& row);
 };
 
 }  // namespace blastall

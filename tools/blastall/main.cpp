@@ -66,7 +66,7 @@ const char* const kHelp =
     "once and kept in $XDG_CACHE_HOME/pembrask/blastn-version (~/.cache when unset) until\n"
     "that blastn file changes.\n";
 
-int fail(const std::string& message, int status = 1) {
+int Fail(const std::string& message, int status = 1) {
     std::cerr << "blastall: " << message << "\n";
     return status;
 }
@@ -76,12 +76,12 @@ int fail(const std::string& message, int status = 1) {
 constexpr size_t kFewestForFastPath = 32;
 
 // An environment variable that is set to something other than "" or "0".
-std::string setting(const char* name) {
+std::string Setting(const char* name) {
     const char* value = std::getenv(name);
     return value && *value && std::string(value) != "0" ? value : "";
 }
 
-std::string blastnVersion(const std::string& blastn) {
+std::string BlastnVersion(const std::string& blastn) {
     return CachedVersion(blastn, DefaultVersionCacheFile(), [&blastn] {
         pembrask::ChildOptions child;
         child.ownProcessGroup = false;
@@ -93,7 +93,7 @@ std::string blastnVersion(const std::string& blastn) {
 }
 
 // Processor time and peak memory of this program and of its blastn runs, for the log.
-std::string resourceUse() {
+std::string ResourceUse() {
     rusage self{}, children{};
     getrusage(RUSAGE_SELF, &self);
     getrusage(RUSAGE_CHILDREN, &children);
@@ -112,37 +112,39 @@ std::string resourceUse() {
 
 // Searches the records by the fast path when it applies, else one at a time, and says which
 // on standard error when asked to.
-void search(const std::string& blastn, const LegacyOptions& options,
+void Search(const std::string& blastn, const LegacyOptions& options,
             const std::vector<QueryRecord>& records, std::ostream& report) {
-    const std::string log = setting("PEMBRASK_BLASTALL_LOG");
+    const std::string log = Setting("PEMBRASK_BLASTALL_LOG");
     std::string why;
     std::unique_ptr<FastPathRunner> fast;
-    if (!setting("PEMBRASK_EXACT").empty()) {
+    if (!Setting("PEMBRASK_EXACT").empty()) {
         why = "PEMBRASK_EXACT is set";
     } else if (records.size() < kFewestForFastPath) {
         why = "fewer than " + std::to_string(kFewestForFastPath) + " queries";
     } else {
-        why = FastPathGuard::refusal(blastnVersion(blastn), options);
-        if (why.empty()) fast = FastPathRunner::open(blastn, options, "BLASTN 2.12.0+", why);
+        why = FastPathGuard::Refusal(BlastnVersion(blastn), options);
+        if (why.empty()) fast = FastPathRunner::Open(blastn, options, "BLASTN 2.12.0+", why);
     }
     if (!fast) {
-        if (!log.empty())
+        if (!log.empty()) {
             std::cerr << "blastall: one query at a time (" << why << "): " << records.size()
                       << " queries\n";
-        SearchRunner(blastn, options).run(records, report);
-        if (!log.empty()) std::cerr << "blastall: " << resourceUse() << "\n";
+        }
+        SearchRunner(blastn, options).Run(records, report);
+        if (!log.empty()) std::cerr << "blastall: " << ResourceUse() << "\n";
         return;
     }
     const auto onAlone = [&](const std::string& title, const std::string& reason) {
         if (log == "queries") std::cerr << "blastall: alone: " << title << ": " << reason << "\n";
     };
-    const FastPathRunner::Tally t = fast->run(records, report, onAlone);
-    if (!log.empty())
+    const FastPathRunner::Tally t = fast->Run(records, report, onAlone);
+    if (!log.empty()) {
         std::cerr << "blastall: fast path: " << t.queries << " queries, " << t.concatenated
                   << " from the concatenated search, " << t.flagged
                   << " flagged and searched alone, " << t.ineligible
                   << " searched alone without trying\n"
-                  << "blastall: " << resourceUse() << "\n";
+                  << "blastall: " << ResourceUse() << "\n";
+    }
 }
 
 }  // namespace
@@ -157,44 +159,46 @@ int main(int argc, char** argv) {
     }
     LegacyOptions options;
     try {
-        options = LegacyOptions::parse(args);
+        options = LegacyOptions::Parse(args);
     } catch (const std::invalid_argument& e) {
-        return fail(e.what());
+        return Fail(e.what());
     }
 
     const std::string blastn = pembrask::LocateProgram("blastn");
-    if (blastn.empty())
-        return fail("blastn (BLAST+) was found neither beside this program nor on PATH");
+    if (blastn.empty()) {
+        return Fail("blastn (BLAST+) was found neither beside this program nor on PATH");
+    }
 
     std::string queryText;
     if (options.queryFile == "stdin") {
         queryText.assign(std::istreambuf_iterator<char>(std::cin), {});
-    } else if (!QueryFile::read(options.queryFile, queryText)) {
-        return fail("cannot read the query file \"" + options.queryFile + "\"");
+    } else if (!QueryFile::Read(options.queryFile, queryText)) {
+        return Fail("cannot read the query file \"" + options.queryFile + "\"");
     }
-    const std::vector<QueryRecord> records = QueryFile::split(queryText);
+    const std::vector<QueryRecord> records = QueryFile::Split(queryText);
     queryText = std::string();
 
     if (options.reportFile == "stdout") {
         try {
-            search(blastn, options, records, std::cout);
+            Search(blastn, options, records, std::cout);
         } catch (const SearchError& e) {
             std::cout.flush();
-            return fail(e.what(), e.status());
+            return Fail(e.what(), e.Status());
         }
-        return std::cout.flush() ? 0 : fail("cannot write the report");
+        return std::cout.flush() ? 0 : Fail("cannot write the report");
     }
     // A report that could not be finished is removed: a reader never sees half of one.
     std::ofstream out(options.reportFile, std::ios::binary | std::ios::trunc);
-    if (!out) return fail("cannot write the report file \"" + options.reportFile + "\"");
+    if (!out) return Fail("cannot write the report file \"" + options.reportFile + "\"");
     try {
-        search(blastn, options, records, out);
-        if (!out.flush())
+        Search(blastn, options, records, out);
+        if (!out.flush()) {
             throw SearchError("cannot write the report file \"" + options.reportFile + "\"", 1);
+        }
     } catch (const SearchError& e) {
         out.close();
         std::remove(options.reportFile.c_str());
-        return fail(e.what(), e.status());
+        return Fail(e.what(), e.Status());
     }
     return 0;
 }
