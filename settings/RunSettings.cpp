@@ -100,6 +100,8 @@ bool RunSettings::operator==(const RunSettings& other) const {
     return true;
 }
 
+// A strand is 0 (all), 1 (plus / plus) or 2 (minus / minus): with any other value no alignment
+// would qualify, and every probe would pass or fail unjudged.
 const std::vector<SettingInfo>& SettingsTable() {
     static const std::vector<SettingInfo> table = {
         Text(kMain, "Input Filename", &RunSettings::InputFilename, "Example/N315_Example.txt")
@@ -117,7 +119,7 @@ const std::vector<SettingInfo>& SettingsTable() {
             .Caption("Percent Matches Allowed 3' Region"),
         Integer(kSpecificity, "Longest Contig Match", &RunSettings::LongestContigMatch, 30)
             .Caption("Percent Longest Contiguous Match"),
-        Integer(kSpecificity, "Strand", &RunSettings::SpecStrand, 1)
+        Integer(kSpecificity, "Strand", &RunSettings::SpecStrand, 1, 0, 2)
             .Caption("Strand Value (Specificity): 0 All, 1 Plus / Plus, 2 Minus / Minus"),
         Integer(kEfficiency, "Total Mismatches", &RunSettings::TotalMismatches, 67)
             .Caption("Percent Total Mismatches Allowed"),
@@ -125,7 +127,7 @@ const std::vector<SettingInfo>& SettingsTable() {
             .Caption("Percent Position on Probe of the Last Allowed Mismatch (3' end)"),
         Integer(kEfficiency, "Probe Pos Mismatches", &RunSettings::ProbePosMismatches, 0)
             .Caption("Percent Mismatches Allowed in this Region"),
-        Integer(kEfficiency, "Strand", &RunSettings::EffStrand, 1)
+        Integer(kEfficiency, "Strand", &RunSettings::EffStrand, 1, 0, 2)
             .Caption("Strand Value (Efficiency): 0 All, 1 Plus / Plus, 2 Minus / Minus"),
         Text(kBlast, "BLAST Location", &RunSettings::BlastLocation, "BLAST/blastall")
             .Caption("Blast Location"),

@@ -8,6 +8,7 @@
 #include "pipeline/search/ClusterSearch.h"
 #include "base/Errors.h"
 #include "base/FileBytes.h"
+#include "pipeline/run/RunChecks.h"
 #include "pipeline/run/SearchJob.h"
 
 namespace pembrask {
@@ -75,6 +76,13 @@ RunEnd ProbeRun::Run() {
         observer_.PhaseChanged(RunPhase::Reading, 0);
         const PreparationProblems problems = PrepareTable(settings_, observer_, prepared_, table_);
         if (!problems.Empty()) throw Error(problems.First());
+        // The results table must not be one of the run's other files either.
+        const std::vector<std::string> clashes = CheckDistinctFiles(
+            {{SettingOf(&RunSettings::InputFilename).caption, settings_.InputFilename},
+             {SettingOf(&RunSettings::OutputFilename).caption, settings_.OutputFilename},
+             {SettingOf(&RunSettings::FailedFilename).caption, settings_.FailedFilename},
+             {"Results table", options_.results}});
+        if (!clashes.empty()) throw Error(clashes.front());
         // Until here no output file has been touched.
         if (options_.resume) {
             ResumeOutputs();

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "pipeline/search/BlastSearch.h"
@@ -55,7 +56,37 @@ void CheckOutputFolder(const RunSettings& settings, std::string RunSettings::*fi
     }
 }
 
+// Where a path leads: its device and inode when the file exists, else the path with its links
+// and "." and ".." resolved as far as it exists.
+std::string Identity(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        return "inode " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+    }
+    std::error_code failed;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(FullPath(path), failed);
+    return "path " + (failed ? FullPath(path) : resolved.string());
+}
+
 }  // namespace
+
+std::vector<std::string> CheckDistinctFiles(const std::vector<RunFile>& files) {
+    std::vector<std::string> problems;
+    std::vector<std::pair<std::string, const RunFile*>> seen;
+    for (const RunFile& file : files) {
+        if (file.path.empty()) continue;
+        const std::string identity = Identity(file.path);
+        for (const auto& [earlier, earlierFile] : seen) {
+            if (earlier == identity) {
+                problems.push_back(file.role + ": " + Quoted(file.path) + " is also the " +
+                                   earlierFile->role + "; every file of a run must be one of its own");
+                break;
+            }
+        }
+        seen.emplace_back(identity, &file);
+    }
+    return problems;
+}
 
 bool DatabaseExists(const std::string& path) {
     for (const char* suffix : {".nal", ".nin", ".00.nin"}) {
@@ -68,6 +99,12 @@ std::vector<std::string> CheckRunPaths(const RunSettings& settings) {
     std::vector<std::string> problems;
     CheckOutputFolder(settings, &RunSettings::OutputFilename, problems);
     if (!settings.Summary) CheckOutputFolder(settings, &RunSettings::FailedFilename, problems);
+    for (std::string& problem : CheckDistinctFiles(
+             {{Caption(&RunSettings::InputFilename), settings.InputFilename},
+              {Caption(&RunSettings::OutputFilename), settings.OutputFilename},
+              {Caption(&RunSettings::FailedFilename), settings.FailedFilename}})) {
+        problems.push_back(std::move(problem));
+    }
 
     const std::string location = settings.BlastLocation;
     const std::string blastCaption = Caption(&RunSettings::BlastLocation);

@@ -11,7 +11,8 @@ namespace pembrask {
 struct RunSettings;
 
 // Each path the settings name for a run, checked as the run will use it:
-// - the folders of the passed-probe and failed-gene files exist and can be written;
+// - the folders of the passed-probe and failed-gene files exist and can be written, and
+//   neither file is the probe table or the other (CheckDistinctFiles);
 // - "Blast Location" is an executable file whose folder can be written (the query and report
 //   files go there);
 // - "Blast Database" names a database that exists, resolved against the BLAST folder as the
@@ -20,6 +21,18 @@ struct RunSettings;
 // Returns one message per problem, naming the setting by its dialog caption and the path;
 // empty when the run can start.
 std::vector<std::string> CheckRunPaths(const RunSettings& settings);
+
+// A file a run reads or writes, and how a message names it.
+struct RunFile {
+    std::string role;  // "Passed Probe Output File"
+    std::string path;
+};
+
+// One message for each file that is an earlier one of the list under another name (the same
+// path, a link to it, or a hard link), since the run would overwrite or mix them: "Failed Gene
+// Output File: "/w/out.txt" is also the Passed Probe Output File; every file of a run must be
+// one of its own". Files without a path are left out.
+std::vector<std::string> CheckDistinctFiles(const std::vector<RunFile>& files);
 
 // Whether a database of that path exists: NAME.nal, NAME.nin or NAME.00.nin.
 bool DatabaseExists(const std::string& path);

@@ -59,7 +59,7 @@ private Q_SLOTS:
     void sheetsHaveTheirCaptionsAndHints();
     void okStoresExactlyWhatChanged();
     void cancelKeepsTheTypedTextForTheNextOpening();
-    void strandOutOfRangeIsClamped();
+    void strandOutOfRangeIsRefused();
     void badNumberIsRefusedWithNothingAssigned_data();
     void badNumberIsRefusedWithNothingAssigned();
     void numbersMayHaveLeadingBlanks();
@@ -231,25 +231,30 @@ void ParametersDialogTest::cancelKeepsTheTypedTextForTheNextOpening() {
     QVERIFY(watcher.Boxes().isEmpty());
 }
 
-void ParametersDialogTest::strandOutOfRangeIsClamped() {
+void ParametersDialogTest::strandOutOfRangeIsRefused() {
+    // A strand outside 0 to 2 would let no alignment qualify: it is refused when the store is
+    // loaded, said so at the start, and the dialog shows and saves the default.
     TempStore temp;
     temp.Put(QStringLiteral("Specificity/Strand"), QStringLiteral("7"));
     temp.Put(QStringLiteral("Efficiency/Strand"), QStringLiteral("-3"));
+    ModalWatcher watcher;
     auto form1 = CreateForms(temp.settings, temp.Store());
+    QCOMPARE(watcher.Boxes().size(), 1);
+    QCOMPARE(watcher.Boxes().first().text,
+             QStringLiteral("'7' is not allowed for 'Strand' (from 0 to 2)\n"
+                            "'-3' is not allowed for 'Strand' (from 0 to 2)"));
     ParametersDialog* dialog = form1->Parameters();
     FIND(specificity, RadioGroup, dialog, widget_names::kSpecificityStrand);
     FIND(sensitivity, RadioGroup, dialog, widget_names::kSensitivityStrand);
-    QCOMPARE(Checked(specificity), QStringLiteral("Minus / Minus (Only)"));
-    QCOMPARE(Checked(sensitivity), QString());
+    QCOMPARE(Checked(specificity), QStringLiteral("Plus / Plus (Only)"));
+    QCOMPARE(Checked(sensitivity), QStringLiteral("Plus / Plus (Only)"));
 
     dialog->show();
     QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)), Qt::LeftButton);
-    QCOMPARE(temp.settings.SpecStrand, 2);
-    QCOMPARE(temp.settings.EffStrand, -1);
-    QCOMPARE(temp.Stored().value(QStringLiteral("Software/Pembrask/Specificity/Strand")),
-             QStringLiteral("2"));
-    QCOMPARE(temp.Stored().value(QStringLiteral("Software/Pembrask/Efficiency/Strand")),
-             QStringLiteral("-1"));
+    QCOMPARE(temp.settings.SpecStrand, 1);
+    QCOMPARE(temp.settings.EffStrand, 1);
+    QVERIFY(!temp.Stored().contains(QStringLiteral("Software/Pembrask/Specificity/Strand")));
+    QVERIFY(!temp.Stored().contains(QStringLiteral("Software/Pembrask/Efficiency/Strand")));
 }
 
 void ParametersDialogTest::badNumberIsRefusedWithNothingAssigned_data() {

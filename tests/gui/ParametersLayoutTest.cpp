@@ -193,9 +193,6 @@ void ParametersLayoutTest::strandGroupIsOneTabStopAtItsCheckedItem_data() {
     QTest::addRow("efficiency minus") << ObjectName(widget_names::kSensitivityStrand) << ObjectName(widget_names::kProbePosMismatchesEdit)
                                       << QStringLiteral("Efficiency/Strand") << QStringLiteral("2")
                                       << QStringLiteral("Minus / Minus (Only)");
-    QTest::addRow("efficiency none")
-        << ObjectName(widget_names::kSensitivityStrand) << ObjectName(widget_names::kProbePosMismatchesEdit)
-        << QStringLiteral("Efficiency/Strand") << QStringLiteral("-1") << QStringLiteral("All");
 }
 
 void ParametersLayoutTest::strandGroupIsOneTabStopAtItsCheckedItem() {
@@ -234,7 +231,7 @@ void ParametersLayoutTest::strandGroupIsOneTabStopAtItsCheckedItem() {
     const int above = qMax(0, index - 1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Item(radios, items[above])));
-    QCOMPARE(radios->ItemIndex(), index < 0 ? -1 : above);
+    QCOMPARE(radios->ItemIndex(), above);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Item(radios, items[above])));

@@ -91,6 +91,18 @@ TEST_F(RunFaultTest, AMissingProgramStopsTheRunBeforeAnyOutputIsTouched) {
     EXPECT_EQ(Run().PassesDone(), 0);
 }
 
+TEST_F(RunFaultTest, AResultsTableThatIsTheProbeTableIsRefusedBeforeAnythingIsWritten) {
+    UseFake("no-hits");
+    RunOptions options;
+    options.results = settings.InputFilename;
+    run = std::make_unique<ProbeRun>(settings, observer, options);
+    EXPECT_EQ(RunForError(), "Results table: \"" + settings.InputFilename +
+                                 "\" is also the Array Designer Output File; every file of a "
+                                 "run must be one of its own");
+    EXPECT_EQ(ReadAll(settings.InputFilename), kTable);
+    EXPECT_FALSE(std::filesystem::exists(settings.OutputFilename));
+}
+
 TEST_F(RunFaultTest, AnUnreadableReportFailsItsProbeInsteadOfLoopingForever) {
     UseFake("unreadable");
     EXPECT_EQ(RunForError(), "");

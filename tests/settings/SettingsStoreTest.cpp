@@ -177,9 +177,10 @@ TEST_F(SettingsStoreTest, StoredValuesAreTakenAsTheyAre) {
         "Pembrask\\Summary=7\n");
     std::vector<std::string> errors;
     RunSettings s = Load(&errors);
-    EXPECT_TRUE(errors.empty());
+    // A strand beyond 0 to 2 is refused: no alignment would qualify.
+    EXPECT_EQ(errors, std::vector<std::string>{"'5' is not allowed for 'Strand' (from 0 to 2)"});
     EXPECT_EQ(s.BlastDataLib, "");  // a stored empty path is not the default
-    EXPECT_EQ(s.SpecStrand, 5);     // no range check
+    EXPECT_EQ(s.SpecStrand, 1);
     EXPECT_EQ(s.EffProbePos, 40);
     EXPECT_EQ(s.SpecProbePos, 33);  // the other "Probe Pos" is independent
     EXPECT_TRUE(s.Summary);         // any nonzero number is on
@@ -345,6 +346,8 @@ TEST(SettingOverrides, KeysNameTheValueAndItsGroup) {
     EXPECT_NE(ApplySettingOverride(s, "Specificity/Probe Pos=forty"), "");
     EXPECT_NE(ApplySettingOverride(s, "Summary=on"), "");
     EXPECT_NE(ApplySettingOverride(s, "Summary"), "");
+    EXPECT_EQ(ApplySettingOverride(s, "Specificity/Strand=7"),
+              "'7' is not allowed for 'Specificity/Strand' (from 0 to 2)");
     EXPECT_EQ(s, before);
 }
 

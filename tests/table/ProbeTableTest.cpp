@@ -349,6 +349,19 @@ TEST_F(PreparationTest, EveryReasonARunCannotStartIsFound) {
          [this] { std::filesystem::resize_file(File("in.txt"), 2147483648u); },
          "The probe table \"" + File("in.txt") +
              "\" has 2147483648 bytes, more than the 2147483647 a run can check"},
+        {"the passed-probe file is the probe table", good,
+         [this] { settings.OutputFilename = File("in.txt"); },
+         "Passed Probe Output File: \"" + File("in.txt") +
+             "\" is also the Array Designer Output File; every file of a run must be one of its "
+             "own"},
+        {"the failed-gene file is the passed-probe file through a link", good,
+         [this] {
+             std::filesystem::create_directory_symlink(dir.path().toStdString(), File("link"));
+             settings.FailedFilename = File("link/passed.txt");
+         },
+         "Failed Gene Output File: \"" + File("link/passed.txt") +
+             "\" is also the Passed Probe Output File; every file of a run must be one of its "
+             "own"},
         {"an output folder that does not exist", good,
          [this] { settings.FailedFilename = File("gone/failed.txt"); },
          "Failed Gene Output File: the folder \"" + File("gone") + "\" of \"" +
