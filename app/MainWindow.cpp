@@ -20,15 +20,15 @@
 #include <climits>
 
 #include "app/ErrorBox.h"
-#include "app/ResultTreeItem.h"
 #include "app/ParametersDialog.h"
 #include "app/ResultTreeDelegate.h"
+#include "app/ResultTreeItem.h"
 #include "app/ResultTreeView.h"
 #include "app/WidgetNames.h"
-#include "settings/SettingsStore.h"
 #include "base/Errors.h"
 #include "pipeline/run/RunJournal.h"
 #include "pipeline/run/RunTexts.h"
+#include "settings/SettingsStore.h"
 
 namespace {
 
@@ -125,7 +125,8 @@ void MainWindow::BuildPanel() {
     // Wide enough for the longest phase and detail texts, so the bar does not jump.
     phaseLabel_->setMinimumWidth(
         fontMetrics().horizontalAdvance(QStringLiteral("Number of Input to Blast")));
-    phaseDetailLabel_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("[99999/99999]")));
+    phaseDetailLabel_->setMinimumWidth(
+        fontMetrics().horizontalAdvance(QStringLiteral("[99999/99999]")));
     progressRow->addWidget(phaseLabel_);
     progressRow->addWidget(phaseDetailLabel_);
     progressRow->addWidget(progressBar_);
@@ -145,8 +146,7 @@ void MainWindow::BuildTree() {
     // Every row is one line of text; telling the view so spares it measuring 100,000 rows.
     tree_->setUniformRowHeights(true);
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
-    tree_->setEditTriggers(QAbstractItemView::SelectedClicked |
-                               QAbstractItemView::EditKeyPressed);
+    tree_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     setTabOrder(runButton_, tree_);
 }
 
@@ -190,8 +190,7 @@ void MainWindow::ConnectAndLoadSettings() {
     // already. What is left: the tree's handlers, then the settings.
     treeDelegate_ = new ResultTreeDelegate(tree_);
     tree_->setItemDelegate(treeDelegate_);
-    connect(tree_, &QTreeWidget::itemSelectionChanged, this,
-            &MainWindow::ShowSelectedStatus);
+    connect(tree_, &QTreeWidget::itemSelectionChanged, this, &MainWindow::ShowSelectedStatus);
     treeView_ = std::make_unique<ResultTreeView>(tree_);
     presenter_ = new RunPresenter(this, [this](const RunSnapshot& shown) { ShowRun(shown); });
     connect(runButton_, &QPushButton::clicked, this, &MainWindow::StartRun);
@@ -209,7 +208,6 @@ void MainWindow::ConnectAndLoadSettings() {
         ShowErrorBox(this, message);
     }
 }
-
 
 void MainWindow::OpenParameters() {
     if (!parametersDialog_ || !optionsMenu_->isEnabled()) return;
@@ -283,7 +281,7 @@ void MainWindow::ToggleSearchPriority() {
     if (!running_ || !searchingShown_) return;
     searchesSlowed_ = !searchesSlowed_;
     run_->SetChildPriority(searchesSlowed_ ? pembrask::ChildPriority::NicePlus10
-                                        : pembrask::ChildPriority::SameNice);
+                                           : pembrask::ChildPriority::SameNice);
     speedButton_->setText(searchesSlowed_ ? QStringLiteral("Faster") : QStringLiteral("Slower"));
 }
 
@@ -331,7 +329,8 @@ void MainWindow::ShowRun(const RunSnapshot& shown) {
             ShowProgress(shown.pass.passSize, shown.pass.dispatched);
             if (!searchingShown_ && !shown.ended) {
                 searchingShown_ = true;
-                for (QLabel* label : {passLabel_, rateLabel_, phaseLabel_, phaseDetailLabel_}) label->setVisible(true);
+                for (QLabel* label : {passLabel_, rateLabel_, phaseLabel_, phaseDetailLabel_})
+                    label->setVisible(true);
                 speedButton_->setText(QStringLiteral("Slower"));
                 speedButton_->setEnabled(true);
                 stopButton_->setEnabled(true);
@@ -365,7 +364,8 @@ void MainWindow::ShowRun(const RunSnapshot& shown) {
 
 void MainWindow::EndRun(const pembrask::RunEnd& end) {
     progressBar_->setVisible(false);
-    for (QLabel* label : {phaseLabel_, phaseDetailLabel_, passLabel_, rateLabel_}) label->setVisible(false);
+    for (QLabel* label : {phaseLabel_, phaseDetailLabel_, passLabel_, rateLabel_})
+        label->setVisible(false);
     stopButton_->setEnabled(false);
     speedButton_->setText(QStringLiteral("Start"));
     speedButton_->setEnabled(false);

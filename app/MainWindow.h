@@ -29,7 +29,6 @@ class ResultTreeDelegate;
 class ResultTreeView;
 class ResultTreeView;
 
-
 class MainWindow : public QMainWindow {
     Q_OBJECT
 

@@ -16,9 +16,9 @@
 #include <algorithm>
 
 #include "app/ErrorBox.h"
-#include "base/Int32.h"
 #include "app/RadioGroup.h"
 #include "app/WidgetNames.h"
+#include "base/Int32.h"
 #include "settings/SettingsStore.h"
 
 using pembrask::RunSettings;
@@ -205,15 +205,16 @@ void ParametersDialog::BuildGeneralTab() {
         void (ParametersDialog::*click)();
     };
     const Row rows[] = {
-        {widget_names::kOutputFileLabel, "Output Filename", outputFileEdit_, widget_names::kOutputFileBrowse,
-         &ParametersDialog::BrowseOutputFile},
-        {widget_names::kProbeTableLabel, "Input Filename", probeTableEdit_, widget_names::kProbeTableBrowse, &ParametersDialog::BrowseProbeTable},
-        {widget_names::kFailedFileLabel, "Failed Filename", failedFileEdit_, widget_names::kFailedFileBrowse, &ParametersDialog::BrowseFailedFile},
+        {widget_names::kOutputFileLabel, "Output Filename", outputFileEdit_,
+         widget_names::kOutputFileBrowse, &ParametersDialog::BrowseOutputFile},
+        {widget_names::kProbeTableLabel, "Input Filename", probeTableEdit_,
+         widget_names::kProbeTableBrowse, &ParametersDialog::BrowseProbeTable},
+        {widget_names::kFailedFileLabel, "Failed Filename", failedFileEdit_,
+         widget_names::kFailedFileBrowse, &ParametersDialog::BrowseFailedFile},
     };
     int line = 0;
     for (const Row& row : rows) {
-        grid->addWidget(NewLabel(row.label, CaptionOf(row.setting), generalPage_), line++,
-                        0, 1, 2);
+        grid->addWidget(NewLabel(row.label, CaptionOf(row.setting), generalPage_), line++, 0, 1, 2);
         grid->addWidget(row.edit, line, 0);
         QToolButton* browse = NewBrowseButton(row.button, generalPage_);
         connect(browse, &QToolButton::clicked, this, row.click);
@@ -228,34 +229,34 @@ void ParametersDialog::BuildSpecificityTab() {
     specificityPage_ = new QWidget;
     specificityPage_->setObjectName(QString::fromLatin1(widget_names::kSpecificityPage));
     fiveEndMatchesEdit_ = NewNumberField(widget_names::kFiveEndMatchesEdit, specificityPage_);
-    specificityProbePosEdit_ = NewNumberField(widget_names::kSpecificityProbePosEdit, specificityPage_);
+    specificityProbePosEdit_ =
+        NewNumberField(widget_names::kSpecificityProbePosEdit, specificityPage_);
     threeEndMatchesEdit_ = NewNumberField(widget_names::kThreeEndMatchesEdit, specificityPage_);
     longestContigEdit_ = NewNumberField(widget_names::kLongestContigEdit, specificityPage_);
-    specificityStrand_ = new RadioGroup(QStringLiteral("Strand Value"), StrandItems(), specificityPage_);
+    specificityStrand_ =
+        new RadioGroup(QStringLiteral("Strand Value"), StrandItems(), specificityPage_);
     specificityStrand_->setObjectName(QString::fromLatin1(widget_names::kSpecificityStrand));
 
     auto* grid = new QGridLayout(specificityPage_);
     grid->setContentsMargins(qRound(24 * scale_), 12, qRound(24 * scale_), 12);
     grid->setVerticalSpacing(12);
     grid->setColumnMinimumWidth(0, qRound(175 * scale_));
-    grid->addWidget(
-        NewLabel(widget_names::kFiveEndMatchesLabel, CaptionOf("Specificity/5' End Matches"), specificityPage_), 0,
-        0);
+    grid->addWidget(NewLabel(widget_names::kFiveEndMatchesLabel,
+                             CaptionOf("Specificity/5' End Matches"), specificityPage_),
+                    0, 0);
     grid->addWidget(fiveEndMatchesEdit_, 0, 1);
-    QLabel* label5 = NewLabel(
-        widget_names::kSpecificityProbePosLabel,
-        CaptionOf("Specificity/Probe Pos"),
-        specificityPage_);
+    QLabel* label5 = NewLabel(widget_names::kSpecificityProbePosLabel,
+                              CaptionOf("Specificity/Probe Pos"), specificityPage_);
     label5->setWordWrap(true);
     grid->addWidget(label5, 1, 0);
     grid->addWidget(specificityProbePosEdit_, 1, 1);
-    grid->addWidget(
-        NewLabel(widget_names::kThreeEndMatchesLabel, CaptionOf("Specificity/3' End Matches"), specificityPage_), 2,
-        0);
+    grid->addWidget(NewLabel(widget_names::kThreeEndMatchesLabel,
+                             CaptionOf("Specificity/3' End Matches"), specificityPage_),
+                    2, 0);
     grid->addWidget(threeEndMatchesEdit_, 2, 1);
-    grid->addWidget(
-        NewLabel(widget_names::kLongestContigLabel, CaptionOf("Specificity/Longest Contig Match"), specificityPage_), 3,
-        0);
+    grid->addWidget(NewLabel(widget_names::kLongestContigLabel,
+                             CaptionOf("Specificity/Longest Contig Match"), specificityPage_),
+                    3, 0);
     grid->addWidget(longestContigEdit_, 3, 1);
     grid->addWidget(specificityStrand_, 4, 0, 1, 2);
     grid->setRowStretch(5, 1);
@@ -265,28 +266,30 @@ void ParametersDialog::BuildSensitivityTab() {
     sensitivityPage_ = new QWidget;
     sensitivityPage_->setObjectName(QString::fromLatin1(widget_names::kSensitivityPage));
     totalMismatchesEdit_ = NewNumberField(widget_names::kTotalMismatchesEdit, sensitivityPage_);
-    sensitivityProbePosEdit_ = NewNumberField(widget_names::kSensitivityProbePosEdit, sensitivityPage_);
-    probePosMismatchesEdit_ = NewNumberField(widget_names::kProbePosMismatchesEdit, sensitivityPage_);
-    sensitivityStrand_ = new RadioGroup(QStringLiteral("Strand Value"), StrandItems(), sensitivityPage_);
+    sensitivityProbePosEdit_ =
+        NewNumberField(widget_names::kSensitivityProbePosEdit, sensitivityPage_);
+    probePosMismatchesEdit_ =
+        NewNumberField(widget_names::kProbePosMismatchesEdit, sensitivityPage_);
+    sensitivityStrand_ =
+        new RadioGroup(QStringLiteral("Strand Value"), StrandItems(), sensitivityPage_);
     sensitivityStrand_->setObjectName(QString::fromLatin1(widget_names::kSensitivityStrand));
 
     auto* grid = new QGridLayout(sensitivityPage_);
     grid->setContentsMargins(qRound(16 * scale_), 12, qRound(16 * scale_), 12);
     grid->setVerticalSpacing(18);
     grid->setColumnMinimumWidth(0, qRound(166 * scale_));
-    grid->addWidget(
-        NewLabel(widget_names::kTotalMismatchesLabel, CaptionOf("Efficiency/Total Mismatches"), sensitivityPage_), 0,
-        0);
+    grid->addWidget(NewLabel(widget_names::kTotalMismatchesLabel,
+                             CaptionOf("Efficiency/Total Mismatches"), sensitivityPage_),
+                    0, 0);
     grid->addWidget(totalMismatchesEdit_, 0, 1);
-    QLabel* label4 = NewLabel(
-        widget_names::kSensitivityProbePosLabel, CaptionOf("Efficiency/Probe Pos"),
-        sensitivityPage_);
+    QLabel* label4 = NewLabel(widget_names::kSensitivityProbePosLabel,
+                              CaptionOf("Efficiency/Probe Pos"), sensitivityPage_);
     label4->setWordWrap(true);
     grid->addWidget(label4, 1, 0);
     grid->addWidget(sensitivityProbePosEdit_, 1, 1);
     // One line, however narrow the column: the column widens to hold it.
-    grid->addWidget(NewLabel(widget_names::kProbePosMismatchesLabel, CaptionOf("Efficiency/Probe Pos Mismatches"),
-                             sensitivityPage_),
+    grid->addWidget(NewLabel(widget_names::kProbePosMismatchesLabel,
+                             CaptionOf("Efficiency/Probe Pos Mismatches"), sensitivityPage_),
                     2, 0);
     grid->addWidget(probePosMismatchesEdit_, 2, 1);
     grid->addWidget(sensitivityStrand_, 3, 0, 1, 2);
@@ -306,7 +309,8 @@ void ParametersDialog::BuildBlastTab() {
     connect(browse, &QToolButton::clicked, this, &ParametersDialog::BrowseBlastLocation);
 
     probesPerSearchEdit_ = NewNumberField(widget_names::kProbesPerSearchEdit, blastPage_, 100000);
-    concurrentSearchesEdit_ = NewNumberField(widget_names::kConcurrentSearchesEdit, blastPage_, 100000);  // as wide as the one above
+    concurrentSearchesEdit_ = NewNumberField(widget_names::kConcurrentSearchesEdit, blastPage_,
+                                             100000);  // as wide as the one above
     clusterCombo_ = new QComboBox(blastPage_);
     clusterCombo_->setObjectName(QString::fromLatin1(widget_names::kClusterCombo));
     clusterCombo_->addItem(QStringLiteral("This machine"), QString());
@@ -348,7 +352,8 @@ void ParametersDialog::BuildBlastTab() {
     grid->addWidget(clusterCombo_, 7, 1, 1, 2);
     clusterOptionsLabel_ = caption(widget_names::kClusterOptionsLabel, "BLAST/Cluster Options", 8);
     grid->addWidget(clusterOptionsEdit_, 8, 1, 1, 2);
-    connect(clusterCombo_, &QComboBox::currentIndexChanged, this, &ParametersDialog::ClusterChanged);
+    connect(clusterCombo_, &QComboBox::currentIndexChanged, this,
+            &ParametersDialog::ClusterChanged);
 }
 
 void ParametersDialog::ClusterChanged() {
@@ -496,7 +501,8 @@ void ParametersDialog::AcceptEdits() {
     accept();
 }
 
-void ParametersDialog::Browse(QLineEdit* field, QFileDialog::AcceptMode mode, const QString& dialogName) {
+void ParametersDialog::Browse(QLineEdit* field, QFileDialog::AcceptMode mode,
+                              const QString& dialogName) {
     QFileDialog dialog(this);
     dialog.setObjectName(dialogName);
     dialog.setAcceptMode(mode);
@@ -512,17 +518,21 @@ void ParametersDialog::Browse(QLineEdit* field, QFileDialog::AcceptMode mode, co
 }
 
 void ParametersDialog::BrowseOutputFile() {
-    Browse(outputFileEdit_, QFileDialog::AcceptSave, QString::fromLatin1(widget_names::kSaveFileDialog));
+    Browse(outputFileEdit_, QFileDialog::AcceptSave,
+           QString::fromLatin1(widget_names::kSaveFileDialog));
 }
 
 void ParametersDialog::BrowseProbeTable() {
-    Browse(probeTableEdit_, QFileDialog::AcceptOpen, QString::fromLatin1(widget_names::kOpenFileDialog));
+    Browse(probeTableEdit_, QFileDialog::AcceptOpen,
+           QString::fromLatin1(widget_names::kOpenFileDialog));
 }
 
 void ParametersDialog::BrowseFailedFile() {
-    Browse(failedFileEdit_, QFileDialog::AcceptSave, QString::fromLatin1(widget_names::kSaveFileDialog));
+    Browse(failedFileEdit_, QFileDialog::AcceptSave,
+           QString::fromLatin1(widget_names::kSaveFileDialog));
 }
 
 void ParametersDialog::BrowseBlastLocation() {
-    Browse(blastLocationEdit_, QFileDialog::AcceptOpen, QString::fromLatin1(widget_names::kOpenFileDialog));
+    Browse(blastLocationEdit_, QFileDialog::AcceptOpen,
+           QString::fromLatin1(widget_names::kOpenFileDialog));
 }

@@ -15,7 +15,7 @@ namespace {
 // A gene's display state as its probes have come out: green once one passed, red once all
 // failed, black while some are still to judge.
 void SettleGene(NodeMark& gene) {
-    gene.state = gene.passed                 ? DisplayState::Passed
+    gene.state = gene.passed                  ? DisplayState::Passed
                  : gene.judged == gene.probes ? DisplayState::Failed
                                               : DisplayState::NotRun;
 }
@@ -41,9 +41,8 @@ BuiltTree::~BuiltTree() {
     qDeleteAll(roots);
 }
 
-std::unique_ptr<BuiltTree> ResultTreeView::Build(
-    const std::vector<pembrask::ProbeRecord>& records,
-    const std::function<void(int64_t)>& genesBuilt) {
+std::unique_ptr<BuiltTree> ResultTreeView::Build(const std::vector<pembrask::ProbeRecord>& records,
+                                                 const std::function<void(int64_t)>& genesBuilt) {
     auto built = std::make_unique<BuiltTree>();
     // The genes in the order they first appear, each with its probes in table order.
     std::unordered_map<std::string, size_t> geneIndex;

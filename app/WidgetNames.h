@@ -9,12 +9,12 @@ namespace widget_names {
 // The main window.
 inline constexpr char kMainWindow[] = "Form1";
 inline constexpr char kRunPanel[] = "Panel1";
-inline constexpr char kRunButton[] = "Button4";      // "Run"
-inline constexpr char kSpeedButton[] = "Button3";    // "Start", "Slower"/"Faster" in a run
-inline constexpr char kStopButton[] = "Button2";     // "Stop"
-inline constexpr char kPassLabel[] = "Label1";       // "Loop 2"
-inline constexpr char kRateLabel[] = "Label2";       // "3.50 blast/s"
-inline constexpr char kPhaseLabel[] = "Label3";      // "Reading Input File", ...
+inline constexpr char kRunButton[] = "Button4";        // "Run"
+inline constexpr char kSpeedButton[] = "Button3";      // "Start", "Slower"/"Faster" in a run
+inline constexpr char kStopButton[] = "Button2";       // "Stop"
+inline constexpr char kPassLabel[] = "Label1";         // "Loop 2"
+inline constexpr char kRateLabel[] = "Label2";         // "3.50 blast/s"
+inline constexpr char kPhaseLabel[] = "Label3";        // "Reading Input File", ...
 inline constexpr char kPhaseDetailLabel[] = "Label4";  // "[17/120]", ...
 inline constexpr char kProgressBar[] = "ProgressBar1";
 inline constexpr char kResultTree[] = "TreeView1";

@@ -1,7 +1,8 @@
 #pragma once
 
 // An output file written line by line, straight to the file (no buffer to lose), which tells
-// when a write fails instead of dropping the line.
+// when a write fails instead of dropping the line. While open it holds the file's advisory
+// lock (flock), so that a second run into the same file is refused instead of mixing lines.
 
 #include <string>
 

@@ -6,7 +6,9 @@ namespace pembrask {
 
 namespace {
 
-bool Ignorable(unsigned char c) { return c == '-' || c == '\''; }
+bool Ignorable(unsigned char c) {
+    return c == '-' || c == '\'';
+}
 
 // Primary weight: symbols (in byte order) before digits before letters, case folded.
 int Weight(unsigned char c) {
@@ -40,7 +42,8 @@ int CompareSkipping(const std::string& a, const std::string& b, WeightOf weight)
 int WordSortCompare(const std::string& a, const std::string& b) {
     if (int c = CompareSkipping(a, b, Weight)) return c;
     // Same letters: the first difference in case decides, lower case first.
-    if (int c = CompareSkipping(a, b, [](unsigned char ch) { return IsLower(static_cast<char>(ch)) ? 0 : 1; })) {
+    if (int c = CompareSkipping(
+            a, b, [](unsigned char ch) { return IsLower(static_cast<char>(ch)) ? 0 : 1; })) {
         return c;
     }
     // Equal but for hyphens and apostrophes: the name with fewer of them comes first, then the

@@ -3,12 +3,12 @@
 
 #include <ostream>
 
-#include "cli/Cli.h"
 #include "base/Errors.h"
-#include "pipeline/table/GeneTable.h"
-#include "pipeline/table/ProbeTable.h"
+#include "cli/Cli.h"
 #include "pipeline/run/RunChecks.h"
 #include "pipeline/run/RunObserver.h"
+#include "pipeline/table/GeneTable.h"
+#include "pipeline/table/ProbeTable.h"
 
 namespace pembrask::cli {
 

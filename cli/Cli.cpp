@@ -24,11 +24,7 @@ extern const Command kRunCommand;
 
 const std::vector<const Command*>& Commands() {
     static const std::vector<const Command*> commands = {
-        &kCheckCommand,
-        &kExplainCommand,
-        &kInitCommand,
-        &kMakeDbCommand,
-        &kRunCommand,
+        &kCheckCommand, &kExplainCommand, &kInitCommand, &kMakeDbCommand, &kRunCommand,
     };
     return commands;
 }

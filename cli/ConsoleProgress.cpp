@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "pipeline/table/ProbeTable.h"
 #include "pipeline/run/RunTexts.h"
+#include "pipeline/table/ProbeTable.h"
 
 namespace pembrask::cli {
 

@@ -19,8 +19,7 @@ public:
 
     void PhaseChanged(RunPhase phase, int64_t total) override;
     // The table's skipped lines and warnings, one line each up to 20, then their count.
-    void TablePrepared(const std::vector<ProbeRecord>& records,
-                       const TableSummary& table) override;
+    void TablePrepared(const std::vector<ProbeRecord>& records, const TableSummary& table) override;
     void PassProgressed(const PassProgress& progress) override;
     void RateMeasured(double probesPerSecond) override;
     void CountsChanged(int32_t passedGenes, int32_t failedGenes) override;

@@ -5,15 +5,15 @@
 #include <ostream>
 #include <sstream>
 
+#include "base/Errors.h"
 #include "base/Int32.h"
 #include "cli/Cli.h"
-#include "pipeline/judging/ReportSplitter.h"
-#include "pipeline/search/BlastSearch.h"
-#include "base/Errors.h"
-#include "pipeline/judging/Verdict.h"
-#include "pipeline/table/ProbeTable.h"
 #include "pipeline/judging/ReportScanner.h"
+#include "pipeline/judging/ReportSplitter.h"
+#include "pipeline/judging/Verdict.h"
 #include "pipeline/run/RunObserver.h"
+#include "pipeline/search/BlastSearch.h"
+#include "pipeline/table/ProbeTable.h"
 
 namespace pembrask::cli {
 

@@ -7,9 +7,9 @@
 #include <ostream>
 #include <sstream>
 
-#include "cli/Cli.h"
 #include "base/Errors.h"
 #include "base/FileBytes.h"
+#include "cli/Cli.h"
 
 namespace pembrask::cli {
 

@@ -13,9 +13,9 @@
 #include <ostream>
 #include <thread>
 
+#include "base/Errors.h"
 #include "cli/Cli.h"
 #include "cli/ConsoleProgress.h"
-#include "base/Errors.h"
 #include "pipeline/run/ProbeRun.h"
 #include "pipeline/run/RunJournal.h"
 #include "process/ChildProcess.h"

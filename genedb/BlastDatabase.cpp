@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/Errors.h"
 #include "genedb/Fasta.h"
 #include "process/ChildProcess.h"
-#include "base/Errors.h"
 
 namespace fs = std::filesystem;
 

@@ -17,10 +17,10 @@ unsigned long EscapedCharacter(const std::string& text, size_t& at) {
     const auto digits = [&](int base, const char* set) {
         unsigned long code = 0;
         while (at < text.size() && std::strchr(set, text[at]) && text[at] != '\0') {
-            code = code * static_cast<unsigned long>(base) +
-                   static_cast<unsigned long>(std::strchr("0123456789abcdef",
-                                                          std::tolower(text[at])) -
-                                              "0123456789abcdef");
+            code =
+                code * static_cast<unsigned long>(base) +
+                static_cast<unsigned long>(std::strchr("0123456789abcdef", std::tolower(text[at])) -
+                                           "0123456789abcdef");
             if (code > 0x10FFFF) code = 0x10FFFF + 1;
             ++at;
         }
@@ -45,7 +45,7 @@ bool DecodedAsBinary(const std::string& value) {
     bool quoted = false;
     while (at < value.size()) {
         std::string text;  // the start of the element's text: enough to see "@ByteArray("
-        for (; at < value.size(); ) {
+        for (; at < value.size();) {
             const char c = value[at];
             if (c == ',' && !quoted) {
                 ++at;
@@ -99,9 +99,8 @@ std::string DefuseSettingsText(const std::string& text, std::vector<std::string>
         // (a line end too) along; the key ends at the first '=' outside quotes.
         const size_t start = at;
         size_t lineStart = at;
-        while (lineStart < text.size() &&
-               (text[lineStart] == ' ' || text[lineStart] == '\t' || text[lineStart] == '\r' ||
-                text[lineStart] == '\n')) {
+        while (lineStart < text.size() && (text[lineStart] == ' ' || text[lineStart] == '\t' ||
+                                           text[lineStart] == '\r' || text[lineStart] == '\n')) {
             ++lineStart;
         }
         size_t i = lineStart;
@@ -119,8 +118,8 @@ std::string DefuseSettingsText(const std::string& text, std::vector<std::string>
             } else if (c == '\\') {
                 if (i < text.size()) {
                     const char next = text[i++];
-                    if (i < text.size() && ((next == '\n' && text[i] == '\r') ||
-                                            (next == '\r' && text[i] == '\n'))) {
+                    if (i < text.size() &&
+                        ((next == '\n' && text[i] == '\r') || (next == '\r' && text[i] == '\n'))) {
                         ++i;
                     }
                 }

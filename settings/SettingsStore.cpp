@@ -35,7 +35,6 @@ std::string StoredText(const SettingInfo& info, const QVariant& value) {
     return value.toString().toLocal8Bit().toStdString();
 }
 
-
 }  // namespace
 
 namespace {
@@ -90,9 +89,9 @@ std::unique_ptr<QSettings> StoreOnMendedCopy(const std::string& kept,
 
 std::unique_ptr<QSettings> OpenUserSettingsStore() {
     const auto open = [] {
-        auto store = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                                 QStringLiteral("Pembrask"),
-                                                 QStringLiteral("Pembrask"));
+        auto store =
+            std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                        QStringLiteral("Pembrask"), QStringLiteral("Pembrask"));
         // Only the user's own file: no organisation-wide or system-wide file is read into it.
         store->setFallbacksEnabled(false);
         return store;
@@ -158,7 +157,7 @@ std::vector<std::string> LoadByKey(RunSettings& settings,
         int32_t number = 0;
         if (!ParseInt32(text, number)) {
             errors.push_back(std::string(IsDecimalText(text) ? "Failed to get data for '"
-                                                         : "Invalid data type for '") +
+                                                             : "Invalid data type for '") +
                              info.name + "'");
             AssignDefault(settings, info);
             continue;

@@ -15,7 +15,8 @@ struct RunSettings;
 
 // The user's own store: QSettings in INI format in the configuration folder
 // (honours XDG_CONFIG_HOME). A line that Qt would deserialise as a binary value (see
-// DefuseSettingsText in IniDamageScreen.h) is taken out of the file first, and reported by LoadSettings.
+// DefuseSettingsText in IniDamageScreen.h) is taken out of the file first, and reported by
+// LoadSettings.
 std::unique_ptr<QSettings> OpenUserSettingsStore();
 
 // An INI file in the store's format, for tests and `--config FILE`. The file itself is never

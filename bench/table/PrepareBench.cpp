@@ -9,9 +9,9 @@
 #include <string>
 
 #include "base/Errors.h"
+#include "pipeline/run/RunObserver.h"
 #include "pipeline/table/GeneTable.h"
 #include "pipeline/table/ProbeTable.h"
-#include "pipeline/run/RunObserver.h"
 #include "settings/RunSettings.h"
 
 int main(int argc, char** argv) {

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/ProgramStart.h"
 #include "app/MainWindow.h"
+#include "app/ProgramStart.h"
 #include "app/WidgetNames.h"
 
 int main(int argc, char** argv) {
@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
 
     QElapsedTimer clock;
     clock.start();
-    form1->findChild<QPushButton*>(QString::fromLatin1(widget_names::kRunButton))->click();  // starts the run beside the event loop
+    form1->findChild<QPushButton*>(QString::fromLatin1(widget_names::kRunButton))
+        ->click();  // starts the run beside the event loop
     while (form1->RunBusy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double seconds = clock.elapsed() / 1000.0;
     std::printf("window run: %.2f s\n", seconds);
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
     if (!screenshot.isEmpty()) {
         auto* tree = form1->findChild<QTreeWidget*>(QString::fromLatin1(widget_names::kResultTree));
         // Open a few genes and select a passed probe, as a user looking at the result would.
-        for (int i = 0; i < tree->topLevelItemCount() && i < 6; ++i) tree->topLevelItem(i)->setExpanded(true);
+        for (int i = 0; i < tree->topLevelItemCount() && i < 6; ++i)
+            tree->topLevelItem(i)->setExpanded(true);
         for (int i = 0; i < tree->topLevelItemCount(); ++i) {
             QTreeWidgetItem* gene = tree->topLevelItem(i);
             if (gene->isExpanded() && gene->childCount() > 1) {

@@ -83,8 +83,7 @@ std::string Shown(const std::string& text) {
 
 class Scanner {
 public:
-    Scanner(std::string_view text, int32_t probeLength, const RunSettings& settings,
-            bool trace)
+    Scanner(std::string_view text, int32_t probeLength, const RunSettings& settings, bool trace)
         : text_(text),
           settings_(settings),
           trace_(trace),

@@ -5,11 +5,11 @@
 #include <map>
 #include <system_error>
 
-#include "pipeline/search/ClusterSearch.h"
 #include "base/Errors.h"
 #include "base/FileBytes.h"
 #include "pipeline/run/RunChecks.h"
 #include "pipeline/run/SearchJob.h"
+#include "pipeline/search/ClusterSearch.h"
 
 namespace pembrask {
 
@@ -225,7 +225,8 @@ void ProbeRun::RunPasses(RunEnd& end) {
         // A pass without a single report may be bad luck (its searches killed from outside);
         // several in a row mean every further pass would fail the same way: stop and say why
         // instead of looping until the user gives up.
-        const bool noReport = dispatchedInPass_ > 0 && state_.probesWithoutReport == dispatchedInPass_;
+        const bool noReport =
+            dispatchedInPass_ > 0 && state_.probesWithoutReport == dispatchedInPass_;
         passesWithoutReport = noReport ? passesWithoutReport + 1 : 0;
         if (passesWithoutReport == kPassesWithoutReport) {
             error = "No probe of loop " + std::to_string(pass - 1) + " got a report from \"" +

@@ -2,8 +2,8 @@
 
 // One run, from the probe table to the closed output files, and everything it owns: its
 // settings, the gene table and work queue, the input copy and the records, the recorder with
-// the output files and the counters, and the jobs. It reports what happens to a RunObserver as data;
-// the window and the command line choose the words.
+// the output files and the counters, and the jobs. It reports what happens to a RunObserver as
+// data; the window and the command line choose the words.
 //
 // The run is driven by one controlling thread: the caller's (Run) or one of its own
 // (Start). That thread prepares the table, then walks the work queue in passes and hands
@@ -20,14 +20,14 @@
 #include <thread>
 #include <vector>
 
-#include "pipeline/search/BlastSearch.h"
-#include "pipeline/table/GeneTable.h"
-#include "pipeline/table/ProbeTable.h"
 #include "pipeline/run/RunJournal.h"
 #include "pipeline/run/RunObserver.h"
 #include "pipeline/run/RunRecorder.h"
 #include "pipeline/run/RunState.h"
 #include "pipeline/run/RunTexts.h"
+#include "pipeline/search/BlastSearch.h"
+#include "pipeline/table/GeneTable.h"
+#include "pipeline/table/ProbeTable.h"
 #include "settings/RunSettings.h"
 
 namespace pembrask {
@@ -127,7 +127,7 @@ private:
     std::vector<std::unique_ptr<SearchJob>> jobs_;
     QueueEntry* queueCursor_ = nullptr;  // the entry the current pass dispatches next
     int32_t passesDone_ = 0;
-    int32_t firstPass_ = 1;  // a resumed run goes on with the pass it was interrupted in
+    int32_t firstPass_ = 1;      // a resumed run goes on with the pass it was interrupted in
     int32_t resumedPasses_ = 0;  // the last pass its journal holds a verdict of
     int32_t dispatchedInPass_ = 0;
     // Within a pass: where the last rate was taken. The clock runs on across passes.

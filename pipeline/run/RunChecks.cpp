@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "base/Errors.h"
 #include "pipeline/search/BlastSearch.h"
 #include "pipeline/search/ClusterSearch.h"
-#include "base/Errors.h"
 #include "settings/RunSettings.h"
 
 namespace pembrask {
@@ -64,7 +64,8 @@ std::string Identity(const std::string& path) {
         return "inode " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
     }
     std::error_code failed;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(FullPath(path), failed);
+    const std::filesystem::path resolved =
+        std::filesystem::weakly_canonical(FullPath(path), failed);
     return "path " + (failed ? FullPath(path) : resolved.string());
 }
 
@@ -79,7 +80,8 @@ std::vector<std::string> CheckDistinctFiles(const std::vector<RunFile>& files) {
         for (const auto& [earlier, earlierFile] : seen) {
             if (earlier == identity) {
                 problems.push_back(file.role + ": " + Quoted(file.path) + " is also the " +
-                                   earlierFile->role + "; every file of a run must be one of its own");
+                                   earlierFile->role +
+                                   "; every file of a run must be one of its own");
                 break;
             }
         }
@@ -99,10 +101,10 @@ std::vector<std::string> CheckRunPaths(const RunSettings& settings) {
     std::vector<std::string> problems;
     CheckOutputFolder(settings, &RunSettings::OutputFilename, problems);
     if (!settings.Summary) CheckOutputFolder(settings, &RunSettings::FailedFilename, problems);
-    for (std::string& problem : CheckDistinctFiles(
-             {{Caption(&RunSettings::InputFilename), settings.InputFilename},
-              {Caption(&RunSettings::OutputFilename), settings.OutputFilename},
-              {Caption(&RunSettings::FailedFilename), settings.FailedFilename}})) {
+    for (std::string& problem :
+         CheckDistinctFiles({{Caption(&RunSettings::InputFilename), settings.InputFilename},
+                             {Caption(&RunSettings::OutputFilename), settings.OutputFilename},
+                             {Caption(&RunSettings::FailedFilename), settings.FailedFilename}})) {
         problems.push_back(std::move(problem));
     }
 

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "base/Errors.h"
-#include "base/Int32.h"
 #include "base/FileBytes.h"
+#include "base/Int32.h"
 #include "settings/RunSettings.h"
 
 namespace pembrask {

@@ -6,12 +6,12 @@
 #include <mutex>
 
 #include "base/Errors.h"
-#include "pipeline/search/BlastSearch.h"
-#include "pipeline/table/GeneTable.h"
-#include "pipeline/table/ProbeRecord.h"
 #include "pipeline/judging/ReportScanner.h"
 #include "pipeline/judging/ReportSplitter.h"
 #include "pipeline/run/RunState.h"
+#include "pipeline/search/BlastSearch.h"
+#include "pipeline/table/GeneTable.h"
+#include "pipeline/table/ProbeRecord.h"
 
 namespace pembrask {
 

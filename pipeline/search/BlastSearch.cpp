@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "process/ChildProcess.h"
-#include "pipeline/judging/ReportSplitter.h"
-#include "pipeline/search/ClusterSearch.h"
 #include "base/Errors.h"
 #include "base/FileBytes.h"
+#include "pipeline/judging/ReportSplitter.h"
+#include "pipeline/search/ClusterSearch.h"
+#include "process/ChildProcess.h"
 #include "settings/RunSettings.h"
 
 namespace pembrask {

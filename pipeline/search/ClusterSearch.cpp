@@ -29,7 +29,9 @@ std::string ClientOutput(const std::string& program, const std::vector<std::stri
 
 }  // namespace
 
-bool UsesSlurm(const RunSettings& settings) { return settings.Cluster == "slurm"; }
+bool UsesSlurm(const RunSettings& settings) {
+    return settings.Cluster == "slurm";
+}
 
 bool SplitWords(const std::string& text, std::vector<std::string>& words, std::string& error) {
     words.clear();
@@ -153,7 +155,8 @@ std::vector<std::string> CheckCluster(const RunSettings& settings) {
 int CancelClusterJobs(const std::string& tag) {
     ChildResult listed;
     const std::string jobs = ClientOutput(
-        "squeue", {"--noheader", "--me", std::string("--name=") + kJobName, "--format=%i %k"}, listed);
+        "squeue", {"--noheader", "--me", std::string("--name=") + kJobName, "--format=%i %k"},
+        listed);
     std::vector<std::string> ids;
     std::istringstream lines(jobs);
     std::string id, comment;

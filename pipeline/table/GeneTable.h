@@ -4,9 +4,9 @@
 //
 // Every candidate probe of a run, grouped by gene: a fixed hash table of 700 buckets keyed by
 // the gene name, each bucket heading a chain of genes, each gene heading a list of its probes
-// (the probe read last first), each probe naming its record, which holds its table line. Beside it the work queue: one entry per gene still to be
-// checked, naming the probe to try next. A finished gene leaves table and queue at once, so
-// both are empty when a run completes.
+// (the probe read last first), each probe naming its record, which holds its table line. Beside it
+// the work queue: one entry per gene still to be checked, naming the probe to try next. A finished
+// gene leaves table and queue at once, so both are empty when a run completes.
 //
 // Locking: preparation fills the table on the controlling thread before any job exists.
 // During a run, jobs call AdvanceGene and RemoveGene from worker threads while the controller

@@ -11,9 +11,9 @@
 #include "base/Ascii.h"
 #include "base/Errors.h"
 #include "base/FileBytes.h"
-#include "pipeline/table/GeneTable.h"
 #include "pipeline/run/RunChecks.h"
 #include "pipeline/run/RunObserver.h"
+#include "pipeline/table/GeneTable.h"
 #include "settings/RunSettings.h"
 
 namespace pembrask {

@@ -36,24 +36,29 @@ TEST(Ascii, TrimmingTakesEveryControlByteAndSpaceButNothingElse) {
 TEST(Int32, ParsingTakesOnlyAWholeNumberThatFits) {
     struct Case {
         const char* text;
-        bool ok;
+        bool decimal;  // sign and digits only
+        bool ok;       // and it fits
         int32_t value;
     } cases[] = {
-        {"0", true, 0},           {"+17", true, 17},          {"-2147483648", true, INT32_MIN},
-        {"2147483647", true, INT32_MAX},  {"2147483648", false, 0}, {"-2147483649", false, 0},
-        {"99999999999999999999", false, 0}, {"", false, 0}, {"-", false, 0},
-        {" 5", false, 0},         {"5 ", false, 0},           {"0x10", false, 0},
-        {"1e3", false, 0},
+        {"0", true, true, 0},
+        {"+17", true, true, 17},
+        {"-2147483648", true, true, INT32_MIN},
+        {"2147483647", true, true, INT32_MAX},
+        {"2147483648", true, false, 0},
+        {"-2147483649", true, false, 0},
+        {"99999999999999999999", true, false, 0},
+        {"", false, false, 0},
+        {"-", false, false, 0},
+        {" 5", false, false, 0},
+        {"5 ", false, false, 0},
+        {"0x10", false, false, 0},
+        {"1e3", false, false, 0},
     };
     for (const Case& c : cases) {
         int32_t value = 12345;
+        EXPECT_EQ(IsDecimalText(c.text), c.decimal) << c.text;
         EXPECT_EQ(ParseInt32(c.text, value), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(value, c.value) << c.text;
-        EXPECT_EQ(IsDecimalText(c.text), std::string(c.text).find_first_not_of("+-0123456789") ==
-                                                 std::string::npos &&
-                                             std::string(c.text).find_first_of("0123456789") !=
-                                                 std::string::npos)
-            << c.text;
+        EXPECT_EQ(value, c.ok ? c.value : 12345) << c.text;  // untouched when refused
     }
 }
 

@@ -10,9 +10,9 @@
 #include <unordered_set>
 
 #include "base/Errors.h"
+#include "pipeline/run/RunObserver.h"
 #include "pipeline/table/GeneTable.h"
 #include "pipeline/table/ProbeTable.h"
-#include "pipeline/run/RunObserver.h"
 #include "settings/RunSettings.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -138,7 +138,6 @@ void CheckTable(GeneTable& table, const PreparedRun& run) {
                                          static_cast<size_t>(run.Table.duplicates) +
                                          run.Table.skipped.size(),
                "records, probes, duplicates and skipped lines");
-
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "GuiTestSupport.h"
 
-#include "settings/SettingsStore.h"
-
 #include <QAbstractButton>
 #include <QApplication>
+
+#include "settings/SettingsStore.h"
 
 TempStore::TempStore(const QString& fileName)
     : settings(pembrask::DefaultSettings()),

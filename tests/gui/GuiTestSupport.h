@@ -24,10 +24,9 @@ inline QString ObjectName(const char* name) {
 
 // FIND(var, Type, root, widget_names::kRole): var is the child of root with that object name,
 // or the test fails saying which one is missing.
-#define FIND(var, Type, root, name)                           \
-    auto* var = (root)->findChild<Type*>(ObjectName(name));   \
-    QVERIFY2(var != nullptr,                                  \
-             qPrintable(QStringLiteral("no " #Type " named ") + ObjectName(name)))
+#define FIND(var, Type, root, name)                         \
+    auto* var = (root)->findChild<Type*>(ObjectName(name)); \
+    QVERIFY2(var != nullptr, qPrintable(QStringLiteral("no " #Type " named ") + ObjectName(name)))
 
 // The child of root with that object name; the test program stops when there is none.
 template <typename Type>

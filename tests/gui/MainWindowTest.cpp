@@ -68,7 +68,8 @@ void MainWindowTest::startsIdleWithOnlyRunEnabled() {
     QVERIFY(panel->isVisible());
     QVERIFY(panel->isAncestorOf(run) && panel->isAncestorOf(start) && panel->isAncestorOf(stop));
 
-    for (const char* name : {widget_names::kPassLabel, widget_names::kRateLabel, widget_names::kPhaseLabel, widget_names::kPhaseDetailLabel}) {
+    for (const char* name : {widget_names::kPassLabel, widget_names::kRateLabel,
+                             widget_names::kPhaseLabel, widget_names::kPhaseDetailLabel}) {
         auto* label = form1->findChild<QLabel*>(QString::fromLatin1(name));
         QVERIFY2(label, name);
         QVERIFY2(label->isHidden(), name);
@@ -136,7 +137,8 @@ void MainWindowTest::parametersOpensTheDialogModally() {
     QWidget* seen = nullptr;
     watcher.Then([&](QWidget* modal) {
         seen = modal;
-        if (auto* cancel = modal->findChild<QPushButton*>(ObjectName(widget_names::kCancelButton))) {
+        if (auto* cancel =
+                modal->findChild<QPushButton*>(ObjectName(widget_names::kCancelButton))) {
             cancel->click();
         }
     });
@@ -199,7 +201,8 @@ QString ShownLabels(MainWindow& form1) {
         {"detail", widget_names::kPhaseDetailLabel}};
     for (const auto& [role, name] : labels) {
         const QLabel* label = Widget<QLabel>(&form1, name);
-        if (!label->isHidden()) shown << QString::fromLatin1(role) + QStringLiteral("=") + label->text();
+        if (!label->isHidden())
+            shown << QString::fromLatin1(role) + QStringLiteral("=") + label->text();
     }
     return shown.join(QStringLiteral(" "));
 }
@@ -263,13 +266,16 @@ void MainWindowTest::buttonsFollowTheRun() {
         presenter.PhaseChanged(pembrask::RunPhase::Searching, 120);
         presenter.CountsChanged(3, 1);
     });
-    QTRY_COMPARE(Widget<QLabel>(form1, widget_names::kCountsPanel)->text(), QStringLiteral("Passed: 3 Failed: 1"));
+    QTRY_COMPARE(Widget<QLabel>(form1, widget_names::kCountsPanel)->text(),
+                 QStringLiteral("Passed: 3 Failed: 1"));
     QVERIFY(Widget<QPushButton>(form1, widget_names::kSpeedButton)->isEnabled());
-    QCOMPARE(Widget<QPushButton>(form1, widget_names::kSpeedButton)->text(), QStringLiteral("Slower"));
+    QCOMPARE(Widget<QPushButton>(form1, widget_names::kSpeedButton)->text(),
+             QStringLiteral("Slower"));
     QVERIFY(Widget<QPushButton>(form1, widget_names::kStopButton)->isEnabled());
 
     ReportFromAnotherThread([&] { presenter.RunEnded({}); });
-    QTRY_COMPARE(Widget<QPushButton>(form1, widget_names::kSpeedButton)->text(), QStringLiteral("Start"));
+    QTRY_COMPARE(Widget<QPushButton>(form1, widget_names::kSpeedButton)->text(),
+                 QStringLiteral("Start"));
     // Outside a run "Start" stays disabled: the output files are closed, only "Run" opens them.
     QVERIFY(!Widget<QPushButton>(form1, widget_names::kSpeedButton)->isEnabled());
     QVERIFY(!Widget<QPushButton>(form1, widget_names::kStopButton)->isEnabled());

@@ -16,8 +16,8 @@
 
 #include "GuiTestSupport.h"
 #include "app/ParametersDialog.h"
-#include "app/RadioGroup.h"
 #include "app/ProgramStart.h"
+#include "app/RadioGroup.h"
 
 namespace {
 
@@ -76,21 +76,22 @@ void ParametersDialogTest::firstStartShowsTheDefaults() {
     TempStore temp;
     auto form1 = CreateForms(temp.settings, temp.Store());
     ParametersDialog* dialog = form1->Parameters();
-    const QList<QPair<const char*, const char*>> texts = {{widget_names::kOutputFileEdit, "Outputs/OutputPassed.txt"},
-                                                          {widget_names::kProbeTableEdit, "Example/N315_Example.txt"},
-                                                          {widget_names::kFailedFileEdit, "Outputs/OutputFailed.txt"},
-                                                          {widget_names::kFiveEndMatchesEdit, "79"},
-                                                          {widget_names::kSpecificityProbePosEdit, "33"},
-                                                          {widget_names::kThreeEndMatchesEdit, "53"},
-                                                          {widget_names::kLongestContigEdit, "30"},
-                                                          {widget_names::kTotalMismatchesEdit, "67"},
-                                                          {widget_names::kSensitivityProbePosEdit, "50"},
-                                                          {widget_names::kProbePosMismatchesEdit, "0"},
-                                                          {widget_names::kBlastLocationEdit, "BLAST/blastall"},
-                                                          {widget_names::kDatabaseEdit, "db/N315"},
-                                                          {widget_names::kProbesPerSearchEdit, "1"},
-                                                          {widget_names::kConcurrentSearchesEdit, "3"},
-                                                          {widget_names::kClusterOptionsEdit, ""}};
+    const QList<QPair<const char*, const char*>> texts = {
+        {widget_names::kOutputFileEdit, "Outputs/OutputPassed.txt"},
+        {widget_names::kProbeTableEdit, "Example/N315_Example.txt"},
+        {widget_names::kFailedFileEdit, "Outputs/OutputFailed.txt"},
+        {widget_names::kFiveEndMatchesEdit, "79"},
+        {widget_names::kSpecificityProbePosEdit, "33"},
+        {widget_names::kThreeEndMatchesEdit, "53"},
+        {widget_names::kLongestContigEdit, "30"},
+        {widget_names::kTotalMismatchesEdit, "67"},
+        {widget_names::kSensitivityProbePosEdit, "50"},
+        {widget_names::kProbePosMismatchesEdit, "0"},
+        {widget_names::kBlastLocationEdit, "BLAST/blastall"},
+        {widget_names::kDatabaseEdit, "db/N315"},
+        {widget_names::kProbesPerSearchEdit, "1"},
+        {widget_names::kConcurrentSearchesEdit, "3"},
+        {widget_names::kClusterOptionsEdit, ""}};
     for (const auto& [name, text] : texts) {
         auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
         QVERIFY2(edit, name);
@@ -115,12 +116,14 @@ void ParametersDialogTest::firstStartShowsTheDefaults() {
     QCOMPARE(cluster->itemText(0), QStringLiteral("This machine"));
     QCOMPARE(cluster->itemText(1), QStringLiteral("SLURM"));
     QCOMPARE(cluster->currentIndex(), 0);
-    QVERIFY(!dialog->findChild<QLineEdit*>(ObjectName(widget_names::kClusterOptionsEdit))->isEnabled());
+    QVERIFY(
+        !dialog->findChild<QLineEdit*>(ObjectName(widget_names::kClusterOptionsEdit))->isEnabled());
     FIND(ok, QPushButton, dialog, widget_names::kOkButton);
     FIND(cancel, QPushButton, dialog, widget_names::kCancelButton);
     QCOMPARE(ok->text(), QStringLiteral("Ok"));
     QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
-    for (const char* name : {widget_names::kOutputFileBrowse, widget_names::kProbeTableBrowse, widget_names::kFailedFileBrowse, widget_names::kBlastLocationBrowse}) {
+    for (const char* name : {widget_names::kOutputFileBrowse, widget_names::kProbeTableBrowse,
+                             widget_names::kFailedFileBrowse, widget_names::kBlastLocationBrowse}) {
         auto* browse = dialog->findChild<QToolButton*>(QString::fromLatin1(name));
         QVERIFY2(browse, name);
         QCOMPARE(browse->text(), QStringLiteral("..."));
@@ -130,11 +133,13 @@ void ParametersDialogTest::firstStartShowsTheDefaults() {
         {widget_names::kProbeTableLabel, "Array Designer Output File"},
         {widget_names::kFailedFileLabel, "Failed Gene Output File"},
         {widget_names::kFiveEndMatchesLabel, "Percent Matches Allowed (5'-end)"},
-        {widget_names::kSpecificityProbePosLabel, "Percent Position on Probe of Region Separation (defined from 3'-end)"},
+        {widget_names::kSpecificityProbePosLabel,
+         "Percent Position on Probe of Region Separation (defined from 3'-end)"},
         {widget_names::kThreeEndMatchesLabel, "Percent Matches Allowed 3' Region"},
         {widget_names::kLongestContigLabel, "Percent Longest Contiguous Match"},
         {widget_names::kTotalMismatchesLabel, "Percent Total Mismatches Allowed"},
-        {widget_names::kSensitivityProbePosLabel, "Percent Position on Probe of the Last Allowed Mismatch (3' end)"},
+        {widget_names::kSensitivityProbePosLabel,
+         "Percent Position on Probe of the Last Allowed Mismatch (3' end)"},
         {widget_names::kProbePosMismatchesLabel, "Percent Mismatches Allowed in this Region"},
         {widget_names::kBlastLocationLabel, "Blast Location"},
         {widget_names::kDatabaseLabel, "Blast Database"},
@@ -210,8 +215,10 @@ void ParametersDialogTest::cancelKeepsTheTypedTextForTheNextOpening() {
     ModalWatcher watcher;
     auto form1 = CreateForms(temp.settings, temp.Store());
     watcher.Then([](QWidget* dialog) {
-        dialog->findChild<QLineEdit*>(ObjectName(widget_names::kOutputFileEdit))->setText(QStringLiteral("mine.txt"));
-        dialog->findChild<QLineEdit*>(ObjectName(widget_names::kTotalMismatchesEdit))->setText(QStringLiteral("oops"));
+        dialog->findChild<QLineEdit*>(ObjectName(widget_names::kOutputFileEdit))
+            ->setText(QStringLiteral("mine.txt"));
+        dialog->findChild<QLineEdit*>(ObjectName(widget_names::kTotalMismatchesEdit))
+            ->setText(QStringLiteral("oops"));
         dialog->findChild<QPushButton*>(ObjectName(widget_names::kCancelButton))->click();
     });
     form1->OpenParameters();
@@ -221,7 +228,8 @@ void ParametersDialogTest::cancelKeepsTheTypedTextForTheNextOpening() {
     QString shown1, shown7;
     watcher.Then([&](QWidget* dialog) {
         shown1 = dialog->findChild<QLineEdit*>(ObjectName(widget_names::kOutputFileEdit))->text();
-        shown7 = dialog->findChild<QLineEdit*>(ObjectName(widget_names::kTotalMismatchesEdit))->text();
+        shown7 =
+            dialog->findChild<QLineEdit*>(ObjectName(widget_names::kTotalMismatchesEdit))->text();
         dialog->findChild<QPushButton*>(ObjectName(widget_names::kCancelButton))->click();
     });
     form1->OpenParameters();
@@ -250,7 +258,8 @@ void ParametersDialogTest::strandOutOfRangeIsRefused() {
     QCOMPARE(Checked(sensitivity), QStringLiteral("Plus / Plus (Only)"));
 
     dialog->show();
-    QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)),
+                      Qt::LeftButton);
     QCOMPARE(temp.settings.SpecStrand, 1);
     QCOMPARE(temp.settings.EffStrand, 1);
     QVERIFY(!temp.Stored().contains(QStringLiteral("Software/Pembrask/Specificity/Strand")));
@@ -262,13 +271,17 @@ void ParametersDialogTest::badNumberIsRefusedWithNothingAssigned_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
     const QString notInteger = QStringLiteral("'%1' is not a valid integer value.");
-    QTest::addRow("letter after digits") << ObjectName(widget_names::kThreeEndMatchesEdit) << QStringLiteral("53a")
-                                         << notInteger.arg(QStringLiteral("53a"));
-    QTest::addRow("empty") << ObjectName(widget_names::kProbePosMismatchesEdit) << QString() << notInteger.arg(QString());
-    QTest::addRow("beyond 32 bits") << ObjectName(widget_names::kLongestContigEdit) << QStringLiteral("2147483648")
-                                    << notInteger.arg(QStringLiteral("2147483648"));
-    QTest::addRow("blank after digits") << ObjectName(widget_names::kSensitivityProbePosEdit) << QStringLiteral("40 ")
-                                        << notInteger.arg(QStringLiteral("40 "));
+    QTest::addRow("letter after digits")
+        << ObjectName(widget_names::kThreeEndMatchesEdit) << QStringLiteral("53a")
+        << notInteger.arg(QStringLiteral("53a"));
+    QTest::addRow("empty") << ObjectName(widget_names::kProbePosMismatchesEdit) << QString()
+                           << notInteger.arg(QString());
+    QTest::addRow("beyond 32 bits")
+        << ObjectName(widget_names::kLongestContigEdit) << QStringLiteral("2147483648")
+        << notInteger.arg(QStringLiteral("2147483648"));
+    QTest::addRow("blank after digits")
+        << ObjectName(widget_names::kSensitivityProbePosEdit) << QStringLiteral("40 ")
+        << notInteger.arg(QStringLiteral("40 "));
     QTest::addRow("specificity probe pos 100")
         << ObjectName(widget_names::kSpecificityProbePosEdit) << QStringLiteral("100")
         << QStringLiteral(
@@ -304,15 +317,18 @@ void ParametersDialogTest::badNumberIsRefusedWithNothingAssigned() {
     ParametersDialog* dialog = form1->Parameters();
     dialog->show();
     // Good new values before and after the bad one: none of them may reach the settings.
-    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kOutputFileEdit))->setText(QStringLiteral("new.txt"));
-    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kFiveEndMatchesEdit))->setText(QStringLiteral("70"));
+    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kOutputFileEdit))
+        ->setText(QStringLiteral("new.txt"));
+    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kFiveEndMatchesEdit))
+        ->setText(QStringLiteral("70"));
     dialog->findChild<QCheckBox*>(ObjectName(widget_names::kDualProcessorCheck))->setChecked(true);
     auto* bad = dialog->findChild<QLineEdit*>(field);
     QVERIFY(bad);
     bad->setText(typed);
     const pembrask::RunSettings before = temp.settings;
 
-    QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)),
+                      Qt::LeftButton);
 
     QCOMPARE(watcher.Boxes().size(), 1);
     QCOMPARE(watcher.Boxes().first().title, QStringLiteral("Pembrask"));
@@ -330,10 +346,14 @@ void ParametersDialogTest::numbersMayHaveLeadingBlanks() {
     auto form1 = CreateForms(temp.settings, temp.Store());
     ParametersDialog* dialog = form1->Parameters();
     dialog->show();
-    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kFiveEndMatchesEdit))->setText(QStringLiteral("  -5"));
-    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kSpecificityProbePosEdit))->setText(QStringLiteral("99"));
-    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kProbesPerSearchEdit))->setText(QStringLiteral(" 100000"));
-    QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)), Qt::LeftButton);
+    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kFiveEndMatchesEdit))
+        ->setText(QStringLiteral("  -5"));
+    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kSpecificityProbePosEdit))
+        ->setText(QStringLiteral("99"));
+    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kProbesPerSearchEdit))
+        ->setText(QStringLiteral(" 100000"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)),
+                      Qt::LeftButton);
     QVERIFY(dialog->isHidden());
     QCOMPARE(temp.settings.FiveEndMatches, -5);
     QCOMPARE(temp.settings.SpecProbePos, 99);
@@ -350,8 +370,10 @@ void ParametersDialogTest::storeThatCannotBeWrittenIsReported() {
     auto form1 = CreateForms(temp.settings, temp.Store());
     ParametersDialog* dialog = form1->Parameters();
     dialog->show();
-    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kLongestContigEdit))->setText(QStringLiteral("40"));
-    QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)), Qt::LeftButton);
+    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kLongestContigEdit))
+        ->setText(QStringLiteral("40"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)),
+                      Qt::LeftButton);
 
     QCOMPARE(watcher.Boxes().size(), 1);
     QCOMPARE(watcher.Boxes().first().title, QStringLiteral("Pembrask"));
@@ -370,7 +392,8 @@ void ParametersDialogTest::escapeCancelsAndEnterDoesNotConfirm() {
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     FIND(edit3, QLineEdit, dialog, widget_names::kFiveEndMatchesEdit);
     edit3->setText(QStringLiteral("12"));
-    for (const char* name : {widget_names::kFiveEndMatchesEdit, widget_names::kOkButton, widget_names::kCancelButton}) {
+    for (const char* name : {widget_names::kFiveEndMatchesEdit, widget_names::kOkButton,
+                             widget_names::kCancelButton}) {
         QWidget* target = dialog->findChild<QWidget*>(QString::fromLatin1(name));
         QTest::keyClick(target, Qt::Key_Return);
         QTest::keyClick(target, Qt::Key_Enter);
@@ -388,13 +411,17 @@ void ParametersDialogTest::browseFillsTheFieldOnlyWhenConfirmed_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("mode");
-    QTest::addRow("passed file") << ObjectName(widget_names::kOutputFileBrowse) << ObjectName(widget_names::kOutputFileEdit)
+    QTest::addRow("passed file") << ObjectName(widget_names::kOutputFileBrowse)
+                                 << ObjectName(widget_names::kOutputFileEdit)
                                  << int(QFileDialog::AcceptSave);
-    QTest::addRow("probe table") << ObjectName(widget_names::kProbeTableBrowse) << ObjectName(widget_names::kProbeTableEdit)
+    QTest::addRow("probe table") << ObjectName(widget_names::kProbeTableBrowse)
+                                 << ObjectName(widget_names::kProbeTableEdit)
                                  << int(QFileDialog::AcceptOpen);
-    QTest::addRow("failed file") << ObjectName(widget_names::kFailedFileBrowse) << ObjectName(widget_names::kFailedFileEdit)
+    QTest::addRow("failed file") << ObjectName(widget_names::kFailedFileBrowse)
+                                 << ObjectName(widget_names::kFailedFileEdit)
                                  << int(QFileDialog::AcceptSave);
-    QTest::addRow("blastall") << ObjectName(widget_names::kBlastLocationBrowse) << ObjectName(widget_names::kBlastLocationEdit)
+    QTest::addRow("blastall") << ObjectName(widget_names::kBlastLocationBrowse)
+                              << ObjectName(widget_names::kBlastLocationEdit)
                               << int(QFileDialog::AcceptOpen);
 }
 
@@ -449,13 +476,14 @@ void ParametersDialogTest::browseProposesTheFieldsFolderAndName_data() {
         << ObjectName(widget_names::kOutputFileBrowse) << QStringLiteral("Example/new.txt")
         << QStringLiteral("Example") << QStringLiteral("Example/new.txt");
     QTest::addRow("folder not made yet")
-        << ObjectName(widget_names::kFailedFileBrowse) << QStringLiteral("Outputs/OutputFailed.txt") << QString()
-        << QStringLiteral("Outputs/OutputFailed.txt");
+        << ObjectName(widget_names::kFailedFileBrowse) << QStringLiteral("Outputs/OutputFailed.txt")
+        << QString() << QStringLiteral("Outputs/OutputFailed.txt");
     QTest::addRow("dot-dot") << ObjectName(widget_names::kBlastLocationBrowse)
                              << QStringLiteral("Example/../BLAST/blastall")
                              << QStringLiteral("BLAST") << QStringLiteral("BLAST/blastall");
-    QTest::addRow("bare name") << ObjectName(widget_names::kProbeTableBrowse) << QStringLiteral("probes.txt")
-                               << QString() << QStringLiteral("probes.txt");
+    QTest::addRow("bare name") << ObjectName(widget_names::kProbeTableBrowse)
+                               << QStringLiteral("probes.txt") << QString()
+                               << QStringLiteral("probes.txt");
 }
 
 void ParametersDialogTest::browseProposesTheFieldsFolderAndName() {
@@ -481,7 +509,8 @@ void ParametersDialogTest::browseProposesTheFieldsFolderAndName() {
         {ObjectName(widget_names::kOutputFileBrowse), ObjectName(widget_names::kOutputFileEdit)},
         {ObjectName(widget_names::kProbeTableBrowse), ObjectName(widget_names::kProbeTableEdit)},
         {ObjectName(widget_names::kFailedFileBrowse), ObjectName(widget_names::kFailedFileEdit)},
-        {ObjectName(widget_names::kBlastLocationBrowse), ObjectName(widget_names::kBlastLocationEdit)}};
+        {ObjectName(widget_names::kBlastLocationBrowse),
+         ObjectName(widget_names::kBlastLocationEdit)}};
     auto* edit = dialog->findChild<QLineEdit*>(fields.value(button));
     QVERIFY(edit);
     edit->setText(typed);
@@ -531,7 +560,8 @@ void ParametersDialogTest::howSearchesRunIsLoadedAndSaved() {
     concurrent->setText(QStringLiteral("2"));
     cluster->setCurrentIndex(cluster->findText(QStringLiteral("This machine")));
     QVERIFY(!options->isEnabled());
-    QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)),
+                      Qt::LeftButton);
     QVERIFY(dialog->isHidden());
     const QMap<QString, QString> expected = {
         {QStringLiteral("Software/Pembrask/BLAST/Concurrent Searches"), QStringLiteral("2")},
@@ -544,7 +574,8 @@ void ParametersDialogTest::howSearchesRunIsLoadedAndSaved() {
     dialog->show();
     cluster->setCurrentIndex(cluster->findText(QStringLiteral("SLURM")));
     QVERIFY(options->isEnabled());
-    QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)),
+                      Qt::LeftButton);
     QCOMPARE(temp.Stored().value(QStringLiteral("Software/Pembrask/BLAST/Cluster")),
              QStringLiteral("slurm"));
     QCOMPARE(temp.settings.Cluster, std::string("slurm"));

@@ -11,8 +11,8 @@
 
 #include "GuiTestSupport.h"
 #include "app/ParametersDialog.h"
-#include "app/RadioGroup.h"
 #include "app/ProgramStart.h"
+#include "app/RadioGroup.h"
 
 namespace {
 
@@ -144,7 +144,8 @@ void ParametersLayoutTest::blastFieldsEndWhereTheBrowseButtonDoes() {
     FIND(browse, QToolButton, dialog, widget_names::kBlastLocationBrowse);
     QWidget* sheet = ShowSheet(pages, pages->indexOf(edit10->parentWidget()));
     const QRect location = OnSheet(edit10, sheet).united(OnSheet(browse, sheet));
-    for (const char* name : {widget_names::kDatabaseEdit, widget_names::kClusterCombo, widget_names::kClusterOptionsEdit}) {
+    for (const char* name : {widget_names::kDatabaseEdit, widget_names::kClusterCombo,
+                             widget_names::kClusterOptionsEdit}) {
         QWidget* field = dialog->findChild<QWidget*>(QString::fromLatin1(name));
         QVERIFY2(field, name);
         const QRect rect = OnSheet(field, sheet);
@@ -162,20 +163,31 @@ void ParametersLayoutTest::tabWalksEachSheetInOrder() {
                          pages->widget(page));
     };
     QCOMPARE(walk(widget_names::kOutputFileEdit, 0),
-             QStringList({ObjectName(widget_names::kOutputFileEdit), ObjectName(widget_names::kProbeTableEdit),
-                          ObjectName(widget_names::kFailedFileEdit), ObjectName(widget_names::kHitSummaryCheck)}));
+             QStringList({ObjectName(widget_names::kOutputFileEdit),
+                          ObjectName(widget_names::kProbeTableEdit),
+                          ObjectName(widget_names::kFailedFileEdit),
+                          ObjectName(widget_names::kHitSummaryCheck)}));
     QCOMPARE(walk(widget_names::kFiveEndMatchesEdit, 1),
-             QStringList({ObjectName(widget_names::kFiveEndMatchesEdit), ObjectName(widget_names::kSpecificityProbePosEdit), ObjectName(widget_names::kThreeEndMatchesEdit),
-                          ObjectName(widget_names::kLongestContigEdit), ObjectName(widget_names::kSpecificityStrand)}));
+             QStringList({ObjectName(widget_names::kFiveEndMatchesEdit),
+                          ObjectName(widget_names::kSpecificityProbePosEdit),
+                          ObjectName(widget_names::kThreeEndMatchesEdit),
+                          ObjectName(widget_names::kLongestContigEdit),
+                          ObjectName(widget_names::kSpecificityStrand)}));
     QCOMPARE(walk(widget_names::kTotalMismatchesEdit, 2),
-             QStringList({ObjectName(widget_names::kTotalMismatchesEdit), ObjectName(widget_names::kSensitivityProbePosEdit), ObjectName(widget_names::kProbePosMismatchesEdit),
+             QStringList({ObjectName(widget_names::kTotalMismatchesEdit),
+                          ObjectName(widget_names::kSensitivityProbePosEdit),
+                          ObjectName(widget_names::kProbePosMismatchesEdit),
                           ObjectName(widget_names::kSensitivityStrand)}));
     // The four fields of the original dialog first, then the fields below them, top to bottom.
     QCOMPARE(walk(widget_names::kDatabaseEdit, 3),
-             QStringList({ObjectName(widget_names::kDatabaseEdit), ObjectName(widget_names::kAllProbesCheck),
-                          ObjectName(widget_names::kDualProcessorCheck), ObjectName(widget_names::kBlastLocationEdit),
-                          ObjectName(widget_names::kProbesPerSearchEdit), ObjectName(widget_names::kConcurrentSearchesEdit),
-                          ObjectName(widget_names::kClusterCombo), ObjectName(widget_names::kClusterOptionsEdit)}));
+             QStringList({ObjectName(widget_names::kDatabaseEdit),
+                          ObjectName(widget_names::kAllProbesCheck),
+                          ObjectName(widget_names::kDualProcessorCheck),
+                          ObjectName(widget_names::kBlastLocationEdit),
+                          ObjectName(widget_names::kProbesPerSearchEdit),
+                          ObjectName(widget_names::kConcurrentSearchesEdit),
+                          ObjectName(widget_names::kClusterCombo),
+                          ObjectName(widget_names::kClusterOptionsEdit)}));
 }
 
 void ParametersLayoutTest::strandGroupIsOneTabStopAtItsCheckedItem_data() {
@@ -185,14 +197,17 @@ void ParametersLayoutTest::strandGroupIsOneTabStopAtItsCheckedItem_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("focused");
     QTest::addRow("specificity all")
-        << ObjectName(widget_names::kSpecificityStrand) << ObjectName(widget_names::kLongestContigEdit)
-        << QStringLiteral("Specificity/Strand") << QStringLiteral("0") << QStringLiteral("All");
-    QTest::addRow("specificity plus") << ObjectName(widget_names::kSpecificityStrand) << ObjectName(widget_names::kLongestContigEdit)
-                                      << QStringLiteral("Specificity/Strand") << QStringLiteral("1")
-                                      << QStringLiteral("Plus / Plus (Only)");
-    QTest::addRow("efficiency minus") << ObjectName(widget_names::kSensitivityStrand) << ObjectName(widget_names::kProbePosMismatchesEdit)
-                                      << QStringLiteral("Efficiency/Strand") << QStringLiteral("2")
-                                      << QStringLiteral("Minus / Minus (Only)");
+        << ObjectName(widget_names::kSpecificityStrand)
+        << ObjectName(widget_names::kLongestContigEdit) << QStringLiteral("Specificity/Strand")
+        << QStringLiteral("0") << QStringLiteral("All");
+    QTest::addRow("specificity plus")
+        << ObjectName(widget_names::kSpecificityStrand)
+        << ObjectName(widget_names::kLongestContigEdit) << QStringLiteral("Specificity/Strand")
+        << QStringLiteral("1") << QStringLiteral("Plus / Plus (Only)");
+    QTest::addRow("efficiency minus")
+        << ObjectName(widget_names::kSensitivityStrand)
+        << ObjectName(widget_names::kProbePosMismatchesEdit) << QStringLiteral("Efficiency/Strand")
+        << QStringLiteral("2") << QStringLiteral("Minus / Minus (Only)");
 }
 
 void ParametersLayoutTest::strandGroupIsOneTabStopAtItsCheckedItem() {

@@ -85,8 +85,12 @@ struct SmallTree {
         }
         return count;
     }
-    QString StatusPanel() const { return Widget<QLabel>(form1.get(), widget_names::kStatusPanel)->text(); }
-    QString CountsPanel() const { return Widget<QLabel>(form1.get(), widget_names::kCountsPanel)->text(); }
+    QString StatusPanel() const {
+        return Widget<QLabel>(form1.get(), widget_names::kStatusPanel)->text();
+    }
+    QString CountsPanel() const {
+        return Widget<QLabel>(form1.get(), widget_names::kCountsPanel)->text();
+    }
     // A job judges a probe on a thread of its own, as a run's jobs do.
     void Judge(ProbeRecord& record, ProbeOutcome outcome, Verdict verdict, Reason reason) {
         std::thread job([&] {
@@ -146,8 +150,8 @@ void ResultTreeTest::genesSortedWithTheirProbesInTableOrder() {
     }
     QStringList expected;
     for (const char* name : {"_x", "9z", "alpha", "al-pha", "Alpha", "beta", "gamma10", "gamma2"}) {
-        expected << QStringLiteral("%1 (2)").arg(QString::fromLatin1(name))
-                 << QStringLiteral("P1") << QStringLiteral("P2");
+        expected << QStringLiteral("%1 (2)").arg(QString::fromLatin1(name)) << QStringLiteral("P1")
+                 << QStringLiteral("P2");
     }
     QCOMPARE(shown, expected);
     const auto state = [&](int root, int child = -1) {
@@ -215,8 +219,7 @@ void ResultTreeTest::reportsOfARunColourTheTreeAndTheStatus() {
     QVERIFY(small.PixelsNear(small.gene, QColor(0, 0, 255)) > 0);
 
     // The first probe fails: red, and its gene black again while a probe is left to judge.
-    small.Judge(small.records[0], ProbeOutcome::Failed, Verdict::FailedSpecificity,
-                Reason::Length);
+    small.Judge(small.records[0], ProbeOutcome::Failed, Verdict::FailedSpecificity, Reason::Length);
     QTRY_COMPARE(state(small.probe1), int(State::Failed));
     QCOMPARE(state(small.gene), int(State::NotRun));
     QCOMPARE(small.StatusPanel(), QString());
@@ -226,8 +229,7 @@ void ResultTreeTest::reportsOfARunColourTheTreeAndTheStatus() {
     // The last probe fails too: the gene fails, and the panel follows the selected gene
     // without the selection changing.
     small.tree->setCurrentItem(small.gene);
-    small.Judge(small.records[1], ProbeOutcome::Failed, Verdict::FailedSensitivity,
-                Reason::Score);
+    small.Judge(small.records[1], ProbeOutcome::Failed, Verdict::FailedSensitivity, Reason::Score);
     QTRY_COMPARE(small.StatusPanel(), QStringLiteral("Failed"));
     QCOMPARE(state(small.gene), int(State::Failed));
     QVERIFY(small.PixelsNear(small.gene, QColor(255, 0, 0)) > 0);
@@ -244,8 +246,8 @@ void ResultTreeTest::selectedProbeShowsItsStatus_data() {
     const int failed = int(ProbeOutcome::Failed), passed = int(ProbeOutcome::Passed);
     QTest::addRow("specificity condition")
         << failed << 0 << 0 << specificity + QStringLiteral("Condition") << QString();
-    QTest::addRow("specificity score") << failed << 0 << 1 << specificity + QStringLiteral("Score")
-                                       << QString();
+    QTest::addRow("specificity score")
+        << failed << 0 << 1 << specificity + QStringLiteral("Score") << QString();
     QTest::addRow("specificity length")
         << failed << 0 << 2 << specificity + QStringLiteral("Length") << QString();
     QTest::addRow("sensitivity condition")
@@ -265,7 +267,8 @@ void ResultTreeTest::selectedProbeShowsItsStatus() {
     QFETCH(QString, probeText);
     QFETCH(QString, geneText);
     SmallTree small;
-    Widget<QLabel>(small.form1.get(), widget_names::kCountsPanel)->setText(QStringLiteral("Passed: 4 Failed: 2"));
+    Widget<QLabel>(small.form1.get(), widget_names::kCountsPanel)
+        ->setText(QStringLiteral("Passed: 4 Failed: 2"));
     small.Judge(small.records[1], static_cast<ProbeOutcome>(outcome), static_cast<Verdict>(verdict),
                 static_cast<Reason>(reason));
     QTRY_VERIFY(small.Mark(small.probe2).state != State::NotRun);
@@ -279,7 +282,8 @@ void ResultTreeTest::selectedProbeShowsItsStatus() {
 void ResultTreeTest::itemWithoutMarkLeavesEverythingAlone() {
     SmallTree small;
     small.tree->setCurrentItem(small.probe1);
-    Widget<QLabel>(small.form1.get(), widget_names::kStatusPanel)->setText(QStringLiteral("Failed"));
+    Widget<QLabel>(small.form1.get(), widget_names::kStatusPanel)
+        ->setText(QStringLiteral("Failed"));
     small.tree->setCurrentItem(small.bare);
     small.tree->viewport()->grab();
     QCOMPARE(small.StatusPanel(), QString());
@@ -293,7 +297,8 @@ void ResultTreeTest::editingACaptionChangesNothingElse() {
     QVERIFY(QTest::qWaitForWindowExposed(small.form1.get()));
     small.Judge(small.records[0], ProbeOutcome::Failed, Verdict::FailedSpecificity, Reason::Length);
     QTRY_COMPARE(int(small.Mark(small.probe1).state), int(State::Failed));
-    Widget<QLabel>(small.form1.get(), widget_names::kCountsPanel)->setText(QStringLiteral("Passed: 0 Failed: 1"));
+    Widget<QLabel>(small.form1.get(), widget_names::kCountsPanel)
+        ->setText(QStringLiteral("Passed: 0 Failed: 1"));
     small.tree->setCurrentItem(small.probe1);
     QCOMPARE(small.StatusPanel(), QStringLiteral("Failed Specificity: Length"));
 
@@ -364,14 +369,20 @@ void ResultTreeTest::preparationFillsTheTree() {
     });
     preparation.join();
 
-    QTRY_COMPARE(Widget<QTreeWidget>(form1.get(), widget_names::kResultTree)->topLevelItemCount(), 4);
+    QTRY_COMPARE(Widget<QTreeWidget>(form1.get(), widget_names::kResultTree)->topLevelItemCount(),
+                 4);
     QStringList roots;
-    for (int i = 0; i < Widget<QTreeWidget>(form1.get(), widget_names::kResultTree)->topLevelItemCount(); ++i) {
-        roots << Widget<QTreeWidget>(form1.get(), widget_names::kResultTree)->topLevelItem(i)->text(0);
+    for (int i = 0;
+         i < Widget<QTreeWidget>(form1.get(), widget_names::kResultTree)->topLevelItemCount();
+         ++i) {
+        roots << Widget<QTreeWidget>(form1.get(), widget_names::kResultTree)
+                     ->topLevelItem(i)
+                     ->text(0);
     }
     QCOMPARE(roots, QStringList({QStringLiteral("ALPHA (3)"), QStringLiteral("ALPHA-1 (1)"),
                                  QStringLiteral("BETA (1)"), QStringLiteral("GAMMA2 (1)")}));
-    QTreeWidgetItem* alpha = Widget<QTreeWidget>(form1.get(), widget_names::kResultTree)->topLevelItem(0);
+    QTreeWidgetItem* alpha =
+        Widget<QTreeWidget>(form1.get(), widget_names::kResultTree)->topLevelItem(0);
     QStringList probes;
     for (int j = 0; j < alpha->childCount(); ++j) probes << alpha->child(j)->text(0);
     QCOMPARE(probes, QStringList({QStringLiteral("GGGGCCCC"), QStringLiteral("CCCCGGGG"),

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     auto form1 = CreateForms(settings, store);
     form1->show();
     QApplication::processEvents();
-    auto* treeWidget = form1->findChild<QTreeWidget*>(QString::fromLatin1(widget_names::kResultTree));
+    auto* treeWidget =
+        form1->findChild<QTreeWidget*>(QString::fromLatin1(widget_names::kResultTree));
 
     // The records of kProbes probes over kGenes genes.
     std::vector<pembrask::ProbeRecord> records(kProbes);

@@ -91,8 +91,10 @@ void WindowRunTest::runShowsTheOutcomeInTreeStatusBarAndFiles() {
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
         if (Widget<QPushButton>(form1_, widget_names::kStopButton)->isEnabled()) {
-            sawRunning = !Widget<QPushButton>(form1_, widget_names::kRunButton)->isEnabled() && !Widget<QMenu>(form1_, widget_names::kOptionsMenu)->isEnabled() &&
-                         Widget<QPushButton>(form1_, widget_names::kSpeedButton)->text() == QStringLiteral("Slower");
+            sawRunning = !Widget<QPushButton>(form1_, widget_names::kRunButton)->isEnabled() &&
+                         !Widget<QMenu>(form1_, widget_names::kOptionsMenu)->isEnabled() &&
+                         Widget<QPushButton>(form1_, widget_names::kSpeedButton)->text() ==
+                             QStringLiteral("Slower");
         }
     });
     probe.start(5);
@@ -104,12 +106,14 @@ void WindowRunTest::runShowsTheOutcomeInTreeStatusBarAndFiles() {
     // Back to idle.
     QVERIFY(Widget<QPushButton>(form1_, widget_names::kRunButton)->isEnabled());
     QVERIFY(!Widget<QPushButton>(form1_, widget_names::kSpeedButton)->isEnabled());
-    QCOMPARE(Widget<QPushButton>(form1_, widget_names::kSpeedButton)->text(), QStringLiteral("Start"));
+    QCOMPARE(Widget<QPushButton>(form1_, widget_names::kSpeedButton)->text(),
+             QStringLiteral("Start"));
     QVERIFY(!Widget<QPushButton>(form1_, widget_names::kStopButton)->isEnabled());
     QVERIFY(Widget<QMenu>(form1_, widget_names::kOptionsMenu)->isEnabled());
     QVERIFY(Widget<QProgressBar>(form1_, widget_names::kProgressBar)->isHidden());
     QVERIFY(Widget<QLabel>(form1_, widget_names::kPassLabel)->isHidden());
-    QCOMPARE(Widget<QLabel>(form1_, widget_names::kCountsPanel)->text(), QStringLiteral("Passed: 2 Failed: 1"));
+    QCOMPARE(Widget<QLabel>(form1_, widget_names::kCountsPanel)->text(),
+             QStringLiteral("Passed: 2 Failed: 1"));
 
     QTreeWidget* tree = Widget<QTreeWidget>(form1_, widget_names::kResultTree);
     QCOMPARE(tree->topLevelItemCount(), 3);
@@ -139,7 +143,8 @@ void WindowRunTest::runShowsTheOutcomeInTreeStatusBarAndFiles() {
         QVERIFY2(item, e.text);
         tree->setCurrentItem(item);
         QCoreApplication::processEvents();
-        QTRY_COMPARE(Widget<QLabel>(form1_, widget_names::kStatusPanel)->text(), QString::fromLatin1(e.status));
+        QTRY_COMPARE(Widget<QLabel>(form1_, widget_names::kStatusPanel)->text(),
+                     QString::fromLatin1(e.status));
         // The caption's look as the tree's delegate draws it.
         QStyleOptionViewItem look;
         look.initFrom(tree);
@@ -150,7 +155,8 @@ void WindowRunTest::runShowsTheOutcomeInTreeStatusBarAndFiles() {
         QCOMPARE(look.palette.color(QPalette::Text), e.colour);
         QCOMPARE(look.font.bold(), e.bold);
     }
-    QCOMPARE(Widget<QLabel>(form1_, widget_names::kCountsPanel)->text(), QStringLiteral("Passed: 2 Failed: 1"));
+    QCOMPARE(Widget<QLabel>(form1_, widget_names::kCountsPanel)->text(),
+             QStringLiteral("Passed: 2 Failed: 1"));
 
     const QString passed = ReadFile(dir_ + QStringLiteral("/passed.txt"));
     QVERIFY(passed.startsWith(QStringLiteral("Probe ID\tGene\tPosition\tSequence\r\n")));
@@ -232,7 +238,8 @@ void WindowRunTest::skippedLinesAreShownInOneWarningBox() {
     QVERIFY(box.text.contains(QStringLiteral("line 9: skipped: fewer than four fields")));
     QVERIFY(box.text.contains(QStringLiteral("3 lines skipped, 0 warnings")));
     // The run went on with the other lines, read as the CR LF table reads.
-    QCOMPARE(Widget<QLabel>(form1_, widget_names::kCountsPanel)->text(), QStringLiteral("Passed: 2 Failed: 1"));
+    QCOMPARE(Widget<QLabel>(form1_, widget_names::kCountsPanel)->text(),
+             QStringLiteral("Passed: 2 Failed: 1"));
 }
 
 void WindowRunTest::aStoppedRunIsContinuedWhenTheUserSaysSo() {
@@ -257,7 +264,8 @@ void WindowRunTest::aStoppedRunIsContinuedWhenTheUserSaysSo() {
     QCOMPARE(watcher.Boxes().size(), 1);
     QVERIFY2(watcher.Boxes().first().text.contains(QStringLiteral("Continue it?")),
              qPrintable(watcher.Boxes().first().text));
-    QCOMPARE(Widget<QLabel>(form1_, widget_names::kCountsPanel)->text(), QStringLiteral("Passed: 2 Failed: 1"));
+    QCOMPARE(Widget<QLabel>(form1_, widget_names::kCountsPanel)->text(),
+             QStringLiteral("Passed: 2 Failed: 1"));
     const QString passed = ReadFile(dir_ + QStringLiteral("/passed.txt"));
     QCOMPARE(passed.count(QStringLiteral("\r\n")), 3);
     QVERIFY(passed.contains(QStringLiteral("N315_0098_p5\tN315_0098\t271\t")));
@@ -284,7 +292,8 @@ void WindowRunTest::pathsWithBlanksQuotesDollarsAndNonAsciiLetters() {
     ModalWatcher watcher;
     QVERIFY(RunToEnd());
     QVERIFY(watcher.Boxes().isEmpty());
-    QCOMPARE(Widget<QLabel>(form1_, widget_names::kCountsPanel)->text(), QStringLiteral("Passed: 2 Failed: 1"));
+    QCOMPARE(Widget<QLabel>(form1_, widget_names::kCountsPanel)->text(),
+             QStringLiteral("Passed: 2 Failed: 1"));
     QCOMPARE(ReadFile(odd + QStringLiteral("/failed.txt")), QStringLiteral("N315_0042\r\n"));
 }
 

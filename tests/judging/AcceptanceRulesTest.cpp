@@ -45,10 +45,11 @@ TEST_P(RuleTable, DecisionNamesTheRuleAndTheTestThatFired) {
     const RuleCase& c = GetParam();
     RunSettings settings = DefaultSettings();
     if (c.adjust) c.adjust(settings);
-    const RuleDecision decision = c.sensitivity ? SensitivityRule(settings, c.record)
-                                                : SpecificityRule(settings, c.record);
+    const RuleDecision decision =
+        c.sensitivity ? SensitivityRule(settings, c.record) : SpecificityRule(settings, c.record);
     EXPECT_EQ(decision.Accepted(), c.accepted);
-    const Verdict rejected = c.sensitivity ? Verdict::FailedSensitivity : Verdict::FailedSpecificity;
+    const Verdict rejected =
+        c.sensitivity ? Verdict::FailedSensitivity : Verdict::FailedSpecificity;
     EXPECT_EQ(decision.verdict, c.accepted ? Verdict::None : rejected);
     EXPECT_EQ(decision.reason, c.reason);
 }

@@ -121,9 +121,7 @@ protected:
         settings_.ThreeEndMatches = 1000;
         settings_.LongestContigMatch = 1000;
     }
-    ScanOutcome Scan() {
-        return ScanReport(report_, 60, settings_, true);
-    }
+    ScanOutcome Scan() { return ScanReport(report_, 60, settings_, true); }
 
     std::string report_;
     RunSettings settings_;

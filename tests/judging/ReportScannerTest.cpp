@@ -340,8 +340,7 @@ TEST(ReportScannerTest, ACoordinateThatIsNoNumberMakesTheReportUnreadable) {
 }
 
 TEST(ReportScannerTest, WithoutTraceNothingIsKept) {
-    ScanOutcome outcome =
-        ScanReport(OneHit("SA0001 dnaA", 1, Bars(50), 50), 50, DefaultSettings());
+    ScanOutcome outcome = ScanReport(OneHit("SA0001 dnaA", 1, Bars(50), 50), 50, DefaultSettings());
     EXPECT_EQ(outcome.result, ScanResult::Passed);
     EXPECT_TRUE(outcome.judged.empty());
     EXPECT_EQ(outcome.hitSummary, "dnaA");
@@ -353,8 +352,8 @@ TEST(ReportScannerTest, WithoutTraceNothingIsKept) {
 
 TEST(ReportScannerTest, AReportOfAHundredThousandAlignmentsIsJudgedToTheEnd) {
     // A repeat-rich probe against a large genome: every weak alignment is judged, none is lost.
-    std::string report = ReportHeader() + DefinitionLine("SA0001 own") +
-                         Alignment("Plus / Plus", 1, Bars(50), 50);
+    std::string report =
+        ReportHeader() + DefinitionLine("SA0001 own") + Alignment("Plus / Plus", 1, Bars(50), 50);
     const std::string weak = Alignment("Plus / Plus", 1, Bars(12), 12);
     for (int i = 2; i <= 100000; ++i) {
         report += DefinitionLine("SA" + std::to_string(i) + " other") + weak;

@@ -15,7 +15,8 @@ TEST(ClusterArgumentsTest, OptionsSplitLikeAShellWithoutOne) {
     };
     const Case cases[] = {
         {"", {}},
-        {"  --partition=short\t--time=10  --mem=2G ", {"--partition=short", "--time=10", "--mem=2G"}},
+        {"  --partition=short\t--time=10  --mem=2G ",
+         {"--partition=short", "--time=10", "--mem=2G"}},
         {"--comment='two words' --x=\"a \\\"b\\\" c\"", {"--comment=two words", "--x=a \"b\" c"}},
         {"a\\ b 'it''s' \"\"", {"a b", "its", ""}},
         // What a shell would run stays a word: no substitution, no redirection.
@@ -43,16 +44,24 @@ TEST(ClusterArgumentsTest, SrunRunsBlastallAsATaggedJobWithTheOptionsBeforeIt) {
     const std::vector<std::string> args =
         SrunArguments(settings, "pembrask-h-1-2", "/shared/BLAST", 10, "/shared/BLAST/blastall",
                       {"-p", "blastn", "-i", "Job1.txt"});
-    const std::vector<std::string> expected = {
-        "--job-name=pembrask", "--comment=pembrask-h-1-2", "--ntasks=1", "--cpus-per-task=2",
-        "--chdir=/shared/BLAST", "--nice=10", "--partition=short", "--time=10",
-        "/shared/BLAST/blastall", "-p", "blastn", "-i", "Job1.txt"};
+    const std::vector<std::string> expected = {"--job-name=pembrask",
+                                               "--comment=pembrask-h-1-2",
+                                               "--ntasks=1",
+                                               "--cpus-per-task=2",
+                                               "--chdir=/shared/BLAST",
+                                               "--nice=10",
+                                               "--partition=short",
+                                               "--time=10",
+                                               "/shared/BLAST/blastall",
+                                               "-p",
+                                               "blastn",
+                                               "-i",
+                                               "Job1.txt"};
     EXPECT_EQ(args, expected);
 
     settings.DualProcessor = false;
     settings.ClusterOptions.clear();
-    const std::vector<std::string> plain =
-        SrunArguments(settings, "t", "/b", 0, "/b/blastall", {});
+    const std::vector<std::string> plain = SrunArguments(settings, "t", "/b", 0, "/b/blastall", {});
     EXPECT_EQ(plain, (std::vector<std::string>{"--job-name=pembrask", "--comment=t", "--ntasks=1",
                                                "--cpus-per-task=1", "--chdir=/b", "/b/blastall"}));
     EXPECT_TRUE(UsesSlurm(settings));

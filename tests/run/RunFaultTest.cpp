@@ -1,13 +1,14 @@
 // A run whose blastall misbehaves: it writes no report, dies, does not exist, writes what
 // cannot be read, or is slow; and a run stopped by the user or by a full disk.
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <thread>
 
-#include "pipeline/search/BlastSearch.h"
 #include "base/Errors.h"
 #include "pipeline/run/RunTexts.h"
+#include "pipeline/search/BlastSearch.h"
 #include "process/ChildProcess.h"
 #include "tests/run/RunFixture.h"
 
@@ -101,6 +102,28 @@ TEST_F(RunFaultTest, AResultsTableThatIsTheProbeTableIsRefusedBeforeAnythingIsWr
                                  "run must be one of its own");
     EXPECT_EQ(ReadAll(settings.InputFilename), kTable);
     EXPECT_FALSE(std::filesystem::exists(settings.OutputFilename));
+}
+
+TEST_F(RunFaultTest, ASecondRunIntoTheSameOutputsIsRefusedAndTheFirstGoesOn) {
+    UseFake("no-hits");
+    setenv("FAKE_SLEEP", "0.3", 1);
+    Run().Start();
+    // Once the first run searches, its outputs are open and locked.
+    while (Run().Busy() && !Run().OutputsOpen())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    RecordingObserver second;
+    ProbeRun other(settings, second);
+    const RunEnd end = other.Run();
+    EXPECT_EQ(end.kind, RunEndKind::Failed);
+    EXPECT_EQ(end.error, "\"" + settings.OutputFilename +
+                             "\" is being written by another run of Pembrask; wait for it to end, "
+                             "or give this run other output files");
+    Run().Join();
+    unsetenv("FAKE_SLEEP");
+    // The first run's outputs are whole: every gene failed once, in its own line.
+    EXPECT_EQ(LinesAfterHeader(ReadAll(settings.FailedFilename), false),
+              (std::vector<std::string>{"GENEA", "GENEB", "GENEC", "GENED", "GENEE", "GENEF"}));
+    EXPECT_EQ(ReadAll(settings.OutputFilename), "Id\tGene\tPos\tSequence\r\n");
 }
 
 TEST_F(RunFaultTest, AnUnreadableReportFailsItsProbeInsteadOfLoopingForever) {

@@ -15,11 +15,10 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <set>
 
 #include "pipeline/run/ProbeRun.h"
 #include "settings/RunSettings.h"
@@ -71,8 +70,8 @@ public:
     PassProgress last;
     int dispatches = 0;  // searches handed out, over the whole run
     std::pair<int32_t, int32_t> counts{-1, -1};
-    std::vector<size_t> searches;     // probes per search, in the order they started
-    std::vector<std::string> judged;  // sequences, in the order they were recorded
+    std::vector<size_t> searches;                // probes per search, in the order they started
+    std::vector<std::string> judged;             // sequences, in the order they were recorded
     std::set<const ProbeRecord*> started;        // every probe whose search started
     std::set<const ProbeRecord*> judgedRecords;  // every probe reported judged
     std::vector<RunEnd> ended;
@@ -95,10 +94,8 @@ inline pid_t StartCliInSession(std::vector<std::string> args, const std::string&
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);

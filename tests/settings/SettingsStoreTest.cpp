@@ -397,15 +397,17 @@ TEST(Messages, AFullStopFollowsALastCharacterAfterTheDot) {
 namespace {
 
 // A string list in QDataStream's form that claims 2^31 - 1 entries: Qt would reserve them.
-const std::string kHugeVariant =
-    std::string("@Variant(\\0\\0\\0\\v\\x7f\\xff\\xff\\xff)");
+const std::string kHugeVariant = std::string("@Variant(\\0\\0\\0\\v\\x7f\\xff\\xff\\xff)");
 
-const std::string kDamagedStore = "[Software/Pembrask]\n"
-                                  "Input Filename=" + kHugeVariant + "\n"
-                                  "Summary=1\n"
-                                  "[Software/Pembrask/BLAST]\n"
-                                  "BLAST%20Data%20Lib=db/x, @DateTime(\\0\\0\\0\\x10)\n"
-                                  "Probes per Search=500\n";
+const std::string kDamagedStore =
+    "[Software/Pembrask]\n"
+    "Input Filename=" +
+    kHugeVariant +
+    "\n"
+    "Summary=1\n"
+    "[Software/Pembrask/BLAST]\n"
+    "BLAST%20Data%20Lib=db/x, @DateTime(\\0\\0\\0\\x10)\n"
+    "Probes per Search=500\n";
 
 }  // namespace
 

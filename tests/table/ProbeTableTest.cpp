@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "base/Errors.h"
-#include "pipeline/table/GeneTable.h"
-#include "pipeline/table/ProbeTable.h"
 #include "pipeline/run/RunChecks.h"
 #include "pipeline/run/RunObserver.h"
+#include "pipeline/table/GeneTable.h"
+#include "pipeline/table/ProbeTable.h"
 #include "settings/RunSettings.h"
 
 using namespace pembrask;
