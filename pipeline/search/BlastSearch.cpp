@@ -25,9 +25,15 @@ std::string BlastDirectory(const std::string& blastLocation) {
 std::string DatabaseArgument(const std::string& blastDirectory, const std::string& database) {
     namespace fs = std::filesystem;
     if (blastDirectory.empty()) return database;
-    fs::path from = fs::path(FullPath(blastDirectory));
+    // Both sides with their links resolved: blastall resolves ".." from where its folder
+    // really is, so a path made relative to a link's name would lead elsewhere.
+    std::error_code failed;
+    fs::path from = fs::weakly_canonical(fs::path(FullPath(blastDirectory)), failed);
+    if (failed) from = fs::path(FullPath(blastDirectory));
     if (!from.has_filename()) from = from.parent_path();
-    const fs::path relative = fs::path(FullPath(database)).lexically_relative(from);
+    fs::path to = fs::weakly_canonical(fs::path(FullPath(database)), failed);
+    if (failed) to = fs::path(FullPath(database));
+    const fs::path relative = to.lexically_relative(from);
     return relative.empty() ? database : relative.string();
 }
 

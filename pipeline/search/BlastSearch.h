@@ -16,7 +16,7 @@ struct RunSettings;
 std::string BlastDirectory(const std::string& blastLocation);
 
 // The database path as seen from the blastall directory (both taken against the current
-// directory); unchanged when the directory is empty.
+// directory, with their links resolved); unchanged when the directory is empty.
 std::string DatabaseArgument(const std::string& blastDirectory, const std::string& database);
 
 // The pieces of the blastall call that follow from the settings.

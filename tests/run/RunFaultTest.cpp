@@ -327,6 +327,19 @@ TEST(BlastCall, DirectoryDatabaseArgumentAndArguments) {
                                         "1234.in", "-o", "1234.out"}));
 }
 
+TEST(BlastCall, ADatabaseArgumentLeadsToTheDatabaseThroughALinkedBlastFolder) {
+    // work/BLAST is a link to tools/blast: ".." from there is tools/, not work/.
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    std::filesystem::create_directories(root + "/tools/blast");
+    std::filesystem::create_directories(root + "/work/db");
+    std::filesystem::create_directory_symlink(root + "/tools/blast", root + "/work/BLAST");
+    const std::string argument = DatabaseArgument(root + "/work/BLAST/", root + "/work/db/N315");
+    EXPECT_EQ(argument, "../../work/db/N315");
+    EXPECT_EQ(std::filesystem::weakly_canonical(root + "/work/BLAST/" + argument),
+              std::filesystem::weakly_canonical(root + "/work/db/N315"));
+}
+
 TEST(BlastCall, APathWithSpacesStaysOneArgument) {
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString() + "/my tools";
