@@ -65,7 +65,7 @@ TEST(GeneHash, KnownBuckets) {
     EXPECT_EQ(GeneHash("A"), 65);
     EXPECT_EQ(GeneHash("X9"), 65);
     EXPECT_EQ(GeneHash(""), 0);
-    EXPECT_EQ(GeneHash("\xff\xff\xff"), ((255 * 16 + 255) % 700 * 16 + 255) % 700);
+    EXPECT_EQ(GeneHash("\xff\xff\xff"), 315);  // bytes above 127 count as unsigned
 }
 
 TEST_F(GeneTableTest, ProbesRunInReverseInputOrder) {
