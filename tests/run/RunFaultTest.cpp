@@ -1,6 +1,7 @@
 // A run whose blastall misbehaves: it writes no report, dies, does not exist, writes what
 // cannot be read, or is slow; and a run stopped by the user or by a full disk.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -109,8 +110,12 @@ TEST_F(RunFaultTest, ASecondRunIntoTheSameOutputsIsRefusedAndTheFirstGoesOn) {
     setenv("FAKE_SLEEP", "0.3", 1);
     Run().Start();
     // Once the first run searches, its outputs are open and locked.
-    while (Run().Busy() && !Run().OutputsOpen())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto searching = [this] {
+        std::lock_guard<std::mutex> guard(observer.lock);
+        return std::count(observer.phases.begin(), observer.phases.end(), RunPhase::Searching) > 0;
+    };
+    while (Run().Busy() && !searching()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(searching());
     RecordingObserver second;
     ProbeRun other(settings, second);
     const RunEnd end = other.Run();
