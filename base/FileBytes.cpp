@@ -20,14 +20,28 @@ bool CloseAfterFailure(int fd) {
 
 }  // namespace
 
+std::string StreamProblem(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return "";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "it is a device, not a file";
+    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return "it is a pipe, not a file";
+    return "";
+}
+
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting for a writer: a pipe is refused below, not waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     bytes.clear();
-    // One allocation for the whole file instead of a string that doubles its way there.
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0)
-        bytes.reserve(static_cast<size_t>(info.st_size));
+    if (::fstat(fd, &info) != 0) return CloseAfterFailure(fd);
+    // A device or a pipe can be endless (/dev/zero): only files and folders are read.
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        errno = EINVAL;
+        return CloseAfterFailure(fd);
+    }
+    // One allocation for the whole file instead of a string that doubles its way there.
+    if (info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);

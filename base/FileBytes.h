@@ -7,8 +7,12 @@
 namespace pembrask {
 
 // Reads the whole file into bytes (replacing its content). False when it cannot be opened or
-// read; errno tells why.
+// read; errno tells why. A device or a pipe, which may never end, is not read (EINVAL).
 bool ReadFileBytes(const std::string& path, std::string& bytes);
+
+// Why a path cannot be read as a file although it exists: "it is a device, not a file", "it
+// is a pipe, not a file"; empty for a file, a folder or a path that does not exist.
+std::string StreamProblem(const std::string& path);
 
 // Creates or empties the file and writes bytes to it. False on failure; errno tells why.
 bool WriteFileBytes(const std::string& path, const std::string& bytes);

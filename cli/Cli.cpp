@@ -222,6 +222,10 @@ int LoadCommandSettings(const CommonOptions& options, RunSettings& settings, std
 bool ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
     // A directory opens but cannot be read: that is reported as well.
     if (ReadFileBytes(path, text)) return true;
+    if (const std::string why = StreamProblem(path); !why.empty()) {
+        error = "Cannot open file \"" + FullPath(path) + "\": " + why + ".";
+        return false;
+    }
     error = DisplayMessage(CannotOpenFile(path, errno).what());
     return false;
 }

@@ -1,6 +1,7 @@
 #include "process/ChildProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -195,23 +196,39 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
         return result;
     }
 
-    // Drain stderr to its end so that a chatty child never blocks on a full pipe.
+    // Drain stderr so that a chatty child never blocks on a full pipe, until the child has
+    // ended and nothing more waits in the pipe. The end of the child is what counts, not the
+    // end of the pipe: a process the child left behind may hold its stderr open for ever.
     char buffer[4096];
+    int status = 0;
+    bool ended = false;
     for (;;) {
-        const ssize_t got = ::read(errorPipe[0], buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            break;
+        pollfd ready{errorPipe[0], POLLIN, 0};
+        const int events = ::poll(&ready, 1, ended ? 0 : 500);
+        if (events < 0 && errno == EINTR) continue;
+        if (events > 0) {
+            const ssize_t got = ::read(errorPipe[0], buffer, sizeof buffer);
+            if (got == 0) break;
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            if (result.errorText.size() < options.errorTextLimit) {
+                result.errorText.append(buffer, static_cast<size_t>(got));
+            }
+            continue;
         }
-        if (result.errorText.size() < options.errorTextLimit) {
-            result.errorText.append(buffer, static_cast<size_t>(got));
+        if (ended || events < 0) break;
+        pid_t waited;
+        while ((waited = ::waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
         }
+        ended = waited == pid;
     }
     ::close(errorPipe[0]);
 
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    if (!ended) {
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
     }
     {
         std::lock_guard<std::mutex> guard(childrenLock);

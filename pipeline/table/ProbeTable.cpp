@@ -140,6 +140,9 @@ void ReadProbeTable(const RunSettings& settings, RunObserver& observer, Prepared
         throw tooLarge(info.st_size);
     }
     if (!ReadFileBytes(settings.InputFilename, run.InputCopy.Data())) {
+        if (const std::string why = StreamProblem(settings.InputFilename); !why.empty()) {
+            throw Error("Cannot open file \"" + FullPath(settings.InputFilename) + "\": " + why);
+        }
         throw CannotOpenFile(settings.InputFilename, errno);
     }
     if (run.InputCopy.Size() > kLargestTable) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <thread>
@@ -343,6 +344,25 @@ TEST(BlastCall, ADatabaseArgumentLeadsToTheDatabaseThroughALinkedBlastFolder) {
     EXPECT_EQ(argument, "../../work/db/N315");
     EXPECT_EQ(std::filesystem::weakly_canonical(root + "/work/BLAST/" + argument),
               std::filesystem::weakly_canonical(root + "/work/db/N315"));
+}
+
+TEST(BlastCall, AChildIsDoneWhenItEndsThoughWhatItLeftBehindHoldsItsStderr) {
+    // The child starts a process that keeps its stderr open for an hour, and ends. The
+    // wait ends with the child; were it for the pipe, this test would outlast its time limit.
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const std::string script = folder + "/leaves-a-sleeper";
+    std::ofstream(script) << "#!/bin/sh\necho \"$$\" > \"$0.pgid\"\necho 'started' >&2\n"
+                             "sleep 3600 &\nexit 4\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const ChildResult result = RunChild(script, {}, folder, 0);
+    // The sleeper shares the child's process group: end it with the group.
+    const pid_t group = std::atoi(ReadAll(script + ".pgid").c_str());
+    if (group > 0) ::kill(-group, SIGKILL);
+    EXPECT_TRUE(result.started);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.exitStatus, 4);
+    EXPECT_EQ(result.errorText, "started\n");
 }
 
 TEST(BlastCall, APathWithSpacesStaysOneArgument) {

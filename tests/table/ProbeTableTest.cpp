@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QTemporaryDir>
 #include <filesystem>
@@ -349,6 +350,14 @@ TEST_F(PreparationTest, EveryReasonARunCannotStartIsFound) {
          [this] { std::filesystem::resize_file(File("in.txt"), 2147483648u); },
          "The probe table \"" + File("in.txt") +
              "\" has 2147483648 bytes, more than the 2147483647 a run can check"},
+        {"an endless device as the table", good, [this] { settings.InputFilename = "/dev/zero"; },
+         "Cannot open file \"/dev/zero\": it is a device, not a file"},
+        {"a pipe as the table, which no one writes", good,
+         [this] {
+             ASSERT_EQ(::mkfifo(File("fifo").c_str(), 0600), 0);
+             settings.InputFilename = File("fifo");
+         },
+         "Cannot open file \"" + File("fifo") + "\": it is a pipe, not a file"},
         {"the passed-probe file is the probe table", good,
          [this] { settings.OutputFilename = File("in.txt"); },
          "Passed Probe Output File: \"" + File("in.txt") +
