@@ -72,18 +72,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case ScanResult::Passed:
             FUZZ_CHECK(!judged.empty() && judged.back().trace.accepted,
                        "passed without an accepted alignment");
-            FUZZ_CHECK(tracedMark.reason == Reason::None, "passed with a reason");
+            FUZZ_CHECK(traced.verdict == Verdict::Passed && traced.reason == Reason::None,
+                       "passed with another verdict or a reason");
             FUZZ_CHECK(traced.unreadableReason.empty(), "passed, yet unreadable");
             break;
         case ScanResult::Failed:
             FUZZ_CHECK(judged.empty() || !judged.back().trace.accepted,
                        "failed after accepting its last alignment");
+            FUZZ_CHECK(judged.empty() ? traced.verdict == Verdict::None
+                                      : traced.reason == judged.back().trace.reason &&
+                                            traced.reason != Reason::None,
+                       "a failed probe's verdict is not its rejection's");
             FUZZ_CHECK(traced.unreadableReason.empty(), "failed, yet unreadable");
             break;
         case ScanResult::Unreadable:
             FUZZ_CHECK(!traced.unreadableReason.empty(), "unreadable without a reason");
-            FUZZ_CHECK(tracedMark.verdict == Verdict::Failed && tracedMark.reason == Reason::None,
-                       "an unreadable report's mark");
+            FUZZ_CHECK(traced.verdict == Verdict::Failed && traced.reason == Reason::None,
+                       "an unreadable report's verdict");
             for (const JudgedAlignment& j : judged) {
                 FUZZ_CHECK(j.trace.accepted, "unreadable after a rejection");
             }
