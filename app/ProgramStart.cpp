@@ -1,6 +1,34 @@
 #include "app/ProgramStart.h"
 
+#include <cstdlib>
+#include <ostream>
+
 #include "app/ParametersDialog.h"
+
+namespace {
+
+const char* const kHelp =
+    "Usage: pembrask [--help] [--version]\n"
+    "\n"
+    "Opens the Pembrask window, which checks candidate microarray probes with BLAST: every\n"
+    "probe of the probe table is searched against the gene database and kept only when it\n"
+    "binds its own gene well and nothing else too well. The settings are the user's\n"
+    "(~/.config/Pembrask/Pembrask.ini), changed in the window with Options > Parameters;\n"
+    "relative paths in them are taken from the folder pembrask is started in.\n"
+    "\n"
+    "Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) pembrask says so and ends\n"
+    "with exit status 2. pembrask-cli does all the window does from a terminal:\n"
+    "'pembrask-cli run' checks the table, 'pembrask-cli --help' lists every command.\n"
+    "\n"
+    "  -h, --help     show this help\n"
+    "      --version  show the version\n";
+
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+}  // namespace
 
 std::unique_ptr<MainWindow> CreateForms(pembrask::RunSettings& settings, QSettings& store) {
     auto form1 = std::make_unique<MainWindow>(settings, store);
@@ -8,4 +36,27 @@ std::unique_ptr<MainWindow> CreateForms(pembrask::RunSettings& settings, QSettin
     auto* form2 = new ParametersDialog(settings, store, form1.get());
     form1->SetParametersDialog(form2);
     return form1;
+}
+
+bool HasDisplay() {
+    return Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY");
+}
+
+int StartWithoutWindow(const std::vector<std::string>& args, bool hasDisplay, std::ostream& out,
+                       std::ostream& err) {
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            out << kHelp;
+            return 0;
+        }
+        if (arg == "--version") {
+            out << "pembrask " << PEMBRASK_VERSION << "\n";
+            return 0;
+        }
+    }
+    if (hasDisplay) return -1;
+    err << "pembrask: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not "
+           "set); without one, use the command line: pembrask-cli run (pembrask-cli --help "
+           "lists every command)\n";
+    return kExitNoDisplay;
 }

@@ -1,10 +1,19 @@
 #include <QApplication>
 #include <QSettings>
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/ProgramStart.h"
 #include "settings/SettingsStore.h"
 
 int main(int argc, char** argv) {
+    // Before Qt: without a display, QApplication would abort the program.
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (const int status = StartWithoutWindow(args, HasDisplay(), std::cout, std::cerr);
+        status >= 0) {
+        return status;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pembrask"));
 

@@ -134,6 +134,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         PrintOverview(out);
         return kExitOk;
     }
+    if (args[0] == "--version") {
+        out << "pembrask-cli " << PEMBRASK_VERSION << "\n";
+        return kExitOk;
+    }
     const Command* command = FindCommand(args[0]);
     if (!command) {
         PrintError(err, "unknown command '" + args[0] + "' (see 'pembrask-cli --help')");
