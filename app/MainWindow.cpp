@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -215,8 +216,20 @@ void MainWindow::OpenParameters() {
 }
 
 void MainWindow::OpenManual() {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Manual.pdf"))));
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("Manual.pdf"));
+    const std::string shown = "\"" + path.toLocal8Bit().toStdString() + "\"";
+    if (!QFileInfo::exists(path)) {
+        ShowErrorBox(this, "The manual " + shown +
+                               " is not there: Help opens Manual.pdf in the folder Pembrask was "
+                               "started in, and pembrask-cli init puts one into a workspace");
+        return;
+    }
+    // Without a program for PDF files nothing would open, and nothing would say why.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        ShowErrorBox(this, "The manual " + shown +
+                               " could not be opened: no program to show PDF files is set up. "
+                               "Open it with a PDF viewer of your choice");
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -175,12 +176,26 @@ void MainWindowTest::manualOpensThePdfOfTheCurrentDirectory() {
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(temp.Dir()));
     FIND(manual, QAction, form1, widget_names::kManualAction);
+    const QString pdf = QDir(temp.Dir()).absoluteFilePath(QStringLiteral("Manual.pdf"));
+
+    // Without the file, a box names where it was looked for, and nothing is opened.
+    ModalWatcher watcher;
+    manual->trigger();
+    QTRY_COMPARE(watcher.Boxes().size(), 1);
+    QVERIFY2(watcher.Boxes().first().text.startsWith(
+                 QStringLiteral("The manual \"%1\" is not there").arg(pdf)),
+             qPrintable(watcher.Boxes().first().text));
+    QCOMPARE(catcher.urls.size(), 0);
+
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
     manual->trigger();
     QDir::setCurrent(before);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(catcher.urls.size(), 1);
-    QCOMPARE(catcher.urls.first(),
-             QUrl::fromLocalFile(QDir(temp.Dir()).absoluteFilePath(QStringLiteral("Manual.pdf"))));
+    QCOMPARE(catcher.urls.first(), QUrl::fromLocalFile(pdf));
+    QCOMPARE(watcher.Boxes().size(), 1);
 }
 
 namespace {
