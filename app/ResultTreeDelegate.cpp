@@ -8,10 +8,12 @@
 namespace {
 
 // Also the selection's text colour: a running, failed or passed node keeps its colour when
-// selected; only a node that has not run shows the selection's own.
+// selected, on a pale selection that leaves red, blue and green readable; only a node that has
+// not run shows the selection's own colours.
 void SetCaptionColour(QStyleOptionViewItem& option, const QColor& colour) {
     option.palette.setColor(QPalette::Text, colour);
     option.palette.setColor(QPalette::HighlightedText, colour);
+    option.palette.setColor(QPalette::Highlight, QColor(204, 228, 247));
 }
 
 }  // namespace

@@ -195,6 +195,8 @@ void ResultTreeTest::captionStyleFollowsTheDisplayState() {
         // selection's.
         QCOMPARE(look.palette.color(QPalette::HighlightedText),
                  colour.isValid() ? colour : own.color(QPalette::HighlightedText));
+        // Under the selection the colour stays readable: a pale background behind it.
+        if (colour.isValid()) QVERIFY(look.palette.color(QPalette::Highlight).lightness() > 200);
     }
     // And the screen shows it: the coloured row has pixels of its colour, its neighbour none.
     small.tree->setCurrentItem(small.bare);
