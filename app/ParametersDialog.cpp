@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTabWidget>
 #include <QToolButton>
@@ -24,6 +25,16 @@
 using pembrask::RunSettings;
 
 namespace {
+
+// A database is named without its file endings: "db/N315.nin", "db/N315.nsq" and the volume
+// "db/big.00.nin" name "db/N315" and "db/big"; an alias "db/all.nal" names "db/all".
+QString DatabaseNameOf(const QString& file) {
+    static const QRegularExpression ending(
+        QStringLiteral("(\\.[0-9]{2,})?\\.n(al|in|sq|hr|hd|hi|nd|ni|og|os|ot|tf|to|db|js)$"));
+    QString name = file;
+    name.remove(ending);
+    return name;
+}
 
 // The text settings are paths and scheduler words: held as the file system spells them
 // (UTF-8 here), so that a folder named "Données" is found again.
@@ -335,7 +346,10 @@ void ParametersDialog::BuildBlastTab() {
     grid->addWidget(blastLocationEdit_, 1, 1);
     grid->addWidget(browse, 1, 2);
     caption(widget_names::kDatabaseLabel, "BLAST/BLAST Data Lib", 2);
-    grid->addWidget(databaseEdit_, 2, 1, 1, 2);
+    grid->addWidget(databaseEdit_, 2, 1);
+    QToolButton* browseDatabase = NewBrowseButton(widget_names::kDatabaseBrowse, blastPage_);
+    connect(browseDatabase, &QToolButton::clicked, this, &ParametersDialog::BrowseDatabase);
+    grid->addWidget(browseDatabase, 2, 2);
     // The check boxes keep to their own spacing, not to the columns of the fields.
     auto* switches = new QHBoxLayout;
     switches->setSpacing(qRound(12 * scale_));
@@ -502,7 +516,8 @@ void ParametersDialog::AcceptEdits() {
 }
 
 void ParametersDialog::Browse(QLineEdit* field, QFileDialog::AcceptMode mode,
-                              const QString& dialogName) {
+                              const QString& dialogName,
+                              const std::function<QString(const QString&)>& nameOf) {
     QFileDialog dialog(this);
     dialog.setObjectName(dialogName);
     dialog.setAcceptMode(mode);
@@ -514,7 +529,8 @@ void ParametersDialog::Browse(QLineEdit* field, QFileDialog::AcceptMode mode,
     if (!runFileDialog_(dialog)) return;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return;
-    field->setText(QDir::cleanPath(QDir::current().absoluteFilePath(chosen.first())));
+    const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(chosen.first()));
+    field->setText(nameOf ? nameOf(path) : path);
 }
 
 void ParametersDialog::BrowseOutputFile() {
@@ -535,4 +551,9 @@ void ParametersDialog::BrowseFailedFile() {
 void ParametersDialog::BrowseBlastLocation() {
     Browse(blastLocationEdit_, QFileDialog::AcceptOpen,
            QString::fromLatin1(widget_names::kOpenFileDialog));
+}
+
+void ParametersDialog::BrowseDatabase() {
+    Browse(databaseEdit_, QFileDialog::AcceptOpen,
+           QString::fromLatin1(widget_names::kOpenFileDialog), DatabaseNameOf);
 }

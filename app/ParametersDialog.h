@@ -54,9 +54,13 @@ private:
     void BrowseProbeTable();
     void BrowseFailedFile();
     void BrowseBlastLocation();
+    void BrowseDatabase();
     void ClusterChanged();
 
-    void Browse(QLineEdit* field, QFileDialog::AcceptMode mode, const QString& dialogName);
+    // Fills the field with the file the user confirms, made absolute; nameOf, when given,
+    // turns the file chosen into what the field holds.
+    void Browse(QLineEdit* field, QFileDialog::AcceptMode mode, const QString& dialogName,
+                const std::function<QString(const QString&)>& nameOf = {});
     // The number fields in the order "Ok" checks and assigns them.
     std::vector<NumberField> NumberFields() const;
     // Checks every number field before anything is assigned; on the first bad one, tells the

@@ -77,6 +77,7 @@ inline constexpr char kBlastLocationEdit[] = "Edit10";
 inline constexpr char kBlastLocationBrowse[] = "SpeedButton4";
 inline constexpr char kDatabaseLabel[] = "Label11";
 inline constexpr char kDatabaseEdit[] = "Edit12";
+inline constexpr char kDatabaseBrowse[] = "SpeedButton5";
 inline constexpr char kAllProbesCheck[] = "CheckBox1";  // "Find All Possible Probes"
 inline constexpr char kDualProcessorCheck[] = "CheckBox3";
 inline constexpr char kProbesPerSearchLabel[] = "Label14";

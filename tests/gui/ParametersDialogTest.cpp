@@ -67,6 +67,7 @@ private Q_SLOTS:
     void escapeCancelsAndEnterDoesNotConfirm();
     void browseFillsTheFieldOnlyWhenConfirmed_data();
     void browseFillsTheFieldOnlyWhenConfirmed();
+    void aDatabaseIsNamedWithoutItsFileEndings();
     void browseProposesTheFieldsFolderAndName_data();
     void browseProposesTheFieldsFolderAndName();
     void howSearchesRunIsLoadedAndSaved();
@@ -423,6 +424,38 @@ void ParametersDialogTest::browseFillsTheFieldOnlyWhenConfirmed_data() {
     QTest::addRow("blastall") << ObjectName(widget_names::kBlastLocationBrowse)
                               << ObjectName(widget_names::kBlastLocationEdit)
                               << int(QFileDialog::AcceptOpen);
+    QTest::addRow("database") << ObjectName(widget_names::kDatabaseBrowse)
+                              << ObjectName(widget_names::kDatabaseEdit)
+                              << int(QFileDialog::AcceptOpen);
+}
+
+void ParametersDialogTest::aDatabaseIsNamedWithoutItsFileEndings() {
+    TempStore temp;
+    auto form1 = CreateForms(temp.settings, temp.Store());
+    ParametersDialog* dialog = form1->Parameters();
+    dialog->show();
+    FIND(edit, QLineEdit, dialog, widget_names::kDatabaseEdit);
+    FIND(browse, QToolButton, dialog, widget_names::kDatabaseBrowse);
+    const QDir dir(temp.Dir());
+    QVERIFY(dir.mkpath(QStringLiteral("db")));
+    const QList<QPair<QString, QString>> cases = {
+        {QStringLiteral("db/N315.nin"), QStringLiteral("db/N315")},
+        {QStringLiteral("db/N315.nsq"), QStringLiteral("db/N315")},
+        {QStringLiteral("db/big.00.nin"), QStringLiteral("db/big")},
+        {QStringLiteral("db/all.nal"), QStringLiteral("db/all")},
+        {QStringLiteral("db/genes.v2"), QStringLiteral("db/genes.v2")},
+    };
+    for (const auto& [chosen, named] : cases) {
+        QFile file(dir.absoluteFilePath(chosen));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        dialog->SetFileDialogRunner([&](QFileDialog& fileDialog) {
+            fileDialog.selectFile(dir.absoluteFilePath(chosen));
+            return true;
+        });
+        browse->click();
+        QCOMPARE(edit->text(), dir.absoluteFilePath(named));
+    }
 }
 
 void ParametersDialogTest::browseFillsTheFieldOnlyWhenConfirmed() {

@@ -144,8 +144,13 @@ void ParametersLayoutTest::blastFieldsEndWhereTheBrowseButtonDoes() {
     FIND(browse, QToolButton, dialog, widget_names::kBlastLocationBrowse);
     QWidget* sheet = ShowSheet(pages, pages->indexOf(edit10->parentWidget()));
     const QRect location = OnSheet(edit10, sheet).united(OnSheet(browse, sheet));
-    for (const char* name : {widget_names::kDatabaseEdit, widget_names::kClusterCombo,
-                             widget_names::kClusterOptionsEdit}) {
+    // The database's field and its own browse button line up with blastall's.
+    FIND(database, QLineEdit, dialog, widget_names::kDatabaseEdit);
+    FIND(browseDatabase, QToolButton, dialog, widget_names::kDatabaseBrowse);
+    QCOMPARE(OnSheet(database, sheet).left(), OnSheet(edit10, sheet).left());
+    QCOMPARE(OnSheet(database, sheet).right(), OnSheet(edit10, sheet).right());
+    QCOMPARE(OnSheet(browseDatabase, sheet).right(), OnSheet(browse, sheet).right());
+    for (const char* name : {widget_names::kClusterCombo, widget_names::kClusterOptionsEdit}) {
         QWidget* field = dialog->findChild<QWidget*>(QString::fromLatin1(name));
         QVERIFY2(field, name);
         const QRect rect = OnSheet(field, sheet);
