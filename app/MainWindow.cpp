@@ -119,6 +119,9 @@ void MainWindow::BuildPanel() {
     grid->setColumnStretch(4, 1);
     grid->addWidget(rateLabel_, 0, 5);
     grid->addWidget(passLabel_, 1, 5);
+    runEndLabel_ = NewLabel(widget_names::kRunEndLabel, runPanel_);
+    runEndLabel_->setText(QString());
+    grid->addWidget(runEndLabel_, 1, 0, 1, 5);
 
     auto* progressRow = new QHBoxLayout;
     progressRow->setContentsMargins(3 * unit, 0, 0, 0);
@@ -259,6 +262,7 @@ bool MainWindow::RunBusy() const {
 void MainWindow::StartRun() {
     if (running_) return;
     // The last run's thread has ended: its end was shown. Its tree goes before its records.
+    runEndLabel_->setVisible(false);
     treeView_->Clear();
     statusPanel_->clear();
     run_.reset();
@@ -387,6 +391,26 @@ void MainWindow::EndRun(const pembrask::RunEnd& end) {
     searchingShown_ = false;
     running_ = false;
     if (run_) run_->Join();
+    // Said where it stays in sight until the next run: how the run ended, with its counts.
+    std::string ended;
+    switch (end.kind) {
+        case pembrask::RunEndKind::Completed:
+            ended = "Run finished: ";
+            break;
+        case pembrask::RunEndKind::Stopped: {
+            const int32_t left = run_ ? run_->QueuedGenes() : 0;
+            ended = left == 1 ? std::string("Run stopped, 1 gene not checked to its end: ")
+                              : "Run stopped, " + std::to_string(left) +
+                                    " genes not checked to their end: ";
+            break;
+        }
+        case pembrask::RunEndKind::Failed:
+            ended = "Run failed: ";
+            break;
+    }
+    if (run_) ended += pembrask::CountsText(run_->PassedGenes(), run_->FailedGenes());
+    runEndLabel_->setText(Latin1(ended));
+    runEndLabel_->setVisible(true);
     if (end.kind == pembrask::RunEndKind::Failed) ShowErrorBox(this, end.error);
     if (closePending_) close();
 }

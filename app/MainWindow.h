@@ -98,6 +98,7 @@ private:
     QLabel* rateLabel_ = nullptr;         // probes a second
     QLabel* phaseLabel_ = nullptr;        // what the run is doing
     QLabel* phaseDetailLabel_ = nullptr;  // how far it has come
+    QLabel* runEndLabel_ = nullptr;       // how the last run ended, with its counts
     QProgressBar* progressBar_ = nullptr;
     QTreeWidget* tree_ = nullptr;
     QStatusBar* statusBar_ = nullptr;

@@ -16,6 +16,7 @@ inline constexpr char kPassLabel[] = "Label1";         // "Loop 2"
 inline constexpr char kRateLabel[] = "Label2";         // "3.50 blast/s"
 inline constexpr char kPhaseLabel[] = "Label3";        // "Reading Input File", ...
 inline constexpr char kPhaseDetailLabel[] = "Label4";  // "[17/120]", ...
+inline constexpr char kRunEndLabel[] = "RunEndLabel";  // how the last run ended
 inline constexpr char kProgressBar[] = "ProgressBar1";
 inline constexpr char kResultTree[] = "TreeView1";
 inline constexpr char kStatusBar[] = "StatusBar1";

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <fstream>
@@ -114,6 +115,10 @@ void WindowRunTest::runShowsTheOutcomeInTreeStatusBarAndFiles() {
     QVERIFY(Widget<QLabel>(form1_, widget_names::kPassLabel)->isHidden());
     QCOMPARE(Widget<QLabel>(form1_, widget_names::kCountsPanel)->text(),
              QStringLiteral("Passed: 2 Failed: 1"));
+    // The window says that the run has ended, and how.
+    QVERIFY(Widget<QLabel>(form1_, widget_names::kRunEndLabel)->isVisible());
+    QCOMPARE(Widget<QLabel>(form1_, widget_names::kRunEndLabel)->text(),
+             QStringLiteral("Run finished: Passed: 2 Failed: 1"));
 
     QTreeWidget* tree = Widget<QTreeWidget>(form1_, widget_names::kResultTree);
     QCOMPARE(tree->topLevelItemCount(), 3);
@@ -190,6 +195,13 @@ void WindowRunTest::stopAndSpeedDuringARun() {
     QCOMPARE(Widget<QLabel>(form1_, widget_names::kPassLabel)->text(), QStringLiteral("Loop 2"));
     // N315_0151 needed a second pass for its next probe; after "Stop" there was none.
     QCOMPARE(form1_->Run()->PassesDone(), 1);
+    const QString ended = Widget<QLabel>(form1_, widget_names::kRunEndLabel)->text();
+    QVERIFY2(QRegularExpression(
+                 QStringLiteral("^Run stopped, (1 gene|[02-9][0-9]* genes) not checked to "
+                                "(its|their) end: Passed: [0-9]+ Failed: [0-9]+$"))
+                 .match(ended)
+                 .hasMatch(),
+             qPrintable(ended));
     QVERIFY(Widget<QPushButton>(form1_, widget_names::kRunButton)->isEnabled());
     QVERIFY(!Widget<QPushButton>(form1_, widget_names::kStopButton)->isEnabled());
     QVERIFY(!Widget<QPushButton>(form1_, widget_names::kSpeedButton)->isEnabled());
