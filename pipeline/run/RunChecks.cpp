@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
+#include "base/FileBytes.h"
 #include "pipeline/search/BlastSearch.h"
 #include "pipeline/search/ClusterSearch.h"
 #include "settings/RunSettings.h"
@@ -67,6 +69,57 @@ std::string Identity(const std::string& path) {
     const std::filesystem::path resolved =
         std::filesystem::weakly_canonical(FullPath(path), failed);
     return "path " + (failed ? FullPath(path) : resolved.string());
+}
+
+// The databases an alias file lists on its DBLIST lines, as written: names separated by
+// blanks, a name with blanks in double quotes.
+std::vector<std::string> AliasEntries(const std::string& aliasFile) {
+    std::vector<std::string> entries;
+    std::string text;
+    if (!ReadFileBytes(aliasFile, text)) return entries;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.compare(0, 7, "DBLIST ") != 0) continue;
+        for (size_t i = 7; i < line.size();) {
+            while (i < line.size() && IsBlank(line[i])) ++i;
+            if (i == line.size()) break;
+            size_t end;
+            if (line[i] == '"') {
+                end = line.find('"', i + 1);
+                if (end == std::string::npos) end = line.size();
+                entries.push_back(line.substr(i + 1, end - i - 1));
+                i = end + 1;
+            } else {
+                end = i;
+                while (end < line.size() && !IsBlank(line[end])) ++end;
+                entries.push_back(line.substr(i, end - i));
+                i = end;
+            }
+        }
+    }
+    return entries;
+}
+
+// Why the alias database at path (without ".nal") cannot be opened because its aliases lead
+// back to one another, "" when they do not; path's own chain is `through`.
+std::string AliasLoop(const std::string& path, std::vector<std::string>& through) {
+    std::error_code failed;
+    const std::string file = path + ".nal";
+    const std::string identity = std::filesystem::weakly_canonical(FullPath(file), failed).string();
+    for (const std::string& earlier : through) {
+        if (earlier == identity) return Quoted(file) + " lists itself through its aliases";
+    }
+    through.push_back(identity);
+    const std::string folder = FolderOf(path);
+    for (const std::string& entry : AliasEntries(file)) {
+        const std::string listed = entry[0] == '/' ? entry : folder + "/" + entry;
+        if (::access((listed + ".nal").c_str(), R_OK) != 0) continue;
+        const std::string loop = AliasLoop(listed, through);
+        if (!loop.empty()) return loop;
+    }
+    through.pop_back();
+    return "";
 }
 
 }  // namespace
@@ -154,6 +207,11 @@ std::vector<std::string> CheckRunPaths(const RunSettings& settings) {
     if (!found) {
         problems.push_back(databaseCaption + ": no BLAST database " + Quoted(database) +
                            " (none of its .nal, .nin or .00.nin files exists)");
+    } else if (::access((seen + ".nal").c_str(), R_OK) == 0) {
+        // An alias that leads back to itself would make every search fail.
+        std::vector<std::string> through;
+        const std::string loop = AliasLoop(seen, through);
+        if (!loop.empty()) problems.push_back(databaseCaption + ": " + loop);
     }
     if (UsesSlurm(settings)) {
         for (const std::string& problem : CheckCluster(settings)) problems.push_back(problem);

@@ -350,6 +350,19 @@ TEST_F(PreparationTest, EveryReasonARunCannotStartIsFound) {
          [this] { std::filesystem::resize_file(File("in.txt"), 2147483648u); },
          "The probe table \"" + File("in.txt") +
              "\" has 2147483648 bytes, more than the 2147483647 a run can check"},
+        {"an alias database that lists itself", good,
+         [this] {
+             Write("db/loop.nal", "TITLE loop\nDBLIST loop\n");
+             settings.BlastDataLib = File("db/loop");
+         },
+         "Blast Database: \"" + File("db/loop.nal") + "\" lists itself through its aliases"},
+        {"two alias databases that list each other, beside a good one", good,
+         [this] {
+             Write("db/a.nal", "TITLE a\nDBLIST N315 \"b\"\n");
+             Write("db/b.nal", "TITLE b\nDBLIST a\n");
+             settings.BlastDataLib = File("db/a");
+         },
+         "Blast Database: \"" + File("db/a.nal") + "\" lists itself through its aliases"},
         {"an endless device as the table", good, [this] { settings.InputFilename = "/dev/zero"; },
          "Cannot open file \"/dev/zero\": it is a device, not a file"},
         {"a pipe as the table, which no one writes", good,
@@ -412,7 +425,10 @@ TEST_F(PreparationTest, DatabasesOfOneVolumeSeveralVolumesOrAnAlias) {
     for (const char* file : {"db/one.nin", "db/many.00.nin", "db/alias.nal"}) {
         Write(file, "");
     }
-    for (const char* name : {"one", "many", "alias"}) {
+    // An alias of aliases that meet again without a loop.
+    Write("db/both.nal", "TITLE both\nDBLIST one many alias\n");
+    Write("db/twice.nal", "TITLE twice\nDBLIST both \"both\"\n");
+    for (const char* name : {"one", "many", "alias", "both", "twice"}) {
         settings.BlastDataLib = File(std::string("db/") + name);
         EXPECT_TRUE(CheckRunPaths(settings).empty()) << name;
     }
