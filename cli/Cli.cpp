@@ -208,6 +208,14 @@ int LoadCommandSettings(const CommonOptions& options, RunSettings& settings, std
             PrintError(err, "warning: " + store->fileName().toStdString() + ": '" + key +
                                 "' is not a setting and is ignored (see pembrask-cli --help)");
         }
+        // A file named for this command is held to what --set is held to: a value that
+        // cannot be used stops the command rather than running it on a default.
+        if (!problems.empty()) {
+            for (const std::string& message : problems) {
+                PrintError(err, message + " in " + store->fileName().toStdString());
+            }
+            return kExitUsage;
+        }
     }
     for (const std::string& message : problems) {
         PrintError(err, "warning: " + message + " in " + store->fileName().toStdString() +

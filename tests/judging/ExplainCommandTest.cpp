@@ -151,11 +151,18 @@ TEST_F(ExplainCommandTest, UnreadableReportIsExplained) {
         << out_.str();
 }
 
-TEST_F(ExplainCommandTest, DamagedStoredValueWarnsAndKeepsTheDefault) {
-    Write(config_, "[Software/Pembrask/Efficiency]\nStrand=x\n");
-    ASSERT_EQ(Run({"explain", kReport, "--length", "285", "--json"}), 0);
-    EXPECT_NE(err_.str().find("Invalid data type for 'Strand'"), std::string::npos) << err_.str();
-    EXPECT_NE(out_.str().find("\"rule\":\"efficiency\""), std::string::npos);
+TEST_F(ExplainCommandTest, AValueOfTheConfigFileThatCannotBeUsedStopsTheCommand) {
+    // As --set refuses it: a wrong type, and a number out of its range.
+    for (const char* value : {"Strand=x", "Strand=7"}) {
+        SCOPED_TRACE(value);
+        Write(config_, std::string("[Software/Pembrask/Efficiency]\n") + value + "\n");
+        out_.str("");
+        err_.str("");
+        EXPECT_EQ(Run({"explain", kReport, "--length", "285", "--json"}), 2);
+        EXPECT_NE(err_.str().find("'Strand'"), std::string::npos) << err_.str();
+        EXPECT_NE(err_.str().find(config_), std::string::npos) << err_.str();
+        EXPECT_EQ(out_.str(), "");
+    }
 }
 
 struct ErrorCase {
