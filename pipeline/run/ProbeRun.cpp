@@ -77,11 +77,9 @@ RunEnd ProbeRun::Run() {
         const PreparationProblems problems = PrepareTable(settings_, observer_, prepared_, table_);
         if (!problems.Empty()) throw Error(problems.First());
         // The results table must not be one of the run's other files either.
-        const std::vector<std::string> clashes = CheckDistinctFiles(
-            {{SettingOf(&RunSettings::InputFilename).caption, settings_.InputFilename},
-             {SettingOf(&RunSettings::OutputFilename).caption, settings_.OutputFilename},
-             {SettingOf(&RunSettings::FailedFilename).caption, settings_.FailedFilename},
-             {"Results table", options_.results}});
+        std::vector<RunFile> files = SettingsFiles(settings_);
+        files.push_back({"Results table", options_.results});
+        const std::vector<std::string> clashes = CheckDistinctFiles(files);
         if (!clashes.empty()) throw Error(clashes.front());
         // Until here no output file has been touched.
         if (options_.resume) {

@@ -124,6 +124,12 @@ std::string AliasLoop(const std::string& path, std::vector<std::string>& through
 
 }  // namespace
 
+std::vector<RunFile> SettingsFiles(const RunSettings& settings) {
+    return {{Caption(&RunSettings::InputFilename), settings.InputFilename},
+            {Caption(&RunSettings::OutputFilename), settings.OutputFilename},
+            {Caption(&RunSettings::FailedFilename), settings.FailedFilename}};
+}
+
 std::vector<std::string> CheckDistinctFiles(const std::vector<RunFile>& files) {
     std::vector<std::string> problems;
     std::vector<std::pair<std::string, const RunFile*>> seen;
@@ -154,10 +160,7 @@ std::vector<std::string> CheckRunPaths(const RunSettings& settings) {
     std::vector<std::string> problems;
     CheckOutputFolder(settings, &RunSettings::OutputFilename, problems);
     if (!settings.Summary) CheckOutputFolder(settings, &RunSettings::FailedFilename, problems);
-    for (std::string& problem :
-         CheckDistinctFiles({{Caption(&RunSettings::InputFilename), settings.InputFilename},
-                             {Caption(&RunSettings::OutputFilename), settings.OutputFilename},
-                             {Caption(&RunSettings::FailedFilename), settings.FailedFilename}})) {
+    for (std::string& problem : CheckDistinctFiles(SettingsFiles(settings))) {
         problems.push_back(std::move(problem));
     }
 

@@ -28,6 +28,9 @@ struct RunFile {
     std::string path;
 };
 
+// The files the settings name for a run: the probe table and both output files.
+std::vector<RunFile> SettingsFiles(const RunSettings& settings);
+
 // One message for each file that is an earlier one of the list under another name (the same
 // path, a link to it, or a hard link), since the run would overwrite or mix them: "Failed Gene
 // Output File: "/w/out.txt" is also the Passed Probe Output File; every file of a run must be

@@ -83,15 +83,16 @@ void RunRecorder::CloseOutputs() {
     std::lock_guard<std::mutex> guard(outputLock_);
     // Every file is closed, also when an earlier one fails; the first failure is told.
     std::string error;
-    for (auto close : {+[](RunRecorder& r) { r.passedFile_.Close(); },
-                       +[](RunRecorder& r) { r.failedFile_.Close(); },
-                       +[](RunRecorder& r) { r.journal_.Close(); }}) {
+    const auto close = [&error](auto& file) {
         try {
-            close(*this);
+            file.Close();
         } catch (const Error& e) {
             if (error.empty()) error = e.what();
         }
-    }
+    };
+    close(passedFile_);
+    close(failedFile_);
+    close(journal_);
     if (!error.empty()) throw Error(error);
 }
 

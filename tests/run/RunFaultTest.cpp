@@ -334,16 +334,17 @@ TEST(BlastCall, DirectoryDatabaseArgumentAndArguments) {
 }
 
 TEST(BlastCall, ADatabaseArgumentLeadsToTheDatabaseThroughALinkedBlastFolder) {
-    // work/BLAST is a link to tools/blast: ".." from there is tools/, not work/.
+    // project/BLAST is a link to programs/blast: ".." from there is programs/, not project/.
     QTemporaryDir dir;
     const std::string root = dir.path().toStdString();
-    std::filesystem::create_directories(root + "/tools/blast");
-    std::filesystem::create_directories(root + "/work/db");
-    std::filesystem::create_directory_symlink(root + "/tools/blast", root + "/work/BLAST");
-    const std::string argument = DatabaseArgument(root + "/work/BLAST/", root + "/work/db/N315");
-    EXPECT_EQ(argument, "../../work/db/N315");
-    EXPECT_EQ(std::filesystem::weakly_canonical(root + "/work/BLAST/" + argument),
-              std::filesystem::weakly_canonical(root + "/work/db/N315"));
+    std::filesystem::create_directories(root + "/programs/blast");
+    std::filesystem::create_directories(root + "/project/db");
+    std::filesystem::create_directory_symlink(root + "/programs/blast", root + "/project/BLAST");
+    const std::string argument =
+        DatabaseArgument(root + "/project/BLAST/", root + "/project/db/N315");
+    EXPECT_EQ(argument, "../../project/db/N315");
+    EXPECT_EQ(std::filesystem::weakly_canonical(root + "/project/BLAST/" + argument),
+              std::filesystem::weakly_canonical(root + "/project/db/N315"));
 }
 
 TEST(BlastCall, AChildIsDoneWhenItEndsThoughWhatItLeftBehindHoldsItsStderr) {
