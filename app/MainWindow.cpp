@@ -398,10 +398,9 @@ void MainWindow::EndRun(const pembrask::RunEnd& end) {
             ended = "Run finished: ";
             break;
         case pembrask::RunEndKind::Stopped: {
-            const int32_t left = run_ ? run_->QueuedGenes() : 0;
-            ended = left == 1 ? std::string("Run stopped, 1 gene not checked to its end: ")
-                              : "Run stopped, " + std::to_string(left) +
-                                    " genes not checked to their end: ";
+            const int32_t passedLeft = run_ ? run_->QueuedPassedGenes() : 0;
+            const int32_t left = run_ ? run_->QueuedGenes() - passedLeft : 0;
+            ended = "Run stopped, " + pembrask::UncheckedText(left, passedLeft) + ": ";
             break;
         }
         case pembrask::RunEndKind::Failed:

@@ -358,8 +358,14 @@ void ParametersDialog::BuildBlastTab() {
     switches->addStretch(1);
     grid->addLayout(switches, 3, 0, 1, 3);
     grid->setRowMinimumHeight(4, 6);
-    caption(widget_names::kProbesPerSearchLabel, "BLAST/Probes per Search", 5);
+    QLabel* perSearch = caption(widget_names::kProbesPerSearchLabel, "BLAST/Probes per Search", 5);
     grid->addWidget(probesPerSearchEdit_, 5, 1, Qt::AlignLeft);
+    const QString perSearchHint = QStringLiteral(
+        "How many probes one BLAST search carries. Above 1, every probe whose search is "
+        "certain is searched ahead, and each gene's probes are judged in their order.\n"
+        "1 searches and shows each probe on its own, in passes: the same verdicts, far slower.");
+    perSearch->setToolTip(perSearchHint);
+    probesPerSearchEdit_->setToolTip(perSearchHint);
     caption(widget_names::kConcurrentSearchesLabel, "BLAST/Concurrent Searches", 6);
     grid->addWidget(concurrentSearchesEdit_, 6, 1, Qt::AlignLeft);
     caption(widget_names::kClusterLabel, "BLAST/Cluster", 7);

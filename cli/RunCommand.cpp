@@ -77,8 +77,11 @@ private:
             int signal = 0;
             if (sigwait(&set, &signal) != 0 || signal == SIGUSR2) return;
             if (++interrupts_ == 1) {
-                err_ << "\npembrask-cli: stopping; the searches running now finish and write "
-                        "their lines (Ctrl-C again to end at once)\n"
+                err_ << (run_.SearchesAhead()
+                             ? "\npembrask-cli: stopping; the searches running now end, and "
+                               "their probes wait for --resume (Ctrl-C again to end at once)\n"
+                             : "\npembrask-cli: stopping; the searches running now finish and "
+                               "write their lines (Ctrl-C again to end at once)\n")
                      << std::flush;
                 run_.Stop();
                 continue;
@@ -173,8 +176,9 @@ int RunRun(const CommonOptions& options, const std::vector<std::string>& args, s
     if (!settings.Summary) out << "Failed genes: " << settings.FailedFilename << '\n';
     if (!runOptions.results.empty()) out << "Results table: " << runOptions.results << '\n';
     if (interrupted) {
-        PrintError(err, "stopped before the end: " + std::to_string(run.QueuedGenes()) +
-                            " genes were not checked to the end");
+        const int32_t passedLeft = run.QueuedPassedGenes();
+        PrintError(err, "stopped before the end: " +
+                            UncheckedText(run.QueuedGenes() - passedLeft, passedLeft));
         return 130;
     }
     return kExitOk;
@@ -193,8 +197,9 @@ const Command kRunCommand = {
     "failed genes to the output files of the settings, exactly as the window's \"Run\"\n"
     "does. Lines of the table without a usable probe are named on standard error with the\n"
     "reason; progress goes there too. At the end it prints the genes passed and failed and\n"
-    "the probes by status. Ctrl-C stops: the searches running finish and write their\n"
-    "lines; a second Ctrl-C ends at once and names the probes whose outcome was not written.\n"
+    "the probes by status. Ctrl-C stops: the searches running end at once, and their\n"
+    "probes wait for --resume (with \"Probes per Search\" 1 they finish and write their\n"
+    "lines); a second Ctrl-C ends at once and names the probes whose outcome was not written.\n"
     "\n"
     "  --results FILE       also write a tab-separated table, one row per table line, in\n"
     "                       table order: Line, Probe (field 1), Gene, Sequence, Outcome\n"

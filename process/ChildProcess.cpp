@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -202,7 +203,26 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     char buffer[4096];
     int status = 0;
     bool ended = false;
+    bool cancelled = false;
+    std::chrono::steady_clock::time_point termSent;
+    bool killSent = false;
+    const auto signalChild = [&](int sig) {
+        ::kill(options.ownProcessGroup ? -pid : pid, sig);
+    };
+    const auto watchCancel = [&] {
+        if (!options.cancel || !options.cancel->load()) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!cancelled) {
+            cancelled = true;
+            termSent = now;
+            signalChild(SIGTERM);
+        } else if (!killSent && now - termSent > std::chrono::seconds(3)) {
+            killSent = true;
+            signalChild(SIGKILL);
+        }
+    };
     for (;;) {
+        if (!ended) watchCancel();
         pollfd ready{errorPipe[0], POLLIN, 0};
         const int events = ::poll(&ready, 1, ended ? 0 : 500);
         if (events < 0 && errno == EINTR) continue;
@@ -226,6 +246,20 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     }
     ::close(errorPipe[0]);
 
+    if (!ended && options.cancel) {
+        // Its stderr is closed but it runs on: the cancel flag is still watched.
+        for (;;) {
+            pid_t waited;
+            while ((waited = ::waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+            }
+            if (waited == pid || waited < 0) {
+                ended = waited == pid;
+                break;
+            }
+            watchCancel();
+            ::usleep(100 * 1000);
+        }
+    }
     if (!ended) {
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
@@ -240,6 +274,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     }
 
     result.started = true;
+    result.cancelled = cancelled;
     if (WIFEXITED(status)) {
         result.exited = true;
         result.exitStatus = WEXITSTATUS(status);

@@ -6,6 +6,7 @@
 // wait without time limit on the calling thread. Plain C++ and POSIX: the checking core and
 // the blastall layer, which must start fast, both use it.
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ struct ChildResult {
     bool exited = false;   // ended by exit() rather than a signal
     int exitStatus = 0;
     int signal = 0;         // the signal that ended it, when not exited
+    bool cancelled = false;  // ended because the caller's cancel flag was raised
     std::string errorText;  // the start of what it wrote to stderr
 
     // "exit status 1: <first line of stderr>", "killed by signal 11 (Segmentation fault)".
@@ -37,6 +39,10 @@ struct ChildOptions {
     int outputFd = -1;  // standard output written to this descriptor; -1: see outputText
     std::string* outputText = nullptr;  // when set (and no outputFd), standard output lands here
     size_t errorTextLimit = 4096;       // how much of stderr errorText keeps
+    // Watched while the child runs (every half second at most): once it is set, the child
+    // and its process group get SIGTERM, and SIGKILL when they are still there after a few
+    // seconds. The result then says cancelled.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Runs program (a path, resolved against this process's current directory, never searched on

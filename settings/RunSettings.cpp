@@ -138,7 +138,7 @@ const std::vector<SettingInfo>& SettingsTable() {
         Switch(kBlast, "Dual Processor", &RunSettings::DualProcessor, false)
             .Caption("Dual Processor"),
         // One probe per blastall call is the original search; more probes share one start-up.
-        Integer(kBlast, "Probes per Search", &RunSettings::ProbesPerSearch, 1, 1, 100000)
+        Integer(kBlast, "Probes per Search", &RunSettings::ProbesPerSearch, 500, 1, 100000)
             .Caption("Probes per Search"),
         Integer(kBlast, "Concurrent Searches", &RunSettings::ConcurrentSearches, 3, 1, 1000)
             .Caption("Concurrent Searches"),

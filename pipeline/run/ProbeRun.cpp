@@ -49,6 +49,12 @@ void ProbeRun::Stop() {
         std::lock_guard<std::mutex> guard(state_.waitLock);
         stopRequested_ = true;
     }
+    if (SearchesAhead()) {
+        // A search of hundreds of probes may take minutes: it ends now, and its probes wait
+        // for a later run like those never searched.
+        state_.CancelSearches = true;
+        if (UsesSlurm(settings_)) CancelClusterJobs(tag_);
+    }
     state_.StopRunning();
 }
 
@@ -59,6 +65,15 @@ void ProbeRun::CancelSearches() {
 int32_t ProbeRun::QueuedGenes() {
     std::lock_guard<std::mutex> guard(table_.TableLock());
     return table_.QueueCount();
+}
+
+int32_t ProbeRun::QueuedPassedGenes() {
+    std::lock_guard<std::mutex> guard(table_.TableLock());
+    int32_t passed = 0;
+    for (QueueEntry* entry = table_.QueueHead(); entry; entry = entry->next) {
+        passed += entry->gene->passed ? 1 : 0;
+    }
+    return passed;
 }
 
 std::vector<std::string> ProbeRun::ProbesInFlight() {
@@ -191,8 +206,13 @@ void ProbeRun::RunPasses(RunEnd& end) {
         // A stop asked for during the preparation (a close of the window) holds for the run.
         std::lock_guard<std::mutex> guard(state_.waitLock);
         state_.Running = !stopRequested_;
+        state_.CancelSearches = stopRequested_ && SearchesAhead();
     }
     rateClock_ = std::chrono::steady_clock::now();
+    if (SearchesAhead()) {
+        RunAhead(end);
+        return;
+    }
 
     std::string error;
     int32_t passesWithoutReport = 0;  // in a row
@@ -205,14 +225,8 @@ void ProbeRun::RunPasses(RunEnd& end) {
             std::lock_guard<std::mutex> guard(state_.noteLock);
             state_.probesWithoutReport = 0;
         }
-        int32_t passSize;
-        {
-            std::lock_guard<std::mutex> guard(table_.TableLock());
-            passSize = table_.QueueCount();
-        }
         RunPass(pass);
         ++pass;
-        observer_.PassProgressed({pass, passSize, passSize});
         WaitForAllJobs();
 
         std::lock_guard<std::mutex> guard(state_.noteLock);
@@ -294,7 +308,7 @@ void ProbeRun::RunPass(int32_t pass) {
         progress.dispatched += count;
         dispatchedInPass_ += count;
         observer_.PassProgressed(progress);
-        Dispatch(std::move(probes), pass);
+        Dispatch(std::move(probes));
 
         if (progress.dispatched - positionAtRate_ >= 5) {
             const auto now = std::chrono::steady_clock::now();
@@ -307,10 +321,10 @@ void ProbeRun::RunPass(int32_t pass) {
     }
 }
 
-void ProbeRun::Dispatch(std::vector<JobProbe> probes, int32_t pass) {
+void ProbeRun::Dispatch(std::vector<JobProbe> probes) {
     const auto count = static_cast<int32_t>(probes.size());
     auto job = std::make_unique<SearchJob>(JobServices{settings_, state_, search_, recorder_},
-                                           std::move(probes), pass);
+                                           probes, !SearchesAhead());
     ++state_.ActiveWorkers;
     try {
         job->Start();
@@ -319,8 +333,15 @@ void ProbeRun::Dispatch(std::vector<JobProbe> probes, int32_t pass) {
         --state_.ActiveWorkers;
         state_.NoteMissingReport(count, false,
                                  std::string("a worker thread could not be started: ") + e.what());
+        if (SearchesAhead()) {
+            inFlightAhead_ += count;  // as if started, and ended without a report
+            for (JobProbe& probe : probes) NoteNoReportAhead(probe);
+        } else {
+            for (JobProbe& probe : probes) ++probe.record->searchesWithoutReport;
+        }
         return;
     }
+    if (SearchesAhead()) inFlightAhead_ += count;
     jobs_.push_back(std::move(job));
 }
 
@@ -342,6 +363,237 @@ void ProbeRun::WaitForAllJobs() {
     }
     for (auto& job : jobs_) job->Join();
     jobs_.clear();
+}
+
+void ProbeRun::QueueFirstSearches() {
+    std::lock_guard<std::mutex> guard(table_.TableLock());
+    if (!settings_.GetAllProbes) {
+        for (QueueEntry* entry = table_.QueueHead(); entry; entry = entry->next) {
+            toSearch_.push_back({entry->gene, entry->currentProbe, entry->currentProbe->record});
+        }
+        return;
+    }
+    // Every probe will be searched: the genes' first probes first, then their second ones,
+    // so that each gene's probes come in roughly in the order they are recorded.
+    std::vector<ProbeEntry*> next;
+    std::vector<GeneEntry*> genes;
+    for (QueueEntry* entry = table_.QueueHead(); entry; entry = entry->next) {
+        genes.push_back(entry->gene);
+        next.push_back(entry->currentProbe);
+    }
+    for (bool any = true; any;) {
+        any = false;
+        for (size_t i = 0; i < genes.size(); ++i) {
+            if (!next[i]) continue;
+            toSearch_.push_back({genes[i], next[i], next[i]->record});
+            next[i] = next[i]->next;
+            any = true;
+        }
+    }
+}
+
+void ProbeRun::RunAhead(RunEnd& end) {
+    toSearch_.clear();
+    judgedAhead_.clear();
+    inFlightAhead_ = 0;
+    streaks_.clear();
+    reportEpoch_ = 0;
+    highestLoopSearched_ = 0;
+    judgedInRun_ = 0;
+    judgedAtRate_ = 0;
+    waitingAside_.clear();
+    QueueFirstSearches();
+    ReportAheadProgress();
+
+    std::string error;
+    for (;;) {
+        {
+            // Sleep while nothing can start and no job has ended; a job's end or a stop wakes.
+            std::unique_lock<std::mutex> lock(state_.waitLock);
+            state_.wake.wait(lock, [this] {
+                if (state_.Running && state_.ActiveWorkers < MaxJobs() && !toSearch_.empty()) {
+                    return true;
+                }
+                if (state_.ActiveWorkers == 0) return true;
+                for (const auto& job : jobs_) {
+                    if (job->Finished()) return true;
+                }
+                return false;
+            });
+        }
+        // The results of the jobs that ended, in the order they were started.
+        bool tookAny = false;
+        for (auto it = jobs_.begin(); it != jobs_.end();) {
+            if (!(*it)->Finished()) {
+                ++it;
+                continue;
+            }
+            (*it)->Join();
+            TakeResults(**it);
+            it = jobs_.erase(it);
+            tookAny = true;
+        }
+        if (tookAny) ReportAheadProgress();
+        {
+            std::lock_guard<std::mutex> guard(state_.noteLock);
+            if (!state_.fatalError.empty()) {
+                error = state_.fatalError;
+                break;
+            }
+        }
+        // Three whole rounds of searches in a row without a single report: every further
+        // search would fail the same way. Stop and say why instead of searching on for ever.
+        if (toSearch_.empty() && inFlightAhead_ == 0 && !waitingAside_.empty()) {
+            std::lock_guard<std::mutex> guard(state_.noteLock);
+            int32_t lowest = 0;
+            for (const JobProbe& probe : waitingAside_) {
+                // The loop its last search would have been judged in.
+                const int32_t loop = probe.gene->attempts + probe.record->searchesWithoutReport;
+                lowest = lowest == 0 ? loop : std::min(lowest, loop);
+            }
+            error = "No probe of loop " + std::to_string(std::max(lowest, 1)) +
+                    " got a report from \"" + FullPath(settings_.BlastLocation) +
+                    "\": " + state_.lastMissingReport.reason;
+            break;
+        }
+        if (!state_.Running) {
+            if (jobs_.empty()) break;
+            continue;  // the stopped searches end within moments
+        }
+        if (toSearch_.empty() && jobs_.empty()) break;
+        // Fill every free job slot: searches of up to "Probes per Search" probes, smaller ones
+        // when fewer probes wait than would keep every slot busy.
+        const int32_t perSearch = SearchSize(static_cast<int32_t>(toSearch_.size()));
+        while (!toSearch_.empty() && state_.ActiveWorkers < MaxJobs() && state_.Running) {
+            std::vector<JobProbe> probes;
+            while (!toSearch_.empty() && static_cast<int32_t>(probes.size()) < perSearch) {
+                probes.push_back(toSearch_.front());
+                toSearch_.pop_front();
+            }
+            Dispatch(std::move(probes));
+        }
+    }
+    // Ended searches leave nothing running behind the run.
+    state_.CancelSearches = !jobs_.empty() || state_.CancelSearches;
+    WaitForAllJobs();
+    state_.Running = false;
+
+    int32_t highest = std::max(resumedPasses_, highestLoopSearched_);
+    for (const ProbeRecord& record : prepared_.Records) {
+        if (record.outcome == ProbeOutcome::Passed || record.outcome == ProbeOutcome::Failed) {
+            highest = std::max(highest, record.pass);
+        }
+    }
+    passesDone_ = highest;
+    observer_.PassProgressed({std::max(highest, 1), judgedInRun_, judgedInRun_});
+    observer_.CountsChanged(recorder_.PassedGenes(), recorder_.FailedGenes());
+    if (!error.empty()) {
+        end.kind = RunEndKind::Failed;
+        end.error = error;
+    } else if (QueuedGenes() > 0) {
+        end.kind = RunEndKind::Stopped;
+        if (!stopRequested_) {
+            end.kind = RunEndKind::Failed;
+            end.error = "The run ended with " + std::to_string(QueuedGenes()) +
+                        " genes not checked to their end and nothing left to search";
+        }
+    }
+}
+
+void ProbeRun::NoteNoReportAhead(const JobProbe& probe) {
+    --inFlightAhead_;
+    ProbeRecord* record = probe.record;
+    ++record->searchesWithoutReport;
+    highestLoopSearched_ =
+        std::max(highestLoopSearched_, probe.gene->attempts + record->searchesWithoutReport);
+    NoReportStreak& streak = streaks_[record];
+    if (streak.epoch != reportEpoch_) streak = {reportEpoch_, 0};
+    if (!state_.Running) return;
+    if (++streak.count < kPassesWithoutReport) {
+        toSearch_.push_back(probe);
+    } else {
+        waitingAside_.push_back(probe);
+    }
+}
+
+void ProbeRun::TakeResults(SearchJob& job) {
+    std::vector<GeneEntry*> touched;
+    for (JobResult& result : job.Results()) {
+        ProbeRecord* record = result.probe.record;
+        switch (result.result) {
+            case SearchResult::Judged:
+                --inFlightAhead_;
+                judgedAhead_[record] = std::move(result.outcome);
+                touched.push_back(result.probe.gene);
+                break;
+            case SearchResult::NoReport:
+                NoteNoReportAhead(result.probe);
+                break;
+            case SearchResult::Recorded:
+            case SearchResult::Cancelled:
+                --inFlightAhead_;
+                break;
+        }
+    }
+    // A gene appears once per probe judged; recording it once is enough, and a gene recorded
+    // to its end is freed, so each is recorded before any pointer to it could dangle.
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (GeneEntry* gene : touched) RecordInOrder(gene);
+    if (!touched.empty()) {
+        // A report came: every streak starts again, and the probes aside are searched again.
+        ++reportEpoch_;
+        toSearch_.insert(toSearch_.end(), waitingAside_.begin(), waitingAside_.end());
+        waitingAside_.clear();
+    }
+}
+
+void ProbeRun::RecordInOrder(GeneEntry* gene) {
+    while (gene && gene->probes) {
+        ProbeRecord* record = gene->probes->record;
+        const auto judged = judgedAhead_.find(record);
+        if (judged == judgedAhead_.end()) return;
+        const ScanOutcome outcome = std::move(judged->second);
+        judgedAhead_.erase(judged);
+        JobProbe probe{gene, gene->probes, record};
+        try {
+            recorder_.Record(probe, outcome);
+        } catch (const Error& e) {
+            state_.NoteFatalError(e.what());
+            return;
+        }
+        ++judgedInRun_;
+        gene = probe.gene;
+        // With "Get All Probes" off a gene's next probe is searched only once the one before
+        // it has failed; then it is certain.
+        if (gene && !settings_.GetAllProbes) {
+            toSearch_.push_back({gene, gene->probes, gene->probes->record});
+        }
+    }
+}
+
+void ProbeRun::ReportAheadProgress() {
+    int32_t lowest = 0;
+    int32_t left = 0;
+    {
+        std::lock_guard<std::mutex> guard(table_.TableLock());
+        for (QueueEntry* entry = table_.QueueHead(); entry; entry = entry->next) {
+            const GeneEntry* gene = entry->gene;
+            const int32_t loop = gene->attempts + 1 + gene->probes->record->searchesWithoutReport;
+            lowest = lowest == 0 ? loop : std::min(lowest, loop);
+            left += gene->probeCount;
+        }
+    }
+    if (lowest == 0) lowest = std::max(1, passesDone_);
+    observer_.PassProgressed({lowest, judgedInRun_ + left, judgedInRun_});
+    if (judgedInRun_ - judgedAtRate_ >= 5) {
+        const auto now = std::chrono::steady_clock::now();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - rateClock_).count();
+        observer_.RateMeasured(RateOf(ms, judgedInRun_ - judgedAtRate_));
+        judgedAtRate_ = judgedInRun_;
+        rateClock_ = now;
+    }
 }
 
 }  // namespace pembrask

@@ -6,20 +6,31 @@
 // data; the window and the command line choose the words.
 //
 // The run is driven by one controlling thread: the caller's (Run) or one of its own
-// (Start). That thread prepares the table, then walks the work queue in passes and hands
-// each gene's current probe to a search as soon as a job slot is free, sleeping while every
-// slot is taken. No event loop is involved: Stop and the priority switch are safe from any
-// thread.
+// (Start). That thread prepares the table, then searches in one of two ways:
+// - With one probe per search, in passes: it walks the work queue and hands each gene's
+//   current probe to a search as soon as a job slot is free, sleeping while every slot is
+//   taken; each job records its probe, and a pass ends when its last job has.
+// - With several probes per search, ahead: every probe whose search is certain waits in one
+//   line (with "Get All Probes" on, every probe of the table from the start, the genes' first
+//   probes first; with it off, a gene's next probe once its previous one has failed), and
+//   the job slots are kept busy with searches of those. The jobs judge; the controller
+//   records each judged probe once its gene's previous probe is recorded, so that every gene
+//   goes through its probes exactly as in passes, and every verdict, line and loop is the
+//   same.
+// No event loop is involved: Stop and the priority switch are safe from any thread.
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include "pipeline/judging/ReportScanner.h"
 #include "pipeline/run/RunJournal.h"
 #include "pipeline/run/RunObserver.h"
 #include "pipeline/run/RunRecorder.h"
@@ -60,8 +71,10 @@ public:
     // Waits until a run started with Start() has ended.
     void Join();
 
-    // "Stop": no further search starts; the searches alive finish and record their probes.
-    // Also holds when asked for during the preparation.
+    // "Stop": no further search starts. In passes the searches alive finish and record their
+    // probes; searching ahead they are ended at once, and their probes, with every probe not
+    // yet recorded, stay queued for a later run. Also holds when asked for during the
+    // preparation.
     void Stop();
     // Ends the searches alive at once where that leaves nothing behind: the run's jobs on a
     // cluster are cancelled (their probes stay queued). Searches on this machine are let
@@ -81,10 +94,14 @@ public:
     int32_t FailedGenes() const { return recorder_.FailedGenes(); }
     // An output file is still open: the run has not closed them yet.
     bool OutputsOpen() const { return recorder_.OutputsOpen(); }
-    // Passes begun: the last pass number shown, minus one.
+    // The passes the run went through: the highest loop of a judged probe.
     int32_t PassesDone() const { return passesDone_; }
     // Genes still queued (unchecked to their end after a stop).
     int32_t QueuedGenes();
+    // Of those, the genes that have an accepted probe already ("Get All Probes" on).
+    int32_t QueuedPassedGenes();
+    // The run searches ahead rather than in passes: more than one probe per search.
+    bool SearchesAhead() const { return settings_.ProbesPerSearch > 1; }
     // "GENE SEQUENCE" of every probe whose search is alive now. Safe from any thread.
     std::vector<std::string> ProbesInFlight();
 
@@ -99,9 +116,23 @@ private:
     int32_t SearchSize(int32_t passSize) const;
     // Searches alive at once.
     int32_t MaxJobs() const;
-    void Dispatch(std::vector<JobProbe> probes, int32_t pass);
+    void Dispatch(std::vector<JobProbe> probes);
     void ReapFinishedJobs();
     void WaitForAllJobs();
+
+    // Searching ahead.
+    void RunAhead(RunEnd& end);
+    // The probes whose search is certain at the start, in the order they are searched.
+    void QueueFirstSearches();
+    // Takes the results of a job that ended: its judged probes are recorded as far as their
+    // genes allow, its probes without a report are searched again.
+    void TakeResults(SearchJob& job);
+    // Records the gene's judged probes in their order, as far as they are judged.
+    void RecordInOrder(GeneEntry* gene);
+    // "Loop n" for the lowest loop of a probe still to judge, "[n/N]" for the probes left.
+    void ReportAheadProgress();
+    // Counts a search of the probe that brought no report.
+    void NoteNoReportAhead(const JobProbe& probe);
 
     // Opens the output files and the journal of a fresh run.
     void StartOutputs();
@@ -125,6 +156,25 @@ private:
     RunRecorder recorder_;
 
     std::vector<std::unique_ptr<SearchJob>> jobs_;
+    // Searching ahead, all on the controlling thread: the probes to search, and the judged
+    // outcomes that wait for their gene's previous probe.
+    std::deque<JobProbe> toSearch_;
+    std::unordered_map<const ProbeRecord*, ScanOutcome> judgedAhead_;
+    int32_t inFlightAhead_ = 0;       // probes of the searches alive
+    // Searches without a report in a row: for each probe, how many since the last report of
+    // any search (those counted in an older epoch are stale). A probe that reached the limit
+    // waits aside until some search brings a report; once every probe waits aside, whole
+    // rounds of searches have failed that often.
+    struct NoReportStreak {
+        int64_t epoch = 0;
+        int32_t count = 0;
+    };
+    std::unordered_map<const ProbeRecord*, NoReportStreak> streaks_;
+    int64_t reportEpoch_ = 0;
+    std::vector<JobProbe> waitingAside_;
+    int32_t highestLoopSearched_ = 0;  // the highest loop of a search without a report
+    int32_t judgedInRun_ = 0;         // probes recorded by this run
+    int32_t judgedAtRate_ = 0;        // where the last rate was taken
     QueueEntry* queueCursor_ = nullptr;  // the entry the current pass dispatches next
     int32_t passesDone_ = 0;
     int32_t firstPass_ = 1;      // a resumed run goes on with the pass it was interrupted in

@@ -1,5 +1,6 @@
 #include "pipeline/run/RunRecorder.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "base/Errors.h"
@@ -116,10 +117,14 @@ void RunRecorder::KeepReport(const JobProbe& probe, std::string_view report) {
     }
 }
 
-void RunRecorder::Record(JobProbe& job, const ScanOutcome& outcome, int32_t pass) {
+void RunRecorder::Record(JobProbe& job, const ScanOutcome& outcome) {
     ProbeRecord& record = *job.record;
+    {
+        std::lock_guard<std::mutex> guard(table_.TableLock());
+        job.gene->attempts += 1 + record.searchesWithoutReport;
+        record.pass = job.gene->attempts;
+    }
     record.hitSummary = outcome.hitSummary;
-    record.pass = pass;
     record.unreadable = outcome.unreadableReason;
     record.verdict = outcome.verdict;
     record.reason = outcome.reason;
@@ -145,6 +150,7 @@ OutputLine RunRecorder::Replay(JobProbe& job, const ProbeRecord& judged) {
     record.hitSummary = judged.hitSummary;
     record.pass = judged.pass;
     record.unreadable = judged.unreadable;
+    job.gene->attempts = std::max(job.gene->attempts, judged.pass);
     return Apply(job, false);
 }
 
@@ -189,11 +195,11 @@ OutputLine RunRecorder::Apply(JobProbe& job, bool write) {
             table_.AdvanceGene(job.gene);
         }
     }
-    job.gene = nullptr;
     job.probe = nullptr;
     if (firstPass) ++passedGenes_;
     if (geneFailed) ++failedGenes_;
-    if (firstPass || geneFailed) ReportCounts();
+    // A replayed run tells its counts once, when its replay is over.
+    if (write && (firstPass || geneFailed)) ReportCounts();
     return line;
 }
 

@@ -64,14 +64,16 @@ public:
     // Throws Error when it cannot be written.
     void KeepReport(const JobProbe& probe, std::string_view report);
 
-    // Records a judged probe in pass `pass`: a pass or a failure as the outcome says (an
-    // unreadable report is a failure). Clears probe.gene and probe.probe, whose entries may
-    // be freed. Throws Error when its line or row cannot be written.
-    void Record(JobProbe& probe, const ScanOutcome& outcome, int32_t pass);
+    // Records a judged probe, which must be its gene's current one: a pass or a failure as
+    // the outcome says (an unreadable report is a failure), in the loop that follows its
+    // gene's searches so far. Afterwards probe.gene is the gene while it is still queued, else
+    // null, and probe.probe is null: its entry is freed. Throws Error when its line or row
+    // cannot be written.
+    void Record(JobProbe& probe, const ScanOutcome& outcome);
 
     // Records a probe as a journal row says an earlier run judged it, changing everything
-    // Record changes but the output files and the journal, whose lines are there already.
-    // Returns the file its line went to.
+    // Record changes but the output files and the journal, whose lines are there already, and
+    // telling the observer nothing. Returns the file its line went to.
     OutputLine Replay(JobProbe& probe, const ProbeRecord& judged);
 
     // Genes with an accepted probe, and genes whose every probe failed.

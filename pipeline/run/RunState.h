@@ -35,6 +35,8 @@ struct RunState {
     std::atomic<bool> Running{false};
     std::atomic<int32_t> ActiveWorkers{0};
     std::atomic<pembrask::ChildPriority> ChildPriority{pembrask::ChildPriority::SameNice};
+    // Raised by a stop that ends the searches alive at once (a run that searches ahead).
+    std::atomic<bool> CancelSearches{false};
 
     // The controller sleeps on this until a job ends or the run is stopped.
     std::mutex waitLock;

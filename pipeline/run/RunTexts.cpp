@@ -51,6 +51,18 @@ std::string CountsText(int32_t passedGenes, int32_t failedGenes) {
     return text;
 }
 
+std::string UncheckedText(int32_t genesWithoutVerdict, int32_t passedGenesWithProbesLeft) {
+    std::string text = genesWithoutVerdict == 1
+                           ? std::string("1 gene not checked to its end")
+                           : std::to_string(genesWithoutVerdict) + " genes not checked to their end";
+    if (passedGenesWithProbesLeft == 1) {
+        text += ", 1 passed gene with probes left";
+    } else if (passedGenesWithProbesLeft > 1) {
+        text += ", " + std::to_string(passedGenesWithProbesLeft) + " passed genes with probes left";
+    }
+    return text;
+}
+
 std::vector<std::string> TableRemarks(const TableSummary& table, size_t most) {
     std::vector<std::pair<int32_t, std::string>> all;
     for (const TableRemark& r : table.skipped) {

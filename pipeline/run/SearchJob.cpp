@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "base/Errors.h"
-#include "pipeline/judging/ReportScanner.h"
 #include "pipeline/judging/ReportSplitter.h"
 #include "pipeline/run/RunState.h"
 #include "pipeline/search/BlastSearch.h"
@@ -15,8 +14,11 @@
 
 namespace pembrask {
 
-SearchJob::SearchJob(JobServices services, std::vector<JobProbe> probes, int32_t pass)
-    : services_(services), probes_(std::move(probes)), pass_(pass) {}
+SearchJob::SearchJob(JobServices services, std::vector<JobProbe> probes, bool recordHere)
+    : services_(services), recordHere_(recordHere) {
+    results_.reserve(probes.size());
+    for (const JobProbe& probe : probes) results_.push_back({probe, SearchResult::NoReport, {}});
+}
 
 SearchJob::~SearchJob() {
     Join();
@@ -34,11 +36,22 @@ std::string SearchJob::QueryTitle(const ProbeRecord& record) {
     return "line_" + std::to_string(record.line);
 }
 
-void SearchJob::Judge(JobProbe& probe, std::string_view report) {
-    services_.recorder.KeepReport(probe, report);
-    const auto length = static_cast<int32_t>(probe.record->sequence.size());
-    const ScanOutcome outcome = ScanReport(report, length, services_.settings);
-    services_.recorder.Record(probe, outcome, pass_);
+void SearchJob::Judge(JobResult& result, std::string_view report) {
+    services_.recorder.KeepReport(result.probe, report);
+    const auto length = static_cast<int32_t>(result.probe.record->sequence.size());
+    result.outcome = ScanReport(report, length, services_.settings);
+    result.result = SearchResult::Judged;
+    if (!recordHere_) return;
+    services_.recorder.Record(result.probe, result.outcome);
+    result.result = SearchResult::Recorded;
+}
+
+void SearchJob::CountNoReport() {
+    // In a run that searches ahead the controller counts them, when it takes the results.
+    if (!recordHere_) return;
+    for (JobResult& result : results_) {
+        if (result.result == SearchResult::NoReport) ++result.probe.record->searchesWithoutReport;
+    }
 }
 
 void SearchJob::Execute() {
@@ -48,8 +61,8 @@ void SearchJob::Execute() {
         ~EndHook() {
             {
                 std::lock_guard<std::mutex> guard(job.services_.state.noteLock);
-                for (const JobProbe& probe : job.probes_) {
-                    job.services_.state.inFlight.erase(probe.record);
+                for (const JobResult& result : job.results_) {
+                    job.services_.state.inFlight.erase(result.probe.record);
                 }
             }
             job.finished_ = true;
@@ -57,28 +70,38 @@ void SearchJob::Execute() {
         }
     } endHook{*this};
 
+    std::vector<JobProbe> probes;
+    for (const JobResult& result : results_) probes.push_back(result.probe);
     try {
         std::vector<SearchQuery> queries;
         {
             std::lock_guard<std::mutex> guard(state.noteLock);
-            for (const JobProbe& probe : probes_) {
+            for (const JobProbe& probe : probes) {
                 state.inFlight[probe.record] = probe.record->gene + " " + probe.record->sequence;
                 queries.push_back({QueryTitle(*probe.record), probe.record->sequence});
             }
         }
         // The worker's thread id is unique among the jobs alive.
         const std::string number = std::to_string(static_cast<long>(::syscall(SYS_gettid)));
-        const SearchOutcome search =
-            services_.search.Run(queries, number, NiceIncrement(state.ChildPriority.load()),
-                                 [this] { services_.recorder.SearchStarted(probes_); });
+        const SearchOutcome search = services_.search.Run(
+            queries, number, NiceIncrement(state.ChildPriority.load()),
+            [this, &probes] { services_.recorder.SearchStarted(probes); },
+            &state.CancelSearches);
+        if (search.cancelled) {
+            // A stop ended the search: its probes stay unjudged for a later run, and the
+            // search counts for nothing.
+            for (JobResult& result : results_) result.result = SearchResult::Cancelled;
+            return;
+        }
         if (!search.gotReport) {
-            // No report: the probes stay queued and are tried again in the next pass.
-            state.NoteMissingReport(static_cast<int32_t>(probes_.size()), search.childStarted,
+            // No report: the probes stay queued and are searched again.
+            CountNoReport();
+            state.NoteMissingReport(static_cast<int32_t>(results_.size()), search.childStarted,
                                     search.missingReason);
             return;
         }
-        if (probes_.size() == 1) {
-            Judge(probes_.front(), search.report);
+        if (results_.size() == 1) {
+            Judge(results_.front(), search.report);
             return;
         }
         // Each probe is judged on its own part of the report, found by its title.
@@ -86,28 +109,30 @@ void SearchJob::Execute() {
         const auto byTitle = WholePartsByTitle(parts);
         int32_t missing = 0;
         std::string firstMissing;
-        for (JobProbe& probe : probes_) {
-            const auto part = byTitle.find(QueryTitle(*probe.record));
+        for (JobResult& result : results_) {
+            const auto part = byTitle.find(QueryTitle(*result.probe.record));
             if (part == byTitle.end()) {
-                if (missing++ == 0) firstMissing = QueryTitle(*probe.record);
+                if (missing++ == 0) firstMissing = QueryTitle(*result.probe.record);
                 continue;
             }
-            Judge(probe, part->second);
+            Judge(result, part->second);
         }
         if (missing > 0) {
-            // Like a missing report: those probes stay queued for the next pass.
+            // Like a missing report: those probes are searched again.
+            CountNoReport();
             state.NoteMissingReport(
                 missing, true,
                 "its report lacks the part of " + std::to_string(missing) + " of " +
-                    std::to_string(probes_.size()) + " probes (the first: " + firstMissing + "); " +
-                    (parts.empty() ? "it holds no part at all" : "it was cut short"));
+                    std::to_string(results_.size()) + " probes (the first: " + firstMissing +
+                    "); " + (parts.empty() ? "it holds no part at all" : "it was cut short"));
         }
     } catch (const Error& e) {
         // An output, the results table or a kept report could not be written: the run stops,
         // and the probes not yet recorded stay queued.
         state.NoteFatalError(e.what());
     } catch (const std::exception&) {
-        // A failure inside the job leaves its probes not yet recorded queued for the next pass.
+        // A failure inside the job: its probes not yet judged are searched again.
+        CountNoReport();
     }
 }
 

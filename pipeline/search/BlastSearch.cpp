@@ -67,7 +67,8 @@ std::string BlastSearch::QueryFileText(const std::vector<SearchQuery>& queries) 
 
 SearchOutcome BlastSearch::Run(const std::vector<SearchQuery>& queries,
                                const std::string& jobNumber, int niceIncrement,
-                               const std::function<void()>& queryWritten) const {
+                               const std::function<void()>& queryWritten,
+                               const std::atomic<bool>* cancel) const {
     SearchOutcome outcome;
     // The run's tag in the names keeps this run's files apart from those of any other run in
     // the same folder, also from a report a killed run's orphaned blastall may still write.
@@ -85,6 +86,9 @@ SearchOutcome BlastSearch::Run(const std::vector<SearchQuery>& queries,
     if (queryWritten) queryWritten();
 
     const std::vector<std::string> args = call_.Arguments(stem, settings_.DualProcessor);
+    ChildOptions options;
+    options.workDir = call_.directory;
+    options.cancel = cancel;
     ChildResult child;
     if (UsesSlurm(settings_)) {
         // srun waits for the job; blastall runs on a node, in the BLAST folder as seen there.
@@ -92,11 +96,13 @@ SearchOutcome BlastSearch::Run(const std::vector<SearchQuery>& queries,
         child = RunChild(LocateProgram("srun"),
                          SrunArguments(settings_, runTag_, folder, niceIncrement,
                                        FullPath(settings_.BlastLocation), args),
-                         call_.directory, 0);
+                         options);
     } else {
-        child = RunChild(settings_.BlastLocation, args, call_.directory, niceIncrement);
+        options.niceIncrement = niceIncrement;
+        child = RunChild(settings_.BlastLocation, args, options);
     }
     outcome.childStarted = child.started;
+    outcome.cancelled = child.cancelled;
 
     const bool read = ReadFileBytes(reportPath, outcome.report);
     const int readError = errno;
@@ -105,6 +111,8 @@ SearchOutcome BlastSearch::Run(const std::vector<SearchQuery>& queries,
     // which would judge its probes on what it had not yet found.
     if (!child.started) {
         outcome.missingReason = child.Describe();
+    } else if (child.cancelled) {
+        outcome.missingReason = "it was stopped";
     } else if (!read && readError == ENOENT) {
         outcome.missingReason = "it wrote no report (" + child.Describe() + ")";
     } else if (!read) {

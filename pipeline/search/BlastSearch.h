@@ -3,6 +3,7 @@
 // The search step of a job: the query file, the blastall call in the BLAST folder, the wait,
 // and the report read back into memory. Nothing here judges or records.
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ struct SearchOutcome {
     bool gotReport = false;
     std::string report;         // the whole report, when there is one
     bool childStarted = false;  // blastall could be started
+    bool cancelled = false;     // ended by the caller's cancel flag: nothing went wrong
     std::string missingReason;  // why there is no report, for the user
 };
 
@@ -50,9 +52,11 @@ public:
     // a time limit, reads its report and deletes both files. The report counts only when
     // blastall exited with status 0 and the report is whole; else the outcome says why there
     // is none. Files are named after the run's tag and jobNumber, which is unique among the
-    // run's searches alive. queryWritten runs once the query file is in place.
+    // run's searches alive. queryWritten runs once the query file is in place. Raising
+    // *cancel ends the child at once; the outcome then has no report and says cancelled.
     SearchOutcome Run(const std::vector<SearchQuery>& queries, const std::string& jobNumber,
-                      int niceIncrement, const std::function<void()>& queryWritten = {}) const;
+                      int niceIncrement, const std::function<void()>& queryWritten = {},
+                      const std::atomic<bool>* cancel = nullptr) const;
 
     // The query file's content: the bare sequence for one query, FASTA records for several.
     static std::string QueryFileText(const std::vector<SearchQuery>& queries);

@@ -31,6 +31,9 @@ struct ProbeEntry {
 
 struct GeneEntry {
     uint8_t passed = 0;  // some probe of the gene has passed in this run
+    // Searches of the gene's probes so far, up to its last judged probe: the loop of that
+    // probe, which the gene's next probe goes on from.
+    int32_t attempts = 0;
     QueueEntry* queueEntry = nullptr;
     std::string name;
     ProbeEntry* probes = nullptr;  // the probe added last first

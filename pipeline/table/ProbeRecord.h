@@ -32,7 +32,10 @@ struct ProbeRecord {
     Verdict verdict = Verdict::None;  // Passed, or why it failed
     Reason reason = Reason::None;
     std::string hitSummary;  // the name of the report's first hit
-    int32_t pass = 0;        // the pass that judged it: "Loop" in the results table
+    // The pass that judged it, "Loop" in the results table: its gene's searches up to and
+    // including this probe's, those that brought no report counted too.
+    int32_t pass = 0;
+    int32_t searchesWithoutReport = 0;  // searches of this probe that brought no report
     std::string unreadable;  // why the report could not be read, when it could not
 
     // The status text every view shows for the probe: "Passed", "Failed Specificity: Score".

@@ -172,6 +172,10 @@ void WindowRunTest::runShowsTheOutcomeInTreeStatusBarAndFiles() {
 }
 
 void WindowRunTest::stopAndSpeedDuringARun() {
+    // Searches of one probe, in passes: a Stop lets the searches alive finish.
+    temp_->Put(QStringLiteral("BLAST/Probes per Search"), QStringLiteral("1"));
+    form1_ = CreateForms(temp_->settings, temp_->Store());
+    form1_->show();
     ModalWatcher watcher;
     QStringList captions;
     bool stopped = false;
@@ -192,8 +196,9 @@ void WindowRunTest::stopAndSpeedDuringARun() {
     QCOMPARE(captions, (QStringList{QStringLiteral("Faster"), QStringLiteral("Slower")}));
     QVERIFY(watcher.Boxes().isEmpty());
     // The jobs that were alive wrote their lines; the rest waits for another "Run".
-    QCOMPARE(Widget<QLabel>(form1_, widget_names::kPassLabel)->text(), QStringLiteral("Loop 2"));
-    // N315_0151 needed a second pass for its next probe; after "Stop" there was none.
+    // N315_0151 needed a second pass for its next probe; after "Stop" there was none, and the
+    // label says the last pass there was.
+    QCOMPARE(Widget<QLabel>(form1_, widget_names::kPassLabel)->text(), QStringLiteral("Loop 1"));
     QCOMPARE(form1_->Run()->PassesDone(), 1);
     const QString ended = Widget<QLabel>(form1_, widget_names::kRunEndLabel)->text();
     QVERIFY2(QRegularExpression(
@@ -210,6 +215,9 @@ void WindowRunTest::stopAndSpeedDuringARun() {
 }
 
 void WindowRunTest::closingDuringARunLetsTheJobsFinish() {
+    temp_->Put(QStringLiteral("BLAST/Probes per Search"), QStringLiteral("1"));
+    form1_ = CreateForms(temp_->settings, temp_->Store());
+    form1_->show();
     ModalWatcher watcher;
     bool closeAsked = false;
     bool stillOpenAfterAsking = false;

@@ -1,6 +1,7 @@
-// Searches of one probe and searches of many give the same verdicts: every probe's outcome,
-// status, first hit and pass, the same output lines and the same counts. With the real
-// blastall layer and BLAST+ against the N315 gene database of the test workspace.
+// Searches of one probe in passes and searches of many, searched ahead, give the same
+// verdicts: every probe's outcome, status, first hit and loop, the same output lines and the
+// same counts. With the real blastall layer and BLAST+ against the N315 gene database of the
+// test workspace.
 
 #include <cstdio>
 #include <map>
@@ -105,8 +106,9 @@ TEST_F(BatchEquivalenceTest, AThousandProbesTiledOverTheGenes) {
     const std::string table = TiledTable();
     ASSERT_GT(std::count(table.begin(), table.end(), '\n'), 1000);
     WriteTable(table);
-    ExpectSameResults(false, true);
-    ExpectSameResults(true, false);
+    for (bool summary : {false, true}) {
+        for (bool getAll : {false, true}) ExpectSameResults(summary, getAll);
+    }
 }
 
 }  // namespace

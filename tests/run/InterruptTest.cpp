@@ -37,7 +37,10 @@ protected:
         std::ofstream(root + "/settings.ini") << "[Software/Pembrask]\n"
                                                  "Input Filename=probes.txt\n"
                                                  "Output Filename=passed.txt\n"
-                                                 "Failed Filename=failed.txt\n";
+                                                 "Failed Filename=failed.txt\n"
+                                                 "[Software/Pembrask/BLAST]\n"
+                                                 "Probes per Search="
+                                              << probesPerSearch << "\n";
         // Started in a session of its own, so that it leads its own process group as a job
         // of a shell does: a Ctrl-C reaches the whole group.
         setenv("FAKE_SLEEP", "2", 1);  // long enough that no search ends before the Ctrl-C
@@ -90,6 +93,13 @@ protected:
     QTemporaryDir dir;
     std::string root;
     pid_t pid = 0;
+    int probesPerSearch = 1;  // searches of one probe, in passes
+};
+
+// Searches of four probes each, searched ahead.
+class InterruptAheadTest : public InterruptTest {
+protected:
+    InterruptAheadTest() { probesPerSearch = 500; }
 };
 
 TEST_F(InterruptTest, TheFirstCtrlCLetsTheSearchesRunningFinishAndWrite) {
@@ -101,6 +111,23 @@ TEST_F(InterruptTest, TheFirstCtrlCLetsTheSearchesRunningFinishAndWrite) {
     // The three searches alive were not killed by the terminal's Ctrl-C: each wrote its gene.
     EXPECT_EQ(Starts(), 3);
     EXPECT_EQ(pembrask::testing::LinesAfterHeader(ReadAll(root + "/failed.txt"), false).size(), 3u);
+}
+
+TEST_F(InterruptAheadTest, TheFirstCtrlCEndsTheSearchesAheadAtOnceAndKeepsTheirProbes) {
+    Interrupt();
+    // The searches would sleep two seconds; they are ended instead.
+    EXPECT_EQ(Finish(std::chrono::seconds(20)), 130);
+    const std::string err = ReadAll(root + "/err.txt");
+    EXPECT_NE(err.find("stopping; the searches running now end, and their probes wait for "
+                       "--resume"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("pembrask-cli: stopped before the end: 12 genes not checked to their end"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(Starts(), 3);
+    EXPECT_EQ(ReadAll(root + "/log").find("end"), std::string::npos) << ReadAll(root + "/log");
+    EXPECT_EQ(ReadAll(root + "/failed.txt"), "");
 }
 
 TEST_F(InterruptTest, ASecondCtrlCEndsAtOnceAndNamesWhatWasNotWritten) {

@@ -110,18 +110,20 @@ protected:
         return pid;
     }
 
-    // Waits for the program, killing it after killAfter when that is given; returns its exit
-    // status, or -1 when it was killed.
-    int Finish(pid_t pid, std::chrono::milliseconds killAfter = std::chrono::milliseconds(-1)) {
+    // Waits for the program, sending it `signal` after killAfter when that is given: SIGKILL
+    // kills it, SIGINT is a Ctrl-C, which it answers by stopping. Returns its exit status, or
+    // -1 when it was killed.
+    int Finish(pid_t pid, std::chrono::milliseconds killAfter = std::chrono::milliseconds(-1),
+               int signal = SIGKILL) {
         const auto start = std::chrono::steady_clock::now();
         int status = 0;
         for (;;) {
             const pid_t done = waitpid(pid, &status, WNOHANG);
             if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             if (killAfter.count() >= 0 && std::chrono::steady_clock::now() - start >= killAfter) {
-                kill(pid, SIGKILL);
+                kill(pid, signal);
                 waitpid(pid, &status, 0);
-                return -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -131,11 +133,15 @@ protected:
     struct Result {
         std::map<std::string, int> passed, failed;
         std::string counts;  // "Passed: 12 Failed: 5"
+        std::string rows;    // the results table after its header: each probe with its loop
     };
     Result Outputs() {
         Result result;
         result.passed = Lines(ReadAll(root + "/Outputs/passed.txt"), true);
         result.failed = Lines(ReadAll(root + "/Outputs/failed.txt"), false);
+        const std::string rows = ReadAll(root + "/results.tsv");
+        const size_t header = rows.find("\nLine\t");
+        result.rows = header == std::string::npos ? rows : rows.substr(rows.find('\n', header + 1));
         const std::string out = ReadAll(root + "/out.txt");
         result.counts = out.substr(0, out.find(" ("));
         return result;
@@ -147,8 +153,8 @@ protected:
         }
     }
 
-    // Runs to the end, killing pembrask-cli now and then, and resuming after each kill.
-    // Returns how many kills there were.
+    // Runs to the end, killing pembrask-cli or stopping it with a Ctrl-C now and then, and
+    // resuming after each. Returns how many kills and stops there were.
     int RunWithKills(std::mt19937& random, std::chrono::milliseconds longest) {
         int kills = 0;
         bool resume = false;
@@ -156,11 +162,12 @@ protected:
             // A kill before the results table was begun leaves nothing to continue.
             if (resume && !fs::exists(root + "/results.tsv")) resume = false;
             const bool killThisTime = attempt < 3 && random() % 3 != 0;
+            const int signal = random() % 2 == 0 ? SIGKILL : SIGINT;
             const auto delay = std::chrono::milliseconds(random() % (longest.count() + 1));
-            const int status =
-                Finish(Start(resume), killThisTime ? delay : std::chrono::milliseconds(-1));
+            const int status = Finish(Start(resume),
+                                      killThisTime ? delay : std::chrono::milliseconds(-1), signal);
             if (status == 0) return kills;
-            if (status == -1) {
+            if (status == -1 || status == 130) {
                 ++kills;
                 resume = true;
                 continue;
@@ -194,9 +201,11 @@ protected:
             Compare(reference.passed, result.passed, lost, doubled);
             Compare(reference.failed, result.failed, lost, doubled);
             EXPECT_EQ(result.counts, reference.counts) << "trial " << trial;
+            // Every probe's outcome, status, first hit and loop, as if never interrupted.
+            EXPECT_EQ(result.rows, reference.rows) << "trial " << trial;
         }
         std::printf(
-            "probes per search %d, summary %s: %d trials, %d kills of pembrask-cli, "
+            "probes per search %d, summary %s: %d trials, %d kills and Ctrl-Cs of pembrask-cli, "
             "%d lines lost, %d doubled\n",
             probesPerSearch, summary ? "on" : "off", trials, kills, lost, doubled);
         EXPECT_EQ(lost, 0);

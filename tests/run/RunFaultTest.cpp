@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "base/Errors.h"
@@ -30,11 +31,20 @@ const char* kTable =
     "6\tgeneE\t1\tGTGTGTGTGT\r\n"
     "7\tgeneF\t1\tCACACACACA";
 
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 class RunFaultTest : public RunFixture {
 protected:
     void SetUp() override {
         RunFixture::SetUp();
         WriteTable(kTable);
+        // Searches of one probe, in passes, unless a test searches ahead.
+        settings.ProbesPerSearch = 1;
     }
 };
 
@@ -55,9 +65,12 @@ TEST_F(RunFaultTest, AProgramThatNeverWritesAReportStopsTheRunAfterOnePass) {
          "garbage"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.fake) + " " + c.fault);
+      for (int32_t perSearch : {1, 500}) {
+        SCOPED_TRACE(std::string(c.fake) + " " + c.fault + ", probes per search " +
+                     std::to_string(perSearch));
         UseFake(c.fake);
         setenv("FAKE_FAULT", c.fault, 1);
+        settings.ProbesPerSearch = perSearch;
         NewRun();
         const std::string error = RunForError();
         // Three passes in a row without a report: a pass may be bad luck, three are not.
@@ -78,6 +91,13 @@ TEST_F(RunFaultTest, AProgramThatNeverWritesAReportStopsTheRunAfterOnePass) {
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root + "/BLAST"),
                                 std::filesystem::directory_iterator()),
                   1);
+        // Searching ahead, every probe was searched three times, GENEB's second one too.
+        for (const ProbeRecord& record : Run().Records()) {
+            EXPECT_EQ(record.searchesWithoutReport,
+                      perSearch == 1 && record.sequence == "CCCCCGGGGG" ? 0 : 3)
+                << record.sequence;
+        }
+      }
     }
     unsetenv("FAKE_FAULT");
 }
@@ -226,7 +246,7 @@ TEST_F(RunFaultTest, StopLetsTheJobsAliveFinishAndKeepsTheRestQueued) {
     };
     EXPECT_EQ(RunForError(), "");
     unsetenv("FAKE_SLEEP");
-    EXPECT_EQ(PassLabelText(observer.last.pass), "Loop 2");
+    EXPECT_EQ(PassLabelText(observer.last.pass), "Loop 1");
     EXPECT_EQ(Run().PassesDone(), 1);
     // Two single-probe genes failed and were written; four genes wait for a later run.
     EXPECT_EQ(LinesAfterHeader(ReadAll(settings.FailedFilename), false).size(), 2u);
@@ -234,6 +254,53 @@ TEST_F(RunFaultTest, StopLetsTheJobsAliveFinishAndKeepsTheRestQueued) {
     EXPECT_EQ(Counts(), "Passed: 0 Failed: 2");
     ASSERT_EQ(observer.ended.size(), 1u);
     EXPECT_EQ(observer.ended[0].kind, RunEndKind::Stopped);
+}
+
+TEST_F(RunFaultTest, StopWhileSearchingAheadEndsTheSearchesAliveAndKeepsTheirProbesQueued) {
+    UseFake("no-hits");
+    const std::string log = root + "/children.log";
+    setenv("FAKE_LOG", log.c_str(), 1);
+    setenv("FAKE_SLEEP", "60", 1);
+    settings.ProbesPerSearch = 500;
+    Run().Start();
+    // Stopped once the three children run.
+    const auto started = [&log] {
+        const std::vector<std::string> logged = LinesOf(ReadAll(log));
+        return std::count_if(logged.begin(), logged.end(),
+                             [](const std::string& l) { return l.rfind("start", 0) == 0; });
+    };
+    while (Run().Busy() && started() < 3) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(started(), 3);
+    Run().Stop();
+    Run().Join();
+    unsetenv("FAKE_LOG");
+    unsetenv("FAKE_SLEEP");
+    // The three searches were ended, not waited for: none of them wrote its end.
+    const std::vector<std::string> logged = LinesOf(ReadAll(log));
+    EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                            [](const std::string& l) { return l.rfind("start", 0) == 0; }),
+              3);
+    EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                            [](const std::string& l) { return l.rfind("end", 0) == 0; }),
+              0);
+    ASSERT_EQ(observer.ended.size(), 1u);
+    EXPECT_EQ(observer.ended[0].kind, RunEndKind::Stopped);
+    // Nothing was judged and nothing counts as searched: a later run starts them at loop 1.
+    for (const ProbeRecord& record : Run().Records()) {
+        EXPECT_EQ(record.outcome, ProbeOutcome::NotTested) << record.sequence;
+        EXPECT_EQ(record.searchesWithoutReport, 0) << record.sequence;
+    }
+    EXPECT_EQ(Run().QueuedGenes(), 6);
+    EXPECT_EQ(Run().PassesDone(), 0);
+    EXPECT_EQ(ReadAll(settings.OutputFilename), "Id\tGene\tPos\tSequence\r\n");
+    EXPECT_EQ(ReadAll(settings.FailedFilename), "");
+    EXPECT_EQ(Run().State().ActiveWorkers, 0);
+    // The ended searches leave no file of theirs in the BLAST folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root + "/BLAST"),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(RunFaultTest, StopDuringThePreparationStartsNoJob) {
@@ -259,17 +326,23 @@ TEST_F(RunFaultTest, AFullDiskStopsTheRunWithAnError) {
     EXPECT_EQ(Run().State().ActiveWorkers, 0);
 }
 
-TEST_F(RunFaultTest, SearchesOfSeveralProbesShareThePassAndJudgeEachByItsPart) {
+TEST_F(RunFaultTest, SearchesAheadShareOutEveryProbeAndJudgeEachByItsPart) {
     UseFake("batch-no-hits");
     const std::string log = root + "/children.log";
     setenv("FAKE_LOG", log.c_str(), 1);
     settings.ProbesPerSearch = 500;
+    settings.GetAllProbes = true;
     EXPECT_EQ(RunForError(), "");
     unsetenv("FAKE_LOG");
-    // Six genes over three job slots: three searches of two; then GENEB's second probe.
-    EXPECT_EQ(observer.searches, (std::vector<size_t>{2, 2, 2, 1}));
+    // Every probe's search is certain from the start: seven probes over three job slots,
+    // GENEB's second probe among them, and no search waits for another.
+    std::vector<size_t> searches = observer.searches;
+    std::sort(searches.begin(), searches.end());
+    EXPECT_EQ(searches, (std::vector<size_t>{1, 3, 3}));
     // A search of one probe writes the bare sequence, as always.
-    EXPECT_EQ(ReadAll(log), "search 2\nsearch 2\nsearch 2\nsearch 0\n");
+    std::vector<std::string> logged = LinesOf(ReadAll(log));
+    std::sort(logged.begin(), logged.end());
+    EXPECT_EQ(logged, (std::vector<std::string>{"search 0", "search 3", "search 3"}));
     EXPECT_EQ(Run().PassesDone(), 2);
     EXPECT_EQ(Counts(), "Passed: 0 Failed: 6");
     for (const ProbeRecord& record : Run().Records()) {
@@ -292,7 +365,7 @@ TEST_F(RunFaultTest, AProbeWhosePartIsMissingStaysQueued) {
 
     // Every report cut short, as by a child killed while writing: nothing is judged, not
     // even the parts before the cut, and the run stops after a pass without a report.
-    setenv("FAKE_CUT", "300", 1);
+    setenv("FAKE_CUT", "100", 1);
     NewRun();
     observer.judged.clear();
     const std::string error = RunForError();

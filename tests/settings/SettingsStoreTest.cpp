@@ -71,7 +71,7 @@ TEST_F(SettingsStoreTest, EmptyStoreGivesTheDefaults) {
     EXPECT_EQ(s.BlastDataLib, "db/N315");
     EXPECT_TRUE(s.GetAllProbes);
     EXPECT_FALSE(s.DualProcessor);
-    EXPECT_EQ(s.ProbesPerSearch, 1);
+    EXPECT_EQ(s.ProbesPerSearch, 500);
     EXPECT_EQ(s.ConcurrentSearches, 3);
     EXPECT_EQ(s.Cluster, "");
     EXPECT_EQ(s.ClusterOptions, "");
@@ -299,7 +299,7 @@ TEST_F(SettingsStoreTest, AValueARunCannotUseIsReportedAndKeepsItsDefault) {
                           "'0' is not allowed for 'Probes per Search' (from 1 to 100000)",
                           "'1001' is not allowed for 'Concurrent Searches' (from 1 to 1000)",
                           "'pbs' is not allowed for 'Cluster' (empty or 'slurm')"}));
-    EXPECT_EQ(s.ProbesPerSearch, 1);
+    EXPECT_EQ(s.ProbesPerSearch, 500);
     EXPECT_EQ(s.ConcurrentSearches, 3);
     EXPECT_EQ(s.Cluster, "");
     // Typed by hand without quotes, the comma still joins one option.
