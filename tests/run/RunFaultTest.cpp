@@ -353,6 +353,41 @@ TEST_F(RunFaultTest, APipeAsAnOutputIsRefusedWithoutWaitingForAReader) {
     }
 }
 
+// A gene name longer than a file name may be still gets its kept report, under a name cut
+// short that keeps the table line first and two genes that begin alike apart.
+TEST_F(RunFaultTest, KeptReportsOfGenesWithNamesLongerThanAFileName) {
+    UseFake("no-hits");
+    const std::string longName(10000, 'g');
+    WriteTable(
+        "Id\tGene\tPos\tSequence\r\n"
+        "1\t" +
+        longName +
+        "a\t1\tAAAAACCCCC\r\n"
+        "2\t" +
+        longName +
+        "b\t1\tCCCCCGGGGG\r\n"
+        "3\tdnaA\t1\tGGGGGTTTTT\r\n");
+    RunOptions options;
+    options.keepReports = root + "/reports";
+    std::filesystem::create_directories(options.keepReports);
+    run = std::make_unique<ProbeRun>(settings, observer, options);
+    EXPECT_EQ(RunForError(), "");
+    std::map<std::string, std::string> kept;  // by the name's start, up to the first '_'
+    for (const auto& entry : std::filesystem::directory_iterator(options.keepReports)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_LE(name.size(), 255u) << name;
+        kept[name.substr(0, name.find('_'))] = name;
+        EXPECT_NE(ReadAll(entry.path().string()).find("No hits found"), std::string::npos);
+    }
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept["4"], "4_DNAA.txt");
+    for (const char* line : {"2", "3"}) {
+        EXPECT_EQ(kept[line].rfind(line + std::string("_") + std::string(100, 'G') + "-", 0), 0u)
+            << kept[line];
+    }
+    EXPECT_NE(kept["2"], kept["3"]);
+}
+
 TEST_F(RunFaultTest, SearchesOfSeveralProbesShareThePassAndJudgeEachByItsPart) {
     UseFake("batch-no-hits");
     const std::string log = root + "/children.log";
