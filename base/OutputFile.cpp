@@ -17,12 +17,28 @@ OutputFile::~OutputFile() {
 
 namespace {
 
-// Takes the file's advisory lock, so that no two runs write one file at once; a device such
-// as /dev/null is shared by nature and not locked. Throws, the descriptor closed, when another
-// holds the lock.
-void LockOrThrow(int& fd, const std::string& path) {
+// Opens the file for writing with the flags given, without waiting for a reader, and
+// refuses what is not a file: a named pipe would hold the run until something read it, and a
+// device would take the lines and keep none. `verb` says what was tried ("create", "open").
+int OpenFileOnly(const std::string& path, int flags, const char* verb) {
+    const std::string cannot = std::string("Cannot ") + verb + " file \"" + FullPath(path) + "\"";
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int error = errno;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
+    const bool found = fd >= 0 ? ::fstat(fd, &info) == 0 : ::stat(path.c_str(), &info) == 0;
+    if (found && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        const bool pipe = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+        throw Error(cannot + ": it is a " + (pipe ? "pipe" : "device") + ", not a file");
+    }
+    if (fd < 0) throw Error(cannot + ". " + SystemErrorText(error));
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Takes the file's advisory lock, so that no two runs write one file at once. Throws, the
+// descriptor closed, when another holds the lock.
+void LockOrThrow(int& fd, const std::string& path) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return;
     const int error = errno;
     ::close(fd);
@@ -41,11 +57,9 @@ void OutputFile::Create(const std::string& path) {
     if (fd_ >= 0) ::close(fd_);
     path_ = path;
     // Emptied only once locked: a file another run is writing is left alone.
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) throw CannotCreateFile(path, errno);
+    fd_ = OpenFileOnly(path, O_WRONLY | O_CREAT, "create");
     LockOrThrow(fd_, path);
-    struct stat info {};
-    if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd_, 0) != 0) {
+    if (::ftruncate(fd_, 0) != 0) {
         const int error = errno;
         ::close(fd_);
         fd_ = -1;
@@ -56,8 +70,7 @@ void OutputFile::Create(const std::string& path) {
 void OutputFile::OpenToAppend(const std::string& path, int64_t keepBytes) {
     if (fd_ >= 0) ::close(fd_);
     path_ = path;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd_ < 0) throw CannotOpenFile(path, errno);
+    fd_ = OpenFileOnly(path, O_WRONLY | O_APPEND, "open");
     LockOrThrow(fd_, path);
     if (::ftruncate(fd_, keepBytes) != 0) {
         const int error = errno;
@@ -68,7 +81,7 @@ void OutputFile::OpenToAppend(const std::string& path, int64_t keepBytes) {
 }
 
 void OutputFile::Sync() {
-    // A device such as /dev/null has nothing to wait for (EINVAL).
+    // A file system that cannot sync (EINVAL) has nothing to wait for.
     if (fd_ >= 0 && ::fsync(fd_) != 0 && errno != EINVAL) {
         throw Error("Cannot write to \"" + FullPath(path_) + "\". " + SystemErrorText(errno));
     }

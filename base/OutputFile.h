@@ -15,10 +15,13 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
 
-    // Creates the file, or empties an existing one. Throws "Cannot create file ...".
+    // Creates the file, or empties an existing one. Throws "Cannot create file ...", also
+    // for a named pipe or a device (never waiting for a pipe's reader): a run's lines must
+    // end up in a file.
     void Create(const std::string& path);
     // Opens an existing file to add to its end, cut back to keepBytes first (a resumed run
-    // drops a line that its journal does not vouch for). Throws "Cannot open file ...".
+    // drops a line that its journal does not vouch for). Throws "Cannot open file ...", also
+    // for a pipe or a device.
     void OpenToAppend(const std::string& path, int64_t keepBytes);
     // Waits until everything written is on the disk. Throws an Error when it cannot be.
     void Sync();

@@ -1,14 +1,25 @@
 // pembrask-cli check: whether a run could start, and what it would make of the table,
 // without searching anything or touching an output file.
 
-#include <ostream>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "cli/Cli.h"
+#include "genedb/BlastDatabase.h"
 #include "pipeline/run/RunChecks.h"
 #include "pipeline/run/RunObserver.h"
+#include "pipeline/search/BlastSearch.h"
 #include "pipeline/table/GeneTable.h"
 #include "pipeline/table/ProbeTable.h"
+#include "process/ChildProcess.h"
+#include "settings/RunSettings.h"
+#include "tools/blastall/DatabaseVolume.h"
 
 namespace pembrask::cli {
 
@@ -26,6 +37,94 @@ const char* LineEndsText(LineEnds ends) {
             break;
     }
     return "a single line";
+}
+
+// Damage blastdbcheck reports in its detailed output ("[ERROR]" lines), but for the lookup of
+// NCBI's taxonomy database that its MetaData test makes: that fails for every database made
+// without one (all of makedb's), whatever state the database is in.
+std::vector<std::string> BlastdbcheckErrors(const std::string& output) {
+    std::vector<std::string> errors;
+    const bool taxonomyMissing = output.find("GetTaxInfo()") != std::string::npos;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("[ERROR]") == std::string::npos) continue;
+        if (taxonomyMissing && line.find("/ MetaData:") != std::string::npos) continue;
+        errors.push_back(TrimBlanks(line));
+    }
+    return errors;
+}
+
+// What the files of the database a run would search say of it, beyond that it exists: each
+// volume's definition lines and bases against the sizes its index gives them (a file cut
+// short is read past its end without a word from blastn), then Debian's blastdbcheck, taken
+// beside blastall (where blastall finds blastn) or from PATH. Adds check's lines to `out` and
+// each damage found to problems.
+void CheckDatabaseFiles(const RunSettings& settings, std::ostream& out,
+                        std::vector<std::string>& problems) {
+    const std::string caption = SettingOf(&RunSettings::BlastDataLib).caption;
+    std::string database = SearchedDatabase(settings);
+    // Named in messages without the detour through blastall's folder; a bare name stays bare
+    // for the lookup in BLASTDB.
+    if (database.find('/') != std::string::npos) {
+        database = std::filesystem::path(FullPath(database)).lexically_normal().string();
+    }
+    std::vector<blastall::DatabaseVolume> volumes;
+    try {
+        volumes = blastall::DatabaseVolume::Open(database);
+    } catch (const std::exception& e) {
+        out << "Database files: not checked (" << e.what() << ")\n";
+        return;
+    }
+    bool whole = true;
+    for (const blastall::DatabaseVolume& volume : volumes) {
+        if (const std::string problem = volume.FileSizeProblem(); !problem.empty()) {
+            problems.push_back(caption + ": " + problem);
+            whole = false;
+        }
+    }
+    if (whole) {
+        out << "Database files: " << volumes.size()
+            << (volumes.size() == 1 ? " volume" : " volumes")
+            << ", of the sizes their index gives\n";
+    }
+
+    const std::string beside = BlastDirectory(settings.BlastLocation) + "blastdbcheck";
+    std::string program = ::access(beside.c_str(), X_OK) == 0 ? beside : "";
+    if (program.empty()) program = genedb::FindProgram("blastdbcheck");
+    if (program.empty()) {
+        out << "blastdbcheck: not available (Debian package ncbi-blast+), so the sequences were "
+               "not read\n";
+        return;
+    }
+    // BLAST+ splits -db at blanks: blastdbcheck runs in the database's folder.
+    const size_t slash = database.rfind('/');
+    ChildOptions options;
+    options.workDir = slash == std::string::npos ? "" : database.substr(0, slash + 1);
+    std::string output;
+    options.outputText = &output;
+    const ChildResult result =
+        RunChild(program, {"-db", database.substr(slash + 1), "-dbtype", "nucl", "-verbosity", "3"},
+                 options);
+    if (!result.started || !result.exited) {
+        problems.push_back(caption + ": blastdbcheck could not check it (" + result.Describe() +
+                           ")");
+        return;
+    }
+    const std::vector<std::string> errors = BlastdbcheckErrors(output);
+    if (!errors.empty()) {
+        problems.push_back(
+            caption + ": blastdbcheck finds it damaged: " + errors.front() +
+            (errors.size() > 1 ? " (and " + std::to_string(errors.size() - 1) + " more)" : ""));
+    } else if (result.exitStatus != 0 && output.find("GetTaxInfo()") == std::string::npos) {
+        problems.push_back(caption + ": blastdbcheck could not check it (" + result.Describe() +
+                           ")");
+    } else {
+        out << "blastdbcheck (" << program << "): no damage found"
+            << (result.exitStatus != 0 ? " (its lookup of NCBI's taxonomy database, which a gene "
+                                         "database does not need, is not counted)"
+                                       : "")
+            << "\n";
+    }
 }
 
 void PrintRemarks(std::ostream& out, const char* title, const std::vector<TableRemark>& remarks) {
@@ -62,6 +161,14 @@ int RunCheck(const CommonOptions& options, const std::vector<std::string>& args,
     std::vector<std::string> problems;
     for (const std::string& problem : found.table) problems.push_back(DisplayMessage(problem));
     problems.insert(problems.end(), found.paths.begin(), found.paths.end());
+    // The database's contents, when it was found: a run reads only what its searches touch.
+    const std::string databaseCaption =
+        std::string(SettingOf(&RunSettings::BlastDataLib).caption) + ":";
+    if (std::none_of(found.paths.begin(), found.paths.end(), [&](const std::string& problem) {
+            return problem.compare(0, databaseCaption.size(), databaseCaption) == 0;
+        })) {
+        CheckDatabaseFiles(settings, out, problems);
+    }
     if (problems.empty()) {
         out << "A run can start.\n";
         return kExitOk;
@@ -84,7 +191,10 @@ const Command kCheckCommand = {
     "how many duplicates and \"***\" lines it drops, which lines it skips and why, and which\n"
     "probes hold ambiguity codes; then checks that the output folders can be written, that\n"
     "\"Blast Location\" is a program in a folder that can be written, and that \"Blast\n"
-    "Database\" names a database that exists.\n"
+    "Database\" names a database that exists. Then reads the database's index and checks\n"
+    "that its files have the sizes it gives them, and runs BLAST+ blastdbcheck on it when\n"
+    "that is installed (beside \"Blast Location\" or on PATH); says so when it is not. A\n"
+    "damaged database is a problem like the others.\n"
     "\n"
     "Exit status: 0 when a run could start, 1 when it could not, 2 on a wrong command line.\n",
     RunCheck,

@@ -217,7 +217,12 @@ int LoadCommandSettings(const CommonOptions& options, RunSettings& settings, std
             return kExitUsage;
         }
     }
+    const std::string unreadable = StoreProblem(*store);
     for (const std::string& message : problems) {
+        if (message == unreadable) {
+            PrintError(err, "warning: " + message);
+            continue;
+        }
         PrintError(err, "warning: " + message + " in " + store->fileName().toStdString() +
                             "; its default is used");
     }

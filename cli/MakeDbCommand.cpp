@@ -26,6 +26,9 @@ constexpr const char* kHelp =
     "  --genome FILE      the genome as FASTA, gzip-compressed or not; the annotation's\n"
     "                     sequence names (column 1) are the first words of its titles. May be\n"
     "                     left out when the annotation ends in a ##FASTA section (prokka).\n"
+    "                     Refused when two records share a name or a sequence holds a\n"
+    "                     character that is no nucleotide code ('*', '-', '.', a digit):\n"
+    "                     the annotation's positions would not find the right bases.\n"
     "  --gff FILE         the annotation as GFF3 (NCBI, prokka, prodigal -f gff). One record\n"
     "                     per gene feature (and pseudogene); a file without gene features\n"
     "                     gives one per CDS, rRNA, tRNA and tmRNA feature. LOCUS is the\n"
@@ -44,11 +47,13 @@ constexpr const char* kHelp =
     "\n"
     "Prints the number of genes written, every feature skipped with the reason (a sequence\n"
     "name that is not in the genome, past the end of its sequence, zero length, no sequence,\n"
-    "a line that is no feature) and the names (LOCUS) that more than one record has: those\n"
-    "records are all kept. The settings play no part.\n"
+    "a strand other than '+', '-' or '.', a blank locus_tag, a line that is no feature) and\n"
+    "the names (LOCUS) that more than one record has: those records are all kept. The\n"
+    "settings play no part. An older database of that name is replaced only when\n"
+    "makeblastdb succeeds: a failure leaves it as it was.\n"
     "\n"
-    "Exit status: 0 when the database was made; 1 when a file cannot be read, no gene was\n"
-    "found or makeblastdb failed; 2 when the command line is wrong.\n";
+    "Exit status: 0 when the database was made; 1 when a file cannot be read, the genome is\n"
+    "refused, no gene was found or makeblastdb failed; 2 when the command line is wrong.\n";
 
 struct MakeDbArgs {
     std::string genome;
@@ -160,6 +165,10 @@ bool GenesOfAnnotation(const MakeDbArgs& args, GeneSet& genes, std::ostream& out
         }
     } else {
         PrintError(err, args.gff + " has no ##FASTA section: give the genome with --genome FILE");
+        return false;
+    }
+    if (const std::string problem = GenomeProblem(sequences, genomeName); !problem.empty()) {
+        PrintError(err, problem);
         return false;
     }
     Genome genome(std::move(sequences));

@@ -211,7 +211,8 @@ const Command kRunCommand = {
     "                       settings it was made with. What it judged stands; the output files\n"
     "                       are added to, and no line ends up in them twice.\n"
     "  --keep-reports DIR   keep every probe's report as DIR/<line>_<gene>.txt, for\n"
-    "                       'pembrask-cli explain'\n"
+    "                       'pembrask-cli explain'; a gene name of more than 100 bytes is\n"
+    "                       cut there and followed by 8 hex digits of its hash\n"
     "\n"
     "Exit status: 0 when the run completed, 1 on an error of the preparation or the run,\n"
     "2 on a wrong command line, 130 when stopped with Ctrl-C.\n",

@@ -1,7 +1,9 @@
 #include "genedb/Genome.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdio>
 
 #include "genedb/GeneSet.h"
 
@@ -11,7 +13,50 @@ namespace {
 
 constexpr size_t kAmbiguous = static_cast<size_t>(-1);
 
+// The nucleotide codes of IUPAC, both cases.
+// A table, since a genome has billions of bases to look at.
+bool IsNucleotideCode(char c) {
+    static const std::array<bool, 256> kCodes = [] {
+        std::array<bool, 256> codes{};
+        for (const char code : std::string("ACGTURYKMSWBDHVNacgturykmswbdhvn")) {
+            codes[static_cast<unsigned char>(code)] = true;
+        }
+        return codes;
+    }();
+    return kCodes[static_cast<unsigned char>(c)];
+}
+
+std::string Shown(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 33 && byte < 127) return std::string("'") + c + "'";
+    char text[8];
+    std::snprintf(text, sizeof text, "byte %u", byte);
+    return text;
+}
+
 }  // namespace
+
+std::string GenomeProblem(const std::vector<FastaRecord>& records, const std::string& sourceName) {
+    std::unordered_map<std::string, size_t> lineOf;
+    for (const FastaRecord& record : records) {
+        const auto [earlier, added] = lineOf.emplace(record.id, record.line);
+        if (!added) {
+            return sourceName + ": two records are named " + record.id + " (lines " +
+                   std::to_string(earlier->second) + " and " + std::to_string(record.line) +
+                   "); each sequence the annotation names must be one record";
+        }
+        const std::string& bases = record.sequence;
+        const auto bad = std::find_if_not(bases.begin(), bases.end(), IsNucleotideCode);
+        if (bad != bases.end()) {
+            return sourceName + ": " + Shown(*bad) + " at base " +
+                   std::to_string(bad - bases.begin() + 1) + " of record " + record.id + " (line " +
+                   std::to_string(record.line) +
+                   ") is no nucleotide code; makeblastdb would drop it, and the bases after it "
+                   "would no longer sit where the annotation's positions say";
+        }
+    }
+    return "";
+}
 
 Genome::Genome(std::vector<FastaRecord> records) {
     sequences_.reserve(records.size());

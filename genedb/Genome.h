@@ -11,6 +11,16 @@
 
 namespace pembrask::genedb {
 
+// Why these records cannot be the genome of an annotation, empty when they can:
+// - two records of one name: a GFF seqid would find only the first, and the second's genes
+//   would be cut from the wrong sequence;
+// - a character in a sequence that is no nucleotide code (IUPAC, either case): '*', '-',
+//   '.' or a digit would count in the annotation's positions here, but makeblastdb drops it,
+//   and a numbered sequence line shifts every gene after it. Such a genome is refused rather
+//   than mended, since whether its positions count those characters cannot be known.
+// sourceName names the file in the message.
+std::string GenomeProblem(const std::vector<FastaRecord>& records, const std::string& sourceName);
+
 class Genome {
 public:
     explicit Genome(std::vector<FastaRecord> records);

@@ -1,5 +1,9 @@
 #include "genedb/Gff3.h"
 
+#include <algorithm>
+
+#include "base/Ascii.h"
+
 namespace pembrask::genedb {
 
 namespace {
@@ -124,10 +128,25 @@ GffFile ParseGff3(const std::string& text) {
                                  "' is not a position (a whole number from 1)"});
             continue;
         }
+        // A gene is read along its strand: '?' (unknown) or anything else gives no way to.
+        if (columns[6] != "+" && columns[6] != "-" && columns[6] != ".") {
+            file.malformed.push_back(
+                {lineNumber, "strand '" + columns[6] + "' is not '+', '-' or '.'"});
+            continue;
+        }
         feature.seqid = DecodeGffEscapes(columns[0]);
         feature.type = DecodeGffEscapes(columns[2]);
-        feature.strand = columns[6].size() == 1 ? columns[6][0] : '.';
+        feature.strand = columns[6][0];
         ParseAttributes(columns[8], feature);
+        // A blank locus_tag would silently hand the gene's name to its ID.
+        const auto blankLocus = std::find_if(
+            feature.attributes.begin(), feature.attributes.end(), [](const auto& attribute) {
+                return attribute.first == "locus_tag" && IsBlankText(attribute.second);
+            });
+        if (blankLocus != feature.attributes.end()) {
+            file.malformed.push_back({lineNumber, "its locus_tag is blank"});
+            continue;
+        }
         file.features.push_back(std::move(feature));
     }
     return file;

@@ -23,7 +23,7 @@ struct GffFeature {
     std::string type;   // column 3: gene, CDS, tRNA, exon, ...
     int64_t start = 0;  // 1-based, inclusive
     int64_t end = 0;
-    char strand = '.';                                            // '+', '-', '.' or '?'
+    char strand = '.';                                            // '+', '-' or '.'
     std::vector<std::pair<std::string, std::string>> attributes;  // unescaped, in file order
     std::string id;                                               // the ID attribute
     std::vector<std::string> parents;  // the Parent attribute, one ID each
@@ -32,7 +32,8 @@ struct GffFeature {
     const std::string& Value(const std::string& name) const;
 };
 
-// A line that is neither a feature, a comment nor blank, with why.
+// A line that is neither a feature, a comment nor blank, with why; also a feature line whose
+// strand is not '+', '-' or '.', or whose locus_tag is blank.
 struct GffProblem {
     size_t line = 0;
     std::string reason;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace pembrask::genedb {
 
@@ -113,15 +114,19 @@ private:
     std::unordered_map<std::string, size_t> byId_;  // the first feature of each ID
 };
 
-// The parts in transcript order, a line repeated word for word counted once.
+// The parts in transcript order, a line repeated word for word counted once. A feature may
+// be split over hundreds of thousands of lines: the repeats are found by hashing.
 std::vector<const GffFeature*> TranscriptOrder(std::vector<const GffFeature*> parts) {
     std::vector<const GffFeature*> unique;
+    std::unordered_set<std::string> seen;
     for (const GffFeature* part : parts) {
-        const bool repeated = std::any_of(unique.begin(), unique.end(), [&](const GffFeature* u) {
-            return u->seqid == part->seqid && u->start == part->start && u->end == part->end &&
-                   u->strand == part->strand;
-        });
-        if (!repeated) unique.push_back(part);
+        std::string where = part->seqid;
+        where += '\t';
+        where += std::to_string(part->start);
+        where += '\t';
+        where += std::to_string(part->end);
+        where += part->strand;
+        if (seen.insert(std::move(where)).second) unique.push_back(part);
     }
     const bool oneStrand = std::all_of(unique.begin(), unique.end(), [&](const GffFeature* p) {
         return p->strand == unique.front()->strand && p->seqid == unique.front()->seqid;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 namespace pembrask {
@@ -157,6 +158,18 @@ std::string DefuseSettingsText(const std::string& text, std::vector<std::string>
         damagedKeys.push_back(decoded.toStdString());
     }
     return kept;
+}
+
+std::string NonTextByte(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte < 32 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 127) {
+            char shown[64];
+            std::snprintf(shown, sizeof shown, "byte 0x%02X at offset %zu", byte, i);
+            return shown;
+        }
+    }
+    return "";
 }
 
 }  // namespace pembrask

@@ -15,4 +15,9 @@ namespace pembrask {
 // and adds the key of each (as the line names it) to damagedKeys.
 std::string DefuseSettingsText(const std::string& text, std::vector<std::string>& damagedKeys);
 
+// Why a settings file's text is no INI text at all, empty when it may be one: Qt writes every
+// control character of a value as an escape, so a raw one ("byte 0x00 at offset 12") means
+// that the file is something else, a binary file or random bytes written over it.
+std::string NonTextByte(const std::string& text);
+
 }  // namespace pembrask

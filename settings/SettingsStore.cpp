@@ -1,9 +1,12 @@
 #include "settings/SettingsStore.h"
 
+#include <sys/stat.h>
+
 #include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <map>
 
 #include "base/Errors.h"
@@ -41,6 +44,8 @@ namespace {
 
 // The property of a QSettings that lists the keys of the lines taken out of its file.
 const char* const kDamagedKeys = "pembrask_damaged_keys";
+// The property of a QSettings that says why its file could not be read as settings at all.
+const char* const kUnreadable = "pembrask_unreadable";
 // The file a QSettings stands for when it reads a mended copy of it.
 const char* const kSourceFile = "pembrask_source_file";
 
@@ -59,7 +64,31 @@ std::vector<std::string> DamagedLines(const QSettings& store) {
     return errors;
 }
 
+// Reads the file of a store into text; returns why it cannot be read as settings, empty
+// when it can or does not exist (a store not yet written).
+std::string ReadStoreFile(const std::string& path, std::string& text) {
+    text.clear();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return "";
+    if (S_ISDIR(info.st_mode)) return "it is a folder";
+    if (!S_ISREG(info.st_mode)) return "it is not a file";
+    if (!ReadFileBytes(path, text)) return SystemErrorText(errno);
+    const std::string byte = NonTextByte(text);
+    return byte.empty() ? "" : "it is no text: " + byte;
+}
+
+void NoteUnreadable(QSettings& store, const std::string& path, const std::string& why) {
+    if (why.empty()) return;
+    store.setProperty(kUnreadable, QString::fromStdString("\"" + FullPath(path) +
+                                                          "\" cannot be read as settings (" + why +
+                                                          "); every setting takes its default"));
+}
+
 }  // namespace
+
+std::string StoreProblem(const QSettings& store) {
+    return store.property(kUnreadable).toString().toStdString();
+}
 
 namespace {
 
@@ -102,7 +131,15 @@ std::unique_ptr<QSettings> OpenUserSettingsStore() {
     const QString path = open()->fileName();
     std::string text;
     std::vector<std::string> damaged;
-    if (ReadFileBytes(path.toLocal8Bit().toStdString(), text)) {
+    // Nothing of a store that is no text is loaded (LoadSettings), and the next save replaces
+    // it; the user is told that the defaults hold.
+    const std::string unreadable = ReadStoreFile(path.toLocal8Bit().toStdString(), text);
+    if (!unreadable.empty()) {
+        auto store = open();
+        NoteUnreadable(*store, path.toLocal8Bit().toStdString(), unreadable);
+        return store;
+    }
+    if (!text.empty()) {
         const std::string kept = DefuseSettingsText(text, damaged);
         if (!damaged.empty()) {
             QSaveFile file(path);
@@ -123,7 +160,14 @@ std::unique_ptr<QSettings> OpenSettingsFile(const std::string& path) {
     const QString name = QString::fromLocal8Bit(path.c_str());
     std::string text;
     std::vector<std::string> damaged;
-    const std::string kept = ReadFileBytes(path, text) ? DefuseSettingsText(text, damaged) : "";
+    const std::string unreadable = ReadStoreFile(path, text);
+    if (!unreadable.empty()) {
+        // Nothing of it is read.
+        auto store = StoreOnMendedCopy("", {}, name);
+        NoteUnreadable(*store, path, unreadable);
+        return store;
+    }
+    const std::string kept = DefuseSettingsText(text, damaged);
     if (damaged.empty()) return std::make_unique<QSettings>(name, QSettings::IniFormat);
     return StoreOnMendedCopy(kept, damaged, name);
 }
@@ -190,12 +234,16 @@ std::vector<std::string> LoadSettings(RunSettings& settings, QSettings& store) {
     // Every stored value by its full key. A lookup by group and name misses values of a
     // hand-written INI file whose [Software/Pembrask] section follows one of its subsections;
     // the list of all keys is always complete.
+    // Of a store that is no text nothing is taken, whatever Qt made of its bytes.
+    const std::string unreadable = StoreProblem(store);
     std::map<std::string, QVariant> stored;
-    for (const QString& key : store.allKeys()) {
+    for (const QString& key : unreadable.empty() ? store.allKeys() : QStringList()) {
         const std::string byKey = KeyOfStored(key.toStdString());
         if (!byKey.empty()) stored[byKey] = store.value(key);
     }
-    std::vector<std::string> errors = DamagedLines(store);
+    std::vector<std::string> errors;
+    if (!unreadable.empty()) errors.push_back(unreadable);
+    for (std::string& error : DamagedLines(store)) errors.push_back(std::move(error));
     for (std::string& error : LoadByKey(settings, stored)) errors.push_back(std::move(error));
     return errors;
 }
@@ -214,6 +262,9 @@ std::vector<std::string> LoadSettingsFile(RunSettings& settings, QSettings& file
         } else {
             unknownKeys.push_back(full);
         }
+    }
+    if (const std::string unreadable = StoreProblem(file); !unreadable.empty()) {
+        throw Error(unreadable.substr(0, unreadable.find("; every setting")));
     }
     if (stored.empty()) {
         const QVariant source = file.property(kSourceFile);

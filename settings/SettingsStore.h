@@ -25,6 +25,13 @@ std::unique_ptr<QSettings> OpenUserSettingsStore();
 // LoadSettingsFile report the line.
 std::unique_ptr<QSettings> OpenSettingsFile(const std::string& path);
 
+// Why the store's file could not be read as settings at all, so that every setting takes its
+// default: it is a folder, it cannot be read, or it is no text ("\"/h/.config/Pembrask/
+// Pembrask.ini\" cannot be read as settings (it is a folder); every setting takes its
+// default"). Empty for a store that could be read, or whose file does not exist yet.
+// LoadSettings reports it first among its messages; LoadSettingsFile throws it.
+std::string StoreProblem(const QSettings& store);
+
 // Loads every setting: a stored value replaces the default, an absent one gives the default.
 // A stored integer or switch that is not a decimal integer is reported as
 // "Invalid data type for '<name>'" (one out of 32-bit range as "Failed to get data for

@@ -21,9 +21,9 @@ int main(int argc, char** argv) {
     }
     const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
     pembrask::RunSettings settings = pembrask::DefaultSettings();
+    // The outputs are the defaults' (Outputs/ of the workspace run.sh makes): a device is no
+    // output, and preparation writes none anyway.
     settings.InputFilename = argv[1];
-    settings.OutputFilename = "/dev/null";
-    settings.FailedFilename = "/dev/null";
 
     pembrask::GeneTable table;
     pembrask::RunObserver view;

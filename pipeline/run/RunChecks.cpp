@@ -125,7 +125,7 @@ std::string AliasLoop(const std::string& path, std::vector<std::string>& through
 }  // namespace
 
 std::vector<RunFile> SettingsFiles(const RunSettings& settings) {
-    return {{Caption(&RunSettings::InputFilename), settings.InputFilename},
+    return {{Caption(&RunSettings::InputFilename), settings.InputFilename, false},
             {Caption(&RunSettings::OutputFilename), settings.OutputFilename},
             {Caption(&RunSettings::FailedFilename), settings.FailedFilename}};
 }
@@ -135,6 +135,13 @@ std::vector<std::string> CheckDistinctFiles(const std::vector<RunFile>& files) {
     std::vector<std::pair<std::string, const RunFile*>> seen;
     for (const RunFile& file : files) {
         if (file.path.empty()) continue;
+        if (file.written) {
+            if (const std::string why = StreamProblem(file.path); !why.empty()) {
+                problems.push_back(file.role + ": " + Quoted(file.path) +
+                                   " cannot be written: " + why);
+                continue;
+            }
+        }
         const std::string identity = Identity(file.path);
         for (const auto& [earlier, earlierFile] : seen) {
             if (earlier == identity) {
@@ -154,6 +161,13 @@ bool DatabaseExists(const std::string& path) {
         if (::access((path + suffix).c_str(), R_OK) == 0) return true;
     }
     return false;
+}
+
+std::string SearchedDatabase(const RunSettings& settings) {
+    // blastall gets the database relative to its own folder, and looks there first.
+    const std::string directory = BlastDirectory(settings.BlastLocation);
+    const std::string argument = DatabaseArgument(directory, settings.BlastDataLib);
+    return argument.empty() || argument[0] == '/' ? argument : directory + argument;
 }
 
 std::vector<std::string> CheckRunPaths(const RunSettings& settings) {
@@ -192,10 +206,7 @@ std::vector<std::string> CheckRunPaths(const RunSettings& settings) {
         problems.push_back(databaseCaption + ": no database is named");
         return problems;
     }
-    // blastall gets the database relative to its own folder, and looks there first.
-    const std::string argument = DatabaseArgument(directory, database);
-    const std::string seen =
-        argument.empty() || argument[0] == '/' ? argument : directory + argument;
+    const std::string seen = SearchedDatabase(settings);
     bool found = DatabaseExists(seen);
     if (!found && database.find('/') == std::string::npos) {
         // A bare name is also looked up in the folders of BLASTDB.

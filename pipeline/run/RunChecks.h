@@ -11,8 +11,9 @@ namespace pembrask {
 struct RunSettings;
 
 // Each path the settings name for a run, checked as the run will use it:
-// - the folders of the passed-probe and failed-gene files exist and can be written, and
-//   neither file is the probe table or the other (CheckDistinctFiles);
+// - the folders of the passed-probe and failed-gene files exist and can be written, neither
+//   file is a pipe or a device, and neither is the probe table or the other
+//   (CheckDistinctFiles);
 // - "Blast Location" is an executable file whose folder can be written (the query and report
 //   files go there);
 // - "Blast Database" names a database that exists, resolved against the BLAST folder as the
@@ -26,16 +27,25 @@ std::vector<std::string> CheckRunPaths(const RunSettings& settings);
 struct RunFile {
     std::string role;  // "Passed Probe Output File"
     std::string path;
+    bool written = true;  // an output; false for the probe table, which is only read
 };
 
 // The files the settings name for a run: the probe table and both output files.
 std::vector<RunFile> SettingsFiles(const RunSettings& settings);
 
-// One message for each file that is an earlier one of the list under another name (the same
-// path, a link to it, or a hard link), since the run would overwrite or mix them: "Failed Gene
-// Output File: "/w/out.txt" is also the Passed Probe Output File; every file of a run must be
-// one of its own". Files without a path are left out.
+// One message for each output that exists but is no file: a named pipe would hold the run
+// until something reads it, and a device would take the lines ("Passed Probe Output File:
+// "/w/out" cannot be written: it is a pipe, not a file"); and one for each file that is an
+// earlier one of the list under another name (the same path, a link to it, or a hard link),
+// since the run would overwrite or mix them: "Failed Gene Output File: "/w/out.txt" is also
+// the Passed Probe Output File; every file of a run must be one of its own". Files without a
+// path are left out.
 std::vector<std::string> CheckDistinctFiles(const std::vector<RunFile>& files);
+
+// The database a search of these settings reads, as a path from this process's folder:
+// "Blast Database" as blastall gets it (relative to its own folder), from there. A bare name
+// that is not there is looked up by BLAST in the folders of BLASTDB.
+std::string SearchedDatabase(const RunSettings& settings);
 
 // Whether a database of that path exists: NAME.nal, NAME.nin or NAME.00.nin.
 bool DatabaseExists(const std::string& path);

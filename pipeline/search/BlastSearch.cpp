@@ -81,6 +81,8 @@ SearchOutcome BlastSearch::Run(const std::vector<SearchQuery>& queries,
     if (!WriteFileBytes(queryPath, QueryFileText(queries))) {
         outcome.missingReason = "the query file \"" + FullPath(queryPath) +
                                 "\" could not be written: " + SystemErrorText(errno);
+        // Whatever part of it was written (a full disk) goes too.
+        ::unlink(queryPath.c_str());
         return outcome;
     }
     if (queryWritten) queryWritten();

@@ -94,19 +94,21 @@ std::vector<std::string> SrunArguments(const RunSettings& settings, const std::s
                                        const std::string& folder, int niceIncrement,
                                        const std::string& program,
                                        const std::vector<std::string>& args) {
-    std::vector<std::string> srun = {
-        std::string("--job-name=") + kJobName,
-        "--comment=" + tag,
-        "--ntasks=1",
-        std::string("--cpus-per-task=") + (settings.DualProcessor ? "2" : "1"),
-        "--chdir=" + folder,
-    };
-    if (niceIncrement > 0) srun.push_back("--nice=" + std::to_string(niceIncrement));
-    std::vector<std::string> words;
+    // The user's words come first: srun takes the last of an option given twice, so the job's
+    // name and the run's tag, by which a second Ctrl-C finds the run's jobs to cancel them,
+    // cannot be replaced.
+    std::vector<std::string> srun;
     std::string error;
-    if (SplitWords(settings.ClusterOptions, words, error)) {
-        srun.insert(srun.end(), words.begin(), words.end());
-    }
+    if (!SplitWords(settings.ClusterOptions, srun, error)) srun.clear();
+    srun.insert(srun.end(),
+                {
+                    std::string("--job-name=") + kJobName,
+                    "--comment=" + tag,
+                    "--ntasks=1",
+                    std::string("--cpus-per-task=") + (settings.DualProcessor ? "2" : "1"),
+                    "--chdir=" + folder,
+                });
+    if (niceIncrement > 0) srun.push_back("--nice=" + std::to_string(niceIncrement));
     srun.push_back(program);
     srun.insert(srun.end(), args.begin(), args.end());
     return srun;
@@ -124,9 +126,19 @@ std::vector<std::string> CheckCluster(const RunSettings& settings) {
     }
     std::vector<std::string> words;
     std::string error;
+    const std::string optionsCaption = SettingOf(&RunSettings::ClusterOptions).caption;
     if (!SplitWords(settings.ClusterOptions, words, error)) {
-        problems.push_back(SettingOf(&RunSettings::ClusterOptions).caption + std::string(": ") +
-                           error + " in \"" + settings.ClusterOptions + "\"");
+        problems.push_back(optionsCaption + ": " + error + " in \"" + settings.ClusterOptions +
+                           "\"");
+    }
+    for (const std::string& word : words) {
+        // srun takes "--comm" and the like for --comment.
+        const std::string option = word.substr(0, word.find('='));
+        if (option.size() >= 6 && std::string("--comment").compare(0, option.size(), option) == 0) {
+            problems.push_back(optionsCaption + ": \"" + word +
+                               "\" would replace the comment that tags the run's jobs, by which "
+                               "they are found and cancelled; leave it out");
+        }
     }
     if (const char* conf = std::getenv("SLURM_CONF")) {
         if (::access(conf, R_OK) != 0) {

@@ -26,7 +26,8 @@ bool SplitWords(const std::string& text, std::vector<std::string>& words, std::s
 std::string NewRunTag();
 
 // The arguments of `srun` that run program with args as a job of the run tagged tag, in
-// folder (absolute), with the "Cluster Options" words before the program. niceIncrement > 0
+// folder (absolute), with the "Cluster Options" words first and the run's own after them,
+// so that the run's own win where both name an option. niceIncrement > 0
 // asks the scheduler for that much lower a priority ("Slower").
 std::vector<std::string> SrunArguments(const RunSettings& settings, const std::string& tag,
                                        const std::string& folder, int niceIncrement,

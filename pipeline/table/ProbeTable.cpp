@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 #include "base/Ascii.h"
 #include "base/Errors.h"
@@ -123,6 +125,37 @@ std::string AmbiguityCodes(const std::string& sequence) {
     return text;
 }
 
+namespace {
+
+// Why the table's bytes cannot be read as a table of lines, empty when they can.
+std::string UnreadableText(std::string_view bytes) {
+    // UTF-16 (Windows' "Unicode") puts a zero byte beside every ASCII letter, so its first
+    // letter would be reported as no nucleotide code; it starts with a byte order mark or
+    // shows the zeros at once.
+    const auto byte = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    bool utf16 = bytes.size() >= 2 &&
+                 ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF));
+    if (!utf16 && bytes.size() >= 4) {
+        size_t zerosEven = 0, zerosOdd = 0;
+        const size_t look = std::min<size_t>(bytes.size() & ~size_t{1}, 256);
+        for (size_t i = 0; i < look; i += 2) {
+            zerosEven += bytes[i] == '\0';
+            zerosOdd += bytes[i + 1] == '\0';
+        }
+        utf16 = std::max(zerosEven, zerosOdd) * 4 >= look && std::min(zerosEven, zerosOdd) == 0;
+    }
+    if (utf16) return "is UTF-16 text; save it as plain ASCII/UTF-8 text";
+    // A table whose lines end in CR alone would read as one header line.
+    const size_t cr = bytes.find('\r');
+    if (bytes.find('\n') == std::string_view::npos && cr != std::string_view::npos &&
+        cr + 1 < bytes.size()) {
+        return "has CR-only line ends (old Mac); save it with LF or CR LF line ends";
+    }
+    return "";
+}
+
+}  // namespace
+
 void ReadProbeTable(const RunSettings& settings, RunObserver& observer, PreparedRun& run) {
     run.Records.clear();
     run.Table = TableSummary();
@@ -149,6 +182,10 @@ void ReadProbeTable(const RunSettings& settings, RunObserver& observer, Prepared
         const int64_t size = run.InputCopy.Size();
         run.InputCopy.Data() = std::string();
         throw tooLarge(size);
+    }
+    if (const std::string why = UnreadableText(run.InputCopy.Data()); !why.empty()) {
+        run.InputCopy.Data() = std::string();
+        throw Error("The probe table \"" + FullPath(settings.InputFilename) + "\" " + why);
     }
     observer.PhaseChanged(RunPhase::Hashing, run.InputCopy.Size());
 

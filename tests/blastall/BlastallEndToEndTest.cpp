@@ -414,6 +414,21 @@ TEST_F(BlastallEndToEnd, NoHits) {
     EXPECT_EQ(text.find("\n>"), std::string::npos);
 }
 
+// A scoring blastn cannot compute statistics for finds nothing, and blastn says why on
+// standard error while it exits with 0: that reaches blastall's caller, beside the report.
+TEST_F(BlastallEndToEnd, BlastnsWarningsReachStandardError) {
+    const std::string probe = Probes("candidate").at(0).second;
+    const auto run = Blastall(probe, {"-r", "5", "-q", "-1"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.err.find("Warning: [blastn]"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Could not calculate ungapped Karlin-Altschul parameters"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(Report().find("No hits found"), std::string::npos);
+    // A search without trouble says nothing.
+    EXPECT_EQ(Blastall(probe).err, "");
+}
+
 TEST_F(BlastallEndToEnd, ErrorsGiveOneLineAndNoReport) {
     const std::string probe = Probes("candidate").at(0).second;
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {

@@ -227,8 +227,11 @@ protected:
             const ProgramRun f = Blastall(db, probes, {}, fast);
             ASSERT_EQ(f.status, 0) << f.err;
             // Both kinds of queries occur: some from the concatenated search, some alone.
+            // (blastn's warnings, of a query masked whole, come before the tally.)
+            const size_t tally = f.err.find("blastall: fast path: ");
+            ASSERT_NE(tally, std::string::npos) << f.err;
             size_t queries = 0, concatenated = 0, flagged = 0, ineligible = 0;
-            ASSERT_EQ(std::sscanf(f.err.c_str(),
+            ASSERT_EQ(std::sscanf(f.err.c_str() + tally,
                                   "blastall: fast path: %zu queries, %zu from the concatenated "
                                   "search, %zu flagged and searched alone, %zu searched alone",
                                   &queries, &concatenated, &flagged, &ineligible),

@@ -131,6 +131,60 @@ TEST(GffGenes, FeaturesThatGiveNoRecordAreReportedWithTheirReasons) {
     EXPECT_EQ(repeated[0].lines, (std::vector<size_t>{3, 22}));
 }
 
+// A line that cannot be read along a strand, or whose locus_tag is blank, gives no record
+// and is reported by its line; a feature's line repeated word for word counts once.
+TEST(GffGenes, LinesWithoutAStrandOrALocusAreReportedByLine) {
+    struct Case {
+        const char* name;
+        std::string lines;  // after the header line
+        std::vector<Expected> records;
+        std::vector<std::string> skipped;
+    };
+    const std::string gene = "chr2\tRefSeq\tgene\t1\t4\t.\t";
+    const std::vector<Case> cases = {
+        {"strand x",
+         gene + "x\t.\tID=g1;locus_tag=LT1\n",
+         {},
+         {"2 : strand 'x' is not '+', '-' or '.'"}},
+        {"strand unknown",
+         gene + "?\t.\tID=g1;locus_tag=LT1\n",
+         {},
+         {"2 : strand '?' is not '+', '-' or '.'"}},
+        {"no strand",
+         gene + "\t.\tID=g1;locus_tag=LT1\n",
+         {},
+         {"2 : strand '' is not '+', '-' or '.'"}},
+        {"a locus_tag of blanks",
+         gene + "+\t.\tID=g1;locus_tag=%20%20\n",
+         {},
+         {"2 : its locus_tag is blank"}},
+        {"an empty locus_tag after a good gene",
+         gene + "-\t.\tID=g1;locus_tag=LT1\n" + gene + "+\t.\tID=g2;locus_tag=\n",
+         {{"LT1 LT1", "ACGT"}},
+         {"3 : its locus_tag is blank"}},
+        {"not stranded reads as plus",
+         gene + ".\t.\tID=g1;locus_tag=LT1\n",
+         {{"LT1 LT1", "ACGT"}},
+         {}},
+        {"one ID over lines, one of them twice",
+         "chr2\tRefSeq\tgene\t5\t6\t.\t+\t.\tID=g1;locus_tag=LT1\n"
+         "chr2\tRefSeq\tgene\t1\t2\t.\t+\t.\tID=g1;locus_tag=LT1\n"
+         "chr2\tRefSeq\tgene\t5\t6\t.\t+\t.\tID=g1;locus_tag=LT1\n",
+         {{"LT1 LT1", "ACTG"}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        Genome genome(ParseFasta(kHandGenome).records);
+        const GeneSet genes = GenesFromGff(ParseGff3("##gff-version 3\n" + c.lines), genome);
+        std::vector<std::string> skipped;
+        for (const SkippedFeature& s : genes.skipped) {
+            skipped.push_back(std::to_string(s.line) + " " + s.name + ": " + s.reason);
+        }
+        EXPECT_EQ(Records(genes), c.records) << c.name;
+        EXPECT_EQ(skipped, c.skipped) << c.name;
+    }
+}
+
 TEST(GffGenes, ACircleIsOnlyWhatTheAnnotationSaysIsOne) {
     // Without Is_circular the feature across the origin runs past the end.
     std::string gff = kHandGff;

@@ -37,13 +37,15 @@ protected:
         return cli::RunCli(args, out_stream_, err_stream_);
     }
 
-    // An error is one line on stderr, and no database file (nor a leftover FASTA) is made.
+    // An error is one line on stderr, and no database file (nor a leftover FASTA or folder of
+    // makeblastdb's) is made.
     void ExpectOneLineError(const std::string& message, const std::string& context) {
         const std::string err = err_stream_.str();
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << context << ": " << err;
         EXPECT_EQ(err, "pembrask-cli: " + message + "\n") << context;
-        const QStringList left = QDir(QString::fromStdString(Path("db")))
-                                     .entryList(QDir::Files | QDir::Hidden | QDir::System);
+        const QStringList left =
+            QDir(QString::fromStdString(Path("db")))
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         EXPECT_TRUE(left.isEmpty()) << context << ": " << left.join(QLatin1Char(' ')).toStdString();
     }
 
@@ -82,6 +84,25 @@ TEST_F(MakeDbCommandTest, UnusableInputsExitWithStatus1) {
     const std::string otherSeq = Path("other.gff3");
     std::ofstream(otherSeq) << "##gff-version 3\n"
                                "chrX\tRefSeq\tgene\t1\t90\t.\t+\t.\tID=gene-L1;locus_tag=L1\n";
+    // Genomes whose bases the annotation's positions would not find: a character makeblastdb
+    // drops, a numbered sequence line, a second record of one name.
+    const std::string chrGff = Path("chr.gff3");
+    std::ofstream(chrGff) << "chr\tx\tgene\t1\t8\t.\t+\t.\tID=g1;locus_tag=L1\n";
+    const auto genome = [this](const std::string& name, const std::string& text) {
+        std::ofstream(Path(name)) << text;
+        return Path(name);
+    };
+    const std::string stop = genome("stop.fna", ">chr one\nACGTACGT\nAC*GT\n");
+    const std::string gap = genome("gap.fna", ">chr\nacgt-acgt\n");
+    const std::string dot = genome("dot.fna", ">chr\nACGTACGTN.\n");
+    const std::string numbered = genome("numbered.fna", ">chr\n        1 acgtacgtac\n");
+    const std::string twice = genome("twice.fna", ">chr\nACGTACGT\n>other\nAC\n>chr copy\nAC\n");
+    const std::string prokka = genome("prokka.gff",
+                                      "chr\tx\tgene\t1\t8\t.\t+\t.\tID=g1\n"
+                                      "##FASTA\n>chr\nACGT\nAC0GT\n");
+    const std::string notBase =
+        "; makeblastdb would drop it, and the bases after it would no "
+        "longer sit where the annotation's positions say";
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--genome", missing, "--gff", kNcbi, "--out", out_},
          "Cannot open file \"" + missing + "\". No such file or directory."},
@@ -95,6 +116,20 @@ TEST_F(MakeDbCommandTest, UnusableInputsExitWithStatus1) {
          "no gene in " + kGenome + ": it has no feature that makes a record"},
         {{"--genome", kGenome, "--gff", otherSeq, "--out", out_},
          "no gene in " + otherSeq + ": every feature was skipped"},
+        {{"--genome", stop, "--gff", chrGff, "--out", out_},
+         stop + ": '*' at base 11 of record chr (line 1) is no nucleotide code" + notBase},
+        {{"--genome", gap, "--gff", chrGff, "--out", out_},
+         gap + ": '-' at base 5 of record chr (line 1) is no nucleotide code" + notBase},
+        {{"--genome", dot, "--gff", chrGff, "--out", out_},
+         dot + ": '.' at base 10 of record chr (line 1) is no nucleotide code" + notBase},
+        {{"--genome", numbered, "--gff", chrGff, "--out", out_},
+         numbered + ": '1' at base 1 of record chr (line 1) is no nucleotide code" + notBase},
+        {{"--gff", prokka, "--out", out_},
+         "the ##FASTA section of " + prokka +
+             ": '0' at base 7 of record chr (line 3) is no nucleotide code" + notBase},
+        {{"--genome", twice, "--gff", chrGff, "--out", out_},
+         twice + ": two records are named chr (lines 1 and 5); each sequence the annotation "
+                 "names must be one record"},
         {{"--genome", kGenome, "--gff", kNcbi, "--out", out_, "--makeblastdb", "no-such-program"},
          "no-such-program is not on PATH: install BLAST+ (Debian package ncbi-blast+) or name "
          "the program with --makeblastdb PROGRAM"},

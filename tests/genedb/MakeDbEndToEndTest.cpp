@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 
 #include "cli/Cli.h"
@@ -152,12 +155,67 @@ TEST(MakeDbEndToEnd, DatabasesHoldOneRecordPerGeneUnderItsTitle) {
         const std::string name = c.db.substr(c.db.rfind('/') + 1);
         EXPECT_EQ(info.rfind("Database: " + name + "\n", 0), 0u) << info;
 
-        // The FASTA handed to makeblastdb is gone.
+        // The FASTA handed to makeblastdb, and the folder it was made in, are gone.
         const QString folder = QString::fromStdString(c.db.substr(0, c.db.rfind('/')));
         EXPECT_TRUE(QDir(folder)
-                        .entryList({QStringLiteral(".makedb-*")}, QDir::Files | QDir::Hidden)
+                        .entryList({QStringLiteral(".makedb-*")}, QDir::AllEntries | QDir::Hidden)
                         .isEmpty())
             << c.db;
+    }
+}
+
+// Every file of a folder with its bytes, by name.
+std::map<std::string, std::string> FolderFiles(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()].assign(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+TEST(MakeDbEndToEnd, AnOlderDatabaseIsReplacedOnlyWhenTheNewOneIsMade) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string base = dir.path().toStdString() + "/";
+    const std::string db = base + "db/genes";
+    const std::string cds = kData + "cds_from_genomic.fna";
+    const auto makedb = [&db](std::vector<std::string> args) {
+        args.insert(args.begin(), {"makedb", "--out", db});
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = cli::RunCli(args, out, err);
+        return std::to_string(status) + " " + err.str();
+    };
+    ASSERT_EQ(makedb({"--cds", cds}), "0 ");
+    // What is not the database's stays; an alias left from an older build would be read
+    // before the new volume.
+    std::ofstream(base + "db/genes.fasta") << ">mine\nACGT\n";
+    std::ofstream(base + "db/genes.nal") << "TITLE genes\nDBLIST genes.00\n";
+    const std::map<std::string, std::string> before = FolderFiles(base + "db");
+
+    // A makeblastdb that leaves half a database behind and fails.
+    const std::string broken = base + "broken-makeblastdb";
+    std::ofstream(broken) << "#!/bin/sh\n"
+                             "while [ $# -gt 0 ]; do [ \"$1\" = -out ] && out=\"$2\"; shift; done\n"
+                             "echo cut > \"$out.nsq\"; echo cut > \"$out.nin\"; exit 3\n";
+    std::filesystem::permissions(broken, std::filesystem::perms::owner_all);
+    EXPECT_EQ(makedb({"--cds", cds, "--makeblastdb", broken}),
+              "1 pembrask-cli: makeblastdb failed (exit status 3)\n");
+    EXPECT_EQ(FolderFiles(base + "db"), before);
+
+    const std::string genomeText = ReadData(kData + "N315_1-12500.fna");
+    std::ofstream(base + "N315.fna") << genomeText;
+    const std::string ncbi = kData + "ncbi.gff3";
+    ASSERT_EQ(makedb({"--genome", base + "N315.fna", "--gff", ncbi}), "0 ");
+    std::string info;
+    Genome genome(ParseFasta(genomeText).records);
+    EXPECT_EQ(DatabaseRecords(db, info), Expected(GenesFromGff(ParseGff3(ReadData(ncbi)), genome)));
+    const std::map<std::string, std::string> after = FolderFiles(base + "db");
+    EXPECT_EQ(after.count("genes.nal"), 0u);
+    EXPECT_EQ(after.at("genes.fasta"), ">mine\nACGT\n");
+    for (const auto& [name, bytes] : after) {
+        EXPECT_NE(name.rfind(".makedb-", 0), 0u) << name;
     }
 }
 

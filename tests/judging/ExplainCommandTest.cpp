@@ -152,14 +152,20 @@ TEST_F(ExplainCommandTest, UnreadableReportIsExplained) {
 }
 
 TEST_F(ExplainCommandTest, AValueOfTheConfigFileThatCannotBeUsedStopsTheCommand) {
-    // As --set refuses it: a wrong type, and a number out of its range.
-    for (const char* value : {"Strand=x", "Strand=7"}) {
-        SCOPED_TRACE(value);
-        Write(config_, std::string("[Software/Pembrask/Efficiency]\n") + value + "\n");
+    // As --set refuses it: a wrong type, and a number out of its range; laid out as the store
+    // is, or plainly.
+    const std::pair<const char*, const char*> cases[] = {
+        {"[Software/Pembrask/Efficiency]\nStrand=x\n", "'Strand'"},
+        {"[Software/Pembrask/Efficiency]\nStrand=7\n", "'Strand'"},
+        {"[Specificity]\nProbe Pos=abc\n", "'Probe Pos'"},
+    };
+    for (const auto& [text, name] : cases) {
+        SCOPED_TRACE(text);
+        Write(config_, text);
         out_.str("");
         err_.str("");
         EXPECT_EQ(Run({"explain", kReport, "--length", "285", "--json"}), 2);
-        EXPECT_NE(err_.str().find("'Strand'"), std::string::npos) << err_.str();
+        EXPECT_NE(err_.str().find(name), std::string::npos) << err_.str();
         EXPECT_NE(err_.str().find(config_), std::string::npos) << err_.str();
         EXPECT_EQ(out_.str(), "");
     }

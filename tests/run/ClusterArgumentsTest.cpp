@@ -36,22 +36,27 @@ TEST(ClusterArgumentsTest, OptionsSplitLikeAShellWithoutOne) {
     }
 }
 
+// srun takes the last of an option given twice: the user's words go first, so that the run's
+// tag, by which its jobs are found and cancelled, stays the job's comment.
 TEST(ClusterArgumentsTest, SrunRunsBlastallAsATaggedJobWithTheOptionsBeforeIt) {
     RunSettings settings;
     settings.Cluster = "slurm";
-    settings.ClusterOptions = "--partition=short --time=10";
+    settings.ClusterOptions = "--partition=short --time=10 --comment=mine -J other";
     settings.DualProcessor = true;
     const std::vector<std::string> args =
         SrunArguments(settings, "pembrask-h-1-2", "/shared/BLAST", 10, "/shared/BLAST/blastall",
                       {"-p", "blastn", "-i", "Job1.txt"});
-    const std::vector<std::string> expected = {"--job-name=pembrask",
+    const std::vector<std::string> expected = {"--partition=short",
+                                               "--time=10",
+                                               "--comment=mine",
+                                               "-J",
+                                               "other",
+                                               "--job-name=pembrask",
                                                "--comment=pembrask-h-1-2",
                                                "--ntasks=1",
                                                "--cpus-per-task=2",
                                                "--chdir=/shared/BLAST",
                                                "--nice=10",
-                                               "--partition=short",
-                                               "--time=10",
                                                "/shared/BLAST/blastall",
                                                "-p",
                                                "blastn",
@@ -67,6 +72,26 @@ TEST(ClusterArgumentsTest, SrunRunsBlastallAsATaggedJobWithTheOptionsBeforeIt) {
     EXPECT_TRUE(UsesSlurm(settings));
     settings.Cluster.clear();
     EXPECT_FALSE(UsesSlurm(settings));
+}
+
+// A comment among the options would be overridden by the run's tag anyway; the check before
+// a run says so instead of dropping the user's word without a word.
+TEST(ClusterArgumentsTest, TheChecksRefuseACommentAmongTheOptions) {
+    RunSettings settings;
+    settings.Cluster = "slurm";
+    const std::string end =
+        " would replace the comment that tags the run's jobs, by which they are found and "
+        "cancelled; leave it out";
+    for (const char* comment : {"--comment=mine", "--comment", "--comm=mine"}) {
+        settings.ClusterOptions = std::string("--partition=short ") + comment + " --time=10";
+        // Only the comment: the options around it are the user's to give.
+        std::vector<std::string> aboutTheTag;
+        for (const std::string& problem : CheckCluster(settings)) {
+            if (problem.find("would replace") != std::string::npos) aboutTheTag.push_back(problem);
+        }
+        EXPECT_EQ(aboutTheTag, std::vector<std::string>{"Cluster Options: \"" +
+                                                        std::string(comment) + "\"" + end});
+    }
 }
 
 TEST(ClusterArgumentsTest, RunTagsDiffer) {

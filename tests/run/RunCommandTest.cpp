@@ -100,6 +100,72 @@ TEST_F(RunCommandTest, RunsTheTableAndWritesTheResultsTable) {
     EXPECT_EQ(results.rfind("# Pembrask results: table ", 0), 0u) << results;
 }
 
+// check reads the files of the database a run would search: a copy of the example database
+// with a file cut short is found out (blastn would read past its end without a word), and
+// blastdbcheck runs when it is installed.
+TEST_F(RunCommandTest, CheckFindsADatabaseWithAFileCutShort) {
+    namespace fs = std::filesystem;
+    const std::string workspace = std::string(PEMBRASK_BINARY_DIR) + "/test-workspace";
+    std::string config = ReadAll(root + "/settings.ini");
+    config.replace(config.find(workspace + "/db/N315"), workspace.size() + 8, root + "/db/N315");
+    std::ofstream(root + "/settings.ini") << config;
+    const auto check = [this](std::string& text) {
+        std::ostringstream checkOut, checkErr;
+        const int status =
+            cli::RunCli({"check", "--config", root + "/settings.ini"}, checkOut, checkErr);
+        text = checkOut.str() + checkErr.str();
+        return status;
+    };
+    const std::string path = getenv("PATH");
+    struct Case {
+        const char* name;
+        const char* cut;  // the file cut to half its size, or none
+        std::string PATH;
+        int status;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"the example database",
+         nullptr,
+         path,
+         0,
+         {"Database files: 1 volume, of the sizes their index gives\n", "blastdbcheck (",
+          "): no damage found", "A run can start.\n"}},
+        {"bases cut short",
+         ".nsq",
+         path,
+         1,
+         {"Blast Database: " + root + "/db/N315.nsq has ",
+          " bytes where its index " + root + "/db/N315.nin says ", ": it was cut short\n",
+          "blastdbcheck ("}},
+        {"definition lines cut short, no blastdbcheck",
+         ".nhr",
+         "/nowhere",
+         1,
+         {"Blast Database: " + root + "/db/N315.nhr has ",
+          "blastdbcheck: not available (Debian package ncbi-blast+)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root + "/db");
+        fs::create_directories(root + "/db");
+        for (const auto& file : fs::directory_iterator(workspace + "/db")) {
+            fs::copy_file(file.path(), root + "/db/" + file.path().filename().string());
+        }
+        if (c.cut) {
+            const std::string cut = root + "/db/N315" + c.cut;
+            fs::resize_file(cut, fs::file_size(cut) / 2);
+        }
+        setenv("PATH", c.PATH.c_str(), 1);
+        std::string text;
+        const int status = check(text);
+        setenv("PATH", path.c_str(), 1);
+        EXPECT_EQ(status, c.status) << text;
+        for (const std::string& said : c.said) {
+            EXPECT_NE(text.find(said), std::string::npos) << said << " in\n" << text;
+        }
+    }
+}
+
 // The status and first hit that `explain` gives, from its text.
 std::pair<std::string, std::string> Explained(const std::string& text) {
     const size_t status = text.find("\nStatus: ");

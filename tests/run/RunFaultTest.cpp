@@ -1,6 +1,9 @@
 // A run whose blastall misbehaves: it writes no report, dies, does not exist, writes what
 // cannot be read, or is slow; and a run stopped by the user or by a full disk.
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -318,12 +321,138 @@ TEST_F(RunFaultTest, StopDuringThePreparationStartsNoJob) {
     EXPECT_FALSE(Run().OutputsOpen());
 }
 
+// A disk that fills up once the run has made its outputs: from then on a file of this process
+// cannot grow past `bytes` (RLIMIT_FSIZE; the write fails with EFBIG instead of the signal).
+// blastall lifts the limit for its own reports.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : bytes_(bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    void Apply() const {
+        const rlimit limit = {bytes_, saved_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+
+private:
+    rlim_t bytes_;
+    rlimit saved_{};
+    void (*previous_)(int) = SIG_DFL;
+};
+
 TEST_F(RunFaultTest, AFullDiskStopsTheRunWithAnError) {
+    std::ofstream(settings.BlastLocation)
+        << "#!/bin/sh\nulimit -f unlimited\nexec '" PEMBRASK_SOURCE_DIR
+           "/tests/run/fakes/no-hits' \"$@\"\n";
+    std::filesystem::permissions(settings.BlastLocation, std::filesystem::perms::owner_all);
+    struct Case {
+        rlim_t bytes;
+        std::string error;  // its start
+        int passes;
+    } cases[] = {
+        // A query (10 bases) fits, the second failed gene's line does not.
+        {12, "Cannot write to \"" + settings.FailedFilename + "\". File too large", 1},
+        // No query fits: no search gets a report, and none leaves its query file behind.
+        {4,
+         "No probe of loop 3 got a report from \"" + settings.BlastLocation +
+             "\": the query file \"" + root + "/BLAST/",
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        NewRun();
+        FileSizeLimit limit(c.bytes);
+        observer.onPhase = [&limit](RunPhase phase) {
+            if (phase == RunPhase::Prepared) limit.Apply();
+        };
+        const std::string error = RunForError();
+        observer.onPhase = nullptr;
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
+        EXPECT_EQ(Run().PassesDone(), c.passes);
+        EXPECT_EQ(Run().State().ActiveWorkers, 0);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root + "/BLAST"),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
+}
+
+// A named pipe that nothing reads, given as any output, is refused before any output is
+// touched; opening it to write would wait for a reader for ever.
+TEST_F(RunFaultTest, APipeAsAnOutputIsRefusedWithoutWaitingForAReader) {
     UseFake("no-hits");
-    settings.FailedFilename = "/dev/full";
-    EXPECT_EQ(RunForError(), "Cannot write to \"/dev/full\". No space left on device");
-    EXPECT_EQ(Run().PassesDone(), 1);
-    EXPECT_EQ(Run().State().ActiveWorkers, 0);
+    const std::string fifo = root + "/Outputs/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string RunSettings::*file;  // null: the results table
+        std::string role;
+    } cases[] = {
+        {&RunSettings::OutputFilename, "Passed Probe Output File"},
+        {&RunSettings::FailedFilename, "Failed Gene Output File"},
+        {nullptr, "Results table"},
+    };
+    const RunSettings original = settings;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        NewRun();
+        settings = original;
+        std::ofstream(settings.OutputFilename) << "the last run's\r\n";
+        std::ofstream(settings.FailedFilename) << "the last run's\r\n";
+        RunOptions options;
+        if (c.file) {
+            settings.*c.file = fifo;
+        } else {
+            options.results = fifo;
+        }
+        run = std::make_unique<ProbeRun>(settings, observer, options);
+        EXPECT_EQ(RunForError(),
+                  c.role + ": \"" + fifo + "\" cannot be written: it is a pipe, not a file");
+        EXPECT_EQ(Run().PassesDone(), 0);
+        for (const std::string* output : {&settings.OutputFilename, &settings.FailedFilename}) {
+            if (*output != fifo) {
+                EXPECT_EQ(ReadAll(*output), "the last run's\r\n");
+            }
+        }
+    }
+}
+
+// A gene name longer than a file name may be still gets its kept report, under a name cut
+// short that keeps the table line first and two genes that begin alike apart.
+TEST_F(RunFaultTest, KeptReportsOfGenesWithNamesLongerThanAFileName) {
+    UseFake("no-hits");
+    const std::string longName(10000, 'g');
+    WriteTable(
+        "Id\tGene\tPos\tSequence\r\n"
+        "1\t" +
+        longName +
+        "a\t1\tAAAAACCCCC\r\n"
+        "2\t" +
+        longName +
+        "b\t1\tCCCCCGGGGG\r\n"
+        "3\tdnaA\t1\tGGGGGTTTTT\r\n");
+    RunOptions options;
+    options.keepReports = root + "/reports";
+    std::filesystem::create_directories(options.keepReports);
+    run = std::make_unique<ProbeRun>(settings, observer, options);
+    EXPECT_EQ(RunForError(), "");
+    std::map<std::string, std::string> kept;  // by the name's start, up to the first '_'
+    for (const auto& entry : std::filesystem::directory_iterator(options.keepReports)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_LE(name.size(), 255u) << name;
+        kept[name.substr(0, name.find('_'))] = name;
+        EXPECT_NE(ReadAll(entry.path().string()).find("No hits found"), std::string::npos);
+    }
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept["4"], "4_DNAA.txt");
+    for (const char* line : {"2", "3"}) {
+        EXPECT_EQ(kept[line].rfind(line + std::string("_") + std::string(100, 'G') + "-", 0), 0u)
+            << kept[line];
+    }
+    EXPECT_NE(kept["2"], kept["3"]);
 }
 
 TEST_F(RunFaultTest, SearchesAheadShareOutEveryProbeAndJudgeEachByItsPart) {

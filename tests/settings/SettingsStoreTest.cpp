@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "base/Errors.h"
@@ -18,6 +19,12 @@ namespace {
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
+    // The user's own store is folder/Pembrask/Pembrask.ini from here on. Qt takes the folder
+    // from XDG_CONFIG_HOME only once in a process, so tests name it this way.
+    static void UseUserStoreIn(const QString& folder) {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    }
+
     std::string Path() const {
         return (dir_.path() + QStringLiteral("/pembrask.ini")).toStdString();
     }
@@ -411,6 +418,57 @@ const std::string kDamagedStore =
 
 }  // namespace
 
+// A store that is a folder, or whose bytes are no text, cannot give a single setting: every
+// setting takes its default, and the first message names the file and says so. A --config
+// file like that is an error.
+TEST_F(SettingsStoreTest, AStoreThatIsNoSettingsFileIsNamedAndGivesTheDefaults) {
+    // Bytes of a binary file, after a line that would otherwise read as a setting.
+    std::string noText = "[Software/Pembrask]\nSummary=1\n";
+    uint32_t state = 12345;
+    for (int i = 0; i < 4096; ++i) {
+        state = state * 1103515245u + 12345u;
+        noText += static_cast<char>(state >> 24);
+    }
+    const std::string store = dir_.path().toStdString() + "/Pembrask/Pembrask.ini";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string why;
+    } cases[] = {
+        {"a folder", [&] { std::filesystem::create_directories(store); }, "it is a folder"},
+        {"random bytes", [&] { std::ofstream(store, std::ios::binary) << noText; },
+         "it is no text: byte 0x"},
+    };
+    UseUserStoreIn(dir_.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir_.path().toStdString() + "/Pembrask");
+        std::filesystem::create_directories(dir_.path().toStdString() + "/Pembrask");
+        c.make();
+        RunSettings settings;
+        std::vector<std::string> errors;
+        {
+            auto opened = OpenUserSettingsStore();
+            errors = LoadSettings(settings, *opened);
+        }
+        EXPECT_EQ(settings, DefaultSettings());
+        ASSERT_FALSE(errors.empty());
+        const std::string start = "\"" + store + "\" cannot be read as settings (" + c.why;
+        EXPECT_EQ(errors[0].substr(0, start.size()), start) << errors[0];
+        const std::string end = "); every setting takes its default";
+        EXPECT_EQ(errors[0].substr(errors[0].size() - end.size()), end) << errors[0];
+
+        auto file = OpenSettingsFile(store);
+        std::vector<std::string> unknown;
+        try {
+            LoadSettingsFile(settings, *file, unknown);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, start.size()), start) << e.what();
+        }
+    }
+}
+
 // Qt deserialises such a value at the first access; neither file is read that way.
 TEST_F(SettingsStoreTest, ABinaryValueIsDamageAndNeverDeserialised) {
     WriteIni(kDamagedStore);
@@ -427,8 +485,7 @@ TEST_F(SettingsStoreTest, ABinaryValueIsDamageAndNeverDeserialised) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kDamagedStore);
 
     // The user's own store loses the damaged lines for good.
-    const QByteArray home = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
+    UseUserStoreIn(dir_.path());
     std::filesystem::create_directories(dir_.path().toStdString() + "/Pembrask");
     const std::string storePath = dir_.path().toStdString() + "/Pembrask/Pembrask.ini";
     std::ofstream(storePath) << kDamagedStore;
@@ -443,11 +500,6 @@ TEST_F(SettingsStoreTest, ABinaryValueIsDamageAndNeverDeserialised) {
         RunSettings again;
         EXPECT_TRUE(LoadSettings(again, *store).empty());
         EXPECT_TRUE(again.Summary);
-    }
-    if (home.isNull()) {
-        qunsetenv("XDG_CONFIG_HOME");
-    } else {
-        qputenv("XDG_CONFIG_HOME", home);
     }
 
     // Where Qt decodes: a value or an element of a list that starts with '@', its blanks and

@@ -328,8 +328,20 @@ TEST_F(PreparationTest, ALineOfAHundredMegabytesIsSkippedWithItsReason) {
     EXPECT_EQ(run.Table.probes, 1);
 }
 
+// The bytes of an ASCII text as UTF-16, little or big end first, with or without the byte
+// order mark.
+std::string Utf16(const std::string& text, bool littleEnd, bool mark) {
+    std::string bytes;
+    if (mark) bytes = littleEnd ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char c : text) {
+        bytes += littleEnd ? std::string{c, '\0'} : std::string{'\0', c};
+    }
+    return bytes;
+}
+
 TEST_F(PreparationTest, EveryReasonARunCannotStartIsFound) {
     const std::string good = "Id\tGene\tPos\tSequence\r\n1\tdnaA\t10\tACGT\r\n";
+    const std::string utf16 = "\" is UTF-16 text; save it as plain ASCII/UTF-8 text";
     struct Case {
         const char* name;
         std::string table;
@@ -371,6 +383,23 @@ TEST_F(PreparationTest, EveryReasonARunCannotStartIsFound) {
              settings.InputFilename = File("fifo");
          },
          "Cannot open file \"" + File("fifo") + "\": it is a pipe, not a file"},
+        {"a UTF-16 table, as Windows saves \"Unicode\"", Utf16(good, true, true), [] {},
+         "The probe table \"" + File("in.txt") + utf16},
+        {"a UTF-16 table, big end first, without a byte order mark", Utf16(good, false, false),
+         [] {}, "The probe table \"" + File("in.txt") + utf16},
+        {"a table of CR-only line ends", "Id\tGene\tPos\tSequence\r1\tdnaA\t10\tACGT\r", [] {},
+         "The probe table \"" + File("in.txt") +
+             "\" has CR-only line ends (old Mac); save it with LF or CR LF line ends"},
+        {"a pipe as the passed-probe file, which no one reads", good,
+         [this] {
+             ASSERT_EQ(::mkfifo(File("out-fifo").c_str(), 0600), 0);
+             settings.OutputFilename = File("out-fifo");
+         },
+         "Passed Probe Output File: \"" + File("out-fifo") +
+             "\" cannot be written: it is a pipe, not a file"},
+        {"a device as the failed-gene file", good,
+         [this] { settings.FailedFilename = "/dev/null"; },
+         "Failed Gene Output File: \"/dev/null\" cannot be written: it is a device, not a file"},
         {"the passed-probe file is the probe table", good,
          [this] { settings.OutputFilename = File("in.txt"); },
          "Passed Probe Output File: \"" + File("in.txt") +

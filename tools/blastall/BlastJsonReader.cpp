@@ -104,6 +104,7 @@ Hsp ReadHsp(const Json& j) {
 QueryResult ReadSearch(const Json& search) {
     QueryResult q;
     q.title = Text(At(search, "query_title"));
+    q.message = Text(At(search, "message"));
     q.length = Count(At(search, "query_len"), "query_len");
     for (const Json& m : Items(At(search, "query_masking"))) {
         q.masked.emplace_back(Count(At(m, "from"), "from"), Count(At(m, "to"), "to"));

@@ -1,5 +1,9 @@
 #include "DatabaseVolume.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 
@@ -53,6 +57,27 @@ bool DatabaseIndex::Parse(const std::string& bytes, Extent extent, DatabaseIndex
 
 bool DatabaseVolume::Parse(const std::string& bytes, DatabaseVolume& volume) {
     return DatabaseIndex::Parse(bytes, Extent::kOffsets, volume) && volume.type == 0;
+}
+
+std::string DatabaseVolume::FileSizeProblem() const {
+    const std::pair<const char*, uint32_t> files[] = {
+        {".nhr", headerStart.empty() ? 0 : headerStart.back()},
+        {".nsq", sequenceStart.empty() ? 0 : sequenceStart.back()},
+    };
+    for (const auto& [extension, expected] : files) {
+        const std::string path = name + extension;
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) {
+            return path + " cannot be read (" + std::strerror(errno) + ")";
+        }
+        if (static_cast<uint64_t>(info.st_size) != expected) {
+            return path + " has " + std::to_string(info.st_size) + " bytes where its index " +
+                   name + ".nin says " + std::to_string(expected) +
+                   (static_cast<uint64_t>(info.st_size) < expected ? ": it was cut short"
+                                                                   : ": it is not the index's");
+        }
+    }
+    return "";
 }
 
 std::vector<DatabaseVolume> DatabaseVolume::Open(const std::string& database) {

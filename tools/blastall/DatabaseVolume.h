@@ -39,6 +39,11 @@ struct DatabaseVolume : DatabaseIndex {
 
     int64_t Count() const { return static_cast<int64_t>(sequenceStart.size()) - 1; }
 
+    // Why the volume's definition lines (.nhr) or packed bases (.nsq) are not the files its
+    // index describes, empty when their sizes are those the index ends its offsets with. A
+    // file cut short would otherwise be read past its end, silently by blastn.
+    std::string FileSizeProblem() const;
+
     // Parses the bytes of a .nin file, offsets included; false when they are not the index of
     // a nucleotide database of format 4 or 5.
     static bool Parse(const std::string& bytes, DatabaseVolume& volume);

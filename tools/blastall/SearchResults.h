@@ -45,6 +45,9 @@ struct QueryResult {
     std::vector<std::pair<int64_t, int64_t>>
         masked;  // 0-based inclusive ranges of filtered residues
     std::vector<Hit> hits;
+    // What blastn says of the search besides its results ("No hits found", or a warning such
+    // as statistics it could not compute for the scoring asked for).
+    std::string message;
     // Search statistics for the footer.
     int64_t hspLengthAdjustment = 0;
     double effectiveSpace = 0;

@@ -56,6 +56,7 @@ void SearchRunner::SearchCall(const std::vector<QueryRecord>& records,
         }
         // BLAST+ splits the title line into an id and the rest; legacy shows the line as typed.
         const size_t record = which[next++];
+        BlastnCall::PassOnWarnings(BlastnCall::MessageWarning(query.message));
         query.title = records[record].title;
         onQuery(record, search, query);
     };
