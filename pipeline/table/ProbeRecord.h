@@ -34,6 +34,11 @@ struct ProbeRecord {
     std::string hitSummary;  // the name of the report's first hit
     int32_t pass = 0;        // the pass that judged it: "Loop" in the results table
     std::string unreadable;  // why the report could not be read, when it could not
+    // Where the alignment that rejected the probe lies on it, first and last probe position
+    // (ScanOutcome::rejectedQueryStart and rejectedQueryEnd); 0 when none did or when the
+    // run did not keep it. The run's report draws them.
+    int32_t rejectedQueryStart = 0;
+    int32_t rejectedQueryEnd = 0;
 
     // The status text every view shows for the probe: "Passed", "Failed Specificity: Score".
     std::string Status() const {
