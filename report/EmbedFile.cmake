@@ -14,11 +14,11 @@ file(WRITE "${OUTPUT}.part"
 
 namespace pembrask::report {
 namespace {
-const char kBytes[${size} + 1] = {
+const unsigned char kBytes[${size} + 1] = {
 ${bytes}0};
 }  // namespace
 std::string_view ${FUNCTION}() {
-    return std::string_view(kBytes, ${size});
+    return std::string_view(reinterpret_cast<const char*>(kBytes), ${size});
 }
 }  // namespace pembrask::report
 ")
