@@ -220,13 +220,13 @@ void ProbeSection(std::string& html) {
         "<select id=\"outcome-filter\" aria-label=\"Outcome\"><option value=\"\">Every "
         "outcome</option><option>Passed</option><option>Failed</option><option>Not "
         "tested</option><option>Skipped</option></select><span id=\"probe-count\"></span>"
-        "</div>\n<table id=\"probe-table\"><thead><tr>"
+        "</div>\n<div class=\"scroll\"><table id=\"probe-table\"><thead><tr>"
         "<th data-key=\"line\" class=\"num\">Line</th><th data-key=\"id\">Probe</th>"
         "<th data-key=\"gene\">Gene</th><th data-key=\"sequence\">Sequence</th>"
         "<th data-key=\"outcome\">Outcome</th><th data-key=\"status\">Status</th>"
         "<th data-key=\"hit\">First hit</th><th data-key=\"loop\" class=\"num\">Loop</th>"
         "<th data-key=\"span\" class=\"num\">Rejected at</th></tr></thead><tbody></tbody>"
-        "</table>\n<p class=\"note\">Click a heading to sort by it, again to reverse. "
+        "</table></div>\n<p class=\"note\">Click a heading to sort by it, again to reverse. "
         "Rejected at: the probe positions of the alignment that rejected the probe.</p>"
         "</section>\n";
 }
