@@ -335,7 +335,7 @@ ReportContents ContentsOf(ProbeRun& run, const RunEnd& end) {
     contents.failedGenes = run.FailedGenes();
     contents.genesLeft = end.kind == RunEndKind::Completed ? 0 : run.QueuedGenes();
     contents.passesDone = run.PassesDone();
-    contents.folder = FullPath(".");  // "/work/space/", with its last slash
+    contents.folder = FullPath(".");  // "/home/lab/probes/", with its last slash
     if (contents.folder.size() > 1 && contents.folder.back() == '/') contents.folder.pop_back();
     const std::time_t now = std::time(nullptr);
     std::tm local{};

@@ -150,7 +150,7 @@ protected:
         contents.passedGenes = 1;
         contents.failedGenes = 2;
         contents.passesDone = 3;
-        contents.folder = "/work space";
+        contents.folder = "/home/lab/my probes";
         contents.writtenAt = "2026-12-13 14:38";
     }
     RunSettings settings;
