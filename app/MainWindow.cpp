@@ -29,6 +29,7 @@
 #include "base/Errors.h"
 #include "pipeline/run/RunJournal.h"
 #include "pipeline/run/RunTexts.h"
+#include "report/RunReport.h"
 #include "settings/SettingsStore.h"
 
 namespace {
@@ -182,6 +183,11 @@ void MainWindow::BuildMenus() {
     parametersAction_ = optionsMenu_->addAction(QStringLiteral("&Parameters"));
     parametersAction_->setObjectName(QString::fromLatin1(widget_names::kParametersAction));
     connect(parametersAction_, &QAction::triggered, this, &MainWindow::OpenParameters);
+    resultsMenu_ = bar->addMenu(QStringLiteral("&Results"));
+    resultsMenu_->setObjectName(QString::fromLatin1(widget_names::kResultsMenu));
+    reportAction_ = resultsMenu_->addAction(QStringLiteral("Open &Report"));
+    reportAction_->setObjectName(QString::fromLatin1(widget_names::kReportAction));
+    connect(reportAction_, &QAction::triggered, this, &MainWindow::OpenReport);
     helpMenu_ = bar->addMenu(QStringLiteral("Help"));
     helpMenu_->setObjectName(QString::fromLatin1(widget_names::kHelpMenu));
     manualAction_ = helpMenu_->addAction(QStringLiteral("Manual (pdf)"));
@@ -216,6 +222,27 @@ void MainWindow::ConnectAndLoadSettings() {
 void MainWindow::OpenParameters() {
     if (!parametersDialog_ || !optionsMenu_->isEnabled()) return;
     parametersDialog_->exec();
+}
+
+void MainWindow::OpenReport() {
+    // The last run's report, or where the next run puts it.
+    const QString path =
+        !reportPath_.isEmpty()
+            ? reportPath_
+            : QDir::current().absoluteFilePath(QString::fromLocal8Bit(
+                  pembrask::report::ReportBeside(settings_.OutputFilename).c_str()));
+    const std::string shown = "\"" + path.toLocal8Bit().toStdString() + "\"";
+    if (!QFileInfo::exists(path)) {
+        ShowErrorBox(this, "The report " + shown +
+                               " is not there: a run writes its report beside the passed "
+                               "probe file when it ends");
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        ShowErrorBox(this, "The report " + shown +
+                               " could not be opened: no web browser is set up. Open it with "
+                               "a browser of your choice");
+    }
 }
 
 void MainWindow::OpenManual() {
@@ -391,6 +418,7 @@ void MainWindow::EndRun(const pembrask::RunEnd& end) {
     searchingShown_ = false;
     running_ = false;
     if (run_) run_->Join();
+    if (run_ && end.prepared) WriteReport(end);
     // Said where it stays in sight until the next run: how the run ended, with its counts.
     std::string ended;
     switch (end.kind) {
@@ -412,6 +440,16 @@ void MainWindow::EndRun(const pembrask::RunEnd& end) {
     runEndLabel_->setVisible(true);
     if (end.kind == pembrask::RunEndKind::Failed) ShowErrorBox(this, end.error);
     if (closePending_) close();
+}
+
+void MainWindow::WriteReport(const pembrask::RunEnd& end) {
+    const std::string path = pembrask::report::ReportBeside(run_->Settings().OutputFilename);
+    try {
+        pembrask::report::WriteReport(*run_, end, path);
+        reportPath_ = QDir::current().absoluteFilePath(QString::fromLocal8Bit(path.c_str()));
+    } catch (const pembrask::Error& error) {
+        ShowErrorBox(this, error.what());
+    }
 }
 
 void MainWindow::ShowSelectedStatus() {

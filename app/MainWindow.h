@@ -43,8 +43,9 @@ public:
     pembrask::RunSettings& Settings() { return settings_; }
     QSettings& Store() { return store_; }
 
-    // Options > Parameters, and Help > Manual.
+    // Options > Parameters, Results > Open Report and Help > Manual.
     void OpenParameters();
+    void OpenReport();
     void OpenManual();
 
     // The run commands.
@@ -76,6 +77,8 @@ private:
     void ShowRun(const RunSnapshot& shown);
     void ShowProgress(int64_t maximum, int64_t position);
     void EndRun(const pembrask::RunEnd& end);
+    // The run's report beside its passed-probe file, which Results > Open Report opens.
+    void WriteReport(const pembrask::RunEnd& end);
 
     pembrask::RunSettings& settings_;
     QSettings& store_;
@@ -106,6 +109,9 @@ private:
     QLabel* statusPanel_ = nullptr;  // the selected node's status
     QMenu* optionsMenu_ = nullptr;
     QAction* parametersAction_ = nullptr;
+    QMenu* resultsMenu_ = nullptr;
+    QAction* reportAction_ = nullptr;
+    QString reportPath_;  // the last report written, absolute; empty before the first
     QMenu* helpMenu_ = nullptr;
     QAction* manualAction_ = nullptr;
 };

@@ -27,6 +27,8 @@ inline constexpr char kOptionsMenu[] = "Option1";
 inline constexpr char kParametersAction[] = "Parameters1";
 inline constexpr char kHelpMenu[] = "H1";
 inline constexpr char kManualAction[] = "Manualdoc1";
+inline constexpr char kResultsMenu[] = "ResultsMenu";
+inline constexpr char kReportAction[] = "ReportAction";  // "Open Report"
 
 // The parameters dialog and its pages.
 inline constexpr char kParametersDialog[] = "Form2";

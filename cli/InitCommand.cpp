@@ -53,6 +53,14 @@ bool Refresh(const fs::path& from, const fs::path& to, std::string& error) {
     return !failed;
 }
 
+int Ready(const fs::path& dir, std::ostream& out) {
+    out << "Workspace ready: " << FullPath(dir.string()) << "\n"
+        << "  BLAST/blastall, db/N315, Example/N315_Example.txt, Outputs/"
+        << (fs::exists(dir / "Manual.pdf") ? ", Manual.pdf" : "") << "\n"
+        << "Run 'pembrask' or 'pembrask-cli run' in it.\n";
+    return kExitOk;
+}
+
 int RunInit(const CommonOptions& /*options*/, const std::vector<std::string>& args,
             std::ostream& out, std::ostream& err) {
     if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
@@ -90,7 +98,25 @@ int RunInit(const CommonOptions& /*options*/, const std::vector<std::string>& ar
         return kExitFailure;
     }
 
-    // The example database, made again only when the gene calls or this program are newer.
+    // The example database: an installed copy brings it ready made (share/pembrask/db).
+    const fs::path shipped = share / "db";
+    if (fs::exists(shipped / "N315.nin")) {
+        for (const fs::directory_entry& file : fs::directory_iterator(shipped, failed)) {
+            if (!file.is_regular_file()) continue;
+            if (!Refresh(file.path(), dir / "db" / file.path().filename(), error)) {
+                PrintError(err, "init: " + error);
+                return kExitFailure;
+            }
+        }
+        if (failed) {
+            PrintError(err, "init: cannot read \"" + FullPath(shipped.string()) +
+                                "\": " + failed.message());
+            return kExitFailure;
+        }
+        return Ready(dir, out);
+    }
+    // A build makes it from the genome, again only when the gene calls or this program are
+    // newer.
     const fs::path genes = share / "N315_genes.gff3";
     const fs::path index = dir / "db" / "N315.nin";
     const bool current = fs::exists(index) &&
@@ -109,11 +135,7 @@ int RunInit(const CommonOptions& /*options*/, const std::vector<std::string>& ar
                                   quiet, err);
         if (status != kExitOk) return status;
     }
-    out << "Workspace ready: " << FullPath(dir.string()) << "\n"
-        << "  BLAST/blastall, db/N315, Example/N315_Example.txt, Outputs/"
-        << (fs::exists(dir / "Manual.pdf") ? ", Manual.pdf" : "") << "\n"
-        << "Run 'pembrask' or 'pembrask-cli run' in it.\n";
-    return kExitOk;
+    return Ready(dir, out);
 }
 
 }  // namespace
@@ -128,7 +150,8 @@ const Command kInitCommand = {
     "window and 'pembrask-cli run' work in it at once:\n"
     "  BLAST/blastall               Pembrask's blastall layer over BLAST+ blastn\n"
     "  db/N315                      the example database, one record per gene of\n"
-    "                               Staphylococcus aureus N315 (needs ragout-examples)\n"
+    "                               Staphylococcus aureus N315 (an installed copy brings\n"
+    "                               it; a build makes it from ragout-examples' genome)\n"
     "  Example/N315_Example.txt     the example probe table\n"
     "  Outputs/                     where the passed and failed files go\n"
     "  Manual.pdf                   the manual\n"

@@ -19,6 +19,7 @@
 #include "pipeline/run/ProbeRun.h"
 #include "pipeline/run/RunJournal.h"
 #include "process/ChildProcess.h"
+#include "report/RunReport.h"
 
 namespace pembrask::cli {
 
@@ -110,9 +111,12 @@ private:
 int RunRun(const CommonOptions& options, const std::vector<std::string>& args, std::ostream& out,
            std::ostream& err) {
     RunOptions runOptions;
+    std::string reportPath;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--results" && i + 1 < args.size()) {
             runOptions.results = args[++i];
+        } else if (args[i] == "--report" && i + 1 < args.size() && !args[i + 1].empty()) {
+            reportPath = args[++i];
         } else if (args[i] == "--keep-reports" && i + 1 < args.size()) {
             runOptions.keepReports = args[++i];
         } else if (args[i] == "--resume") {
@@ -165,8 +169,21 @@ int RunRun(const CommonOptions& options, const std::vector<std::string>& args, s
     }
     progress.Finish();
 
+    // Every run that got past its preparation leaves its report, a stopped or failed one too.
+    if (reportPath.empty()) reportPath = report::ReportBeside(settings.OutputFilename);
+    bool reported = false;
+    if (end.prepared) {
+        try {
+            report::WriteReport(run, end, reportPath);
+            reported = true;
+        } catch (const Error& e) {
+            PrintError(err, DisplayMessage(e.what()));
+        }
+    }
+
     if (end.kind == RunEndKind::Failed) {
         PrintError(err, DisplayMessage(end.error));
+        if (reported) err << "Report: " << reportPath << '\n';
         return kExitFailure;
     }
     out << "Passed: " << run.PassedGenes() << " Failed: " << run.FailedGenes() << " ("
@@ -175,13 +192,14 @@ int RunRun(const CommonOptions& options, const std::vector<std::string>& args, s
     out << "Accepted probes: " << settings.OutputFilename << '\n';
     if (!settings.Summary) out << "Failed genes: " << settings.FailedFilename << '\n';
     if (!runOptions.results.empty()) out << "Results table: " << runOptions.results << '\n';
+    if (reported) out << "Report: " << reportPath << '\n';
     if (interrupted) {
         const int32_t passedLeft = run.QueuedPassedGenes();
         PrintError(err, "stopped before the end: " +
                             UncheckedText(run.QueuedGenes() - passedLeft, passedLeft));
         return 130;
     }
-    return kExitOk;
+    return reported ? kExitOk : kExitFailure;
 }
 
 }  // namespace
@@ -190,7 +208,8 @@ extern const Command kRunCommand;
 const Command kRunCommand = {
     "run",
     "check every probe of the probe table against the database",
-    "Usage: pembrask-cli run [--results FILE [--resume]] [--keep-reports DIR] [common options]\n"
+    "Usage: pembrask-cli run [--results FILE [--resume]] [--report FILE] [--keep-reports DIR]\n"
+    "                        [common options]\n"
     "\n"
     "Reads the probe table, searches every probe with blastall (\"Concurrent Searches\" at\n"
     "once, \"Probes per Search\" in each), judges it and writes the accepted probes and the\n"
@@ -210,12 +229,20 @@ const Command kRunCommand = {
     "                       after a Stop, a Ctrl-C, a kill or a crash: only with the table and\n"
     "                       settings it was made with. What it judged stands; the output files\n"
     "                       are added to, and no line ends up in them twice.\n"
+    "  --report FILE        where the run's report goes: one HTML page with the settings,\n"
+    "                       the counts, charts of the outcomes by status and of where the\n"
+    "                       rejecting alignments lie, the genes without a passed probe and a\n"
+    "                       table of every probe that sorts and filters; it needs no network\n"
+    "                       to open. Written at the end of every run that got past its\n"
+    "                       preparation. Default: beside the passed-probe file, named as it\n"
+    "                       is with .report.html (Outputs/OutputPassed.report.html).\n"
     "  --keep-reports DIR   keep every probe's report as DIR/<line>_<gene>.txt, for\n"
     "                       'pembrask-cli explain'; a gene name of more than 100 bytes is\n"
     "                       cut there and followed by 8 hex digits of its hash\n"
     "\n"
-    "Exit status: 0 when the run completed, 1 on an error of the preparation or the run,\n"
-    "2 on a wrong command line, 130 when stopped with Ctrl-C.\n",
+    "Exit status: 0 when the run completed, 1 on an error of the preparation or the run or\n"
+    "when the report could not be written, 2 on a wrong command line, 130 when stopped\n"
+    "with Ctrl-C.\n",
     RunRun,
 };
 

@@ -29,7 +29,7 @@ bool IsNucleotideCode(char c) {
 std::string Shown(char c) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 33 && byte < 127) return std::string("'") + c + "'";
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "byte %u", byte);
     return text;
 }

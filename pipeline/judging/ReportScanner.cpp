@@ -362,6 +362,8 @@ bool Scanner::Judge() {
         outcome_.result = ScanResult::Failed;
         outcome_.verdict = decision.verdict;
         outcome_.reason = decision.reason;
+        outcome_.rejectedQueryStart = record_.queryStart;
+        outcome_.rejectedQueryEnd = record_.queryEnd;
     }
     return result_;
 }

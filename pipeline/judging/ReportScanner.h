@@ -42,6 +42,11 @@ struct ScanOutcome {
     std::string hitSummary;               // the first hit's name
     std::vector<JudgedAlignment> judged;  // filled only when trace is true
     std::string unreadableReason;         // what could not be read, for the user
+    // Where the alignment that rejected the probe lies on it: the first and last probe
+    // positions of its first query line (qs and qe); 0 when no alignment rejected it. Kept
+    // with or without trace, so that a run can tell where its probes fail.
+    int32_t rejectedQueryStart = 0;
+    int32_t rejectedQueryEnd = 0;
 };
 
 // Scans reportText for a probe of probeLength characters. With trace, every judged alignment

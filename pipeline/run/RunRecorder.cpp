@@ -137,6 +137,8 @@ void RunRecorder::Record(JobProbe& job, const ScanOutcome& outcome) {
     }
     record.hitSummary = outcome.hitSummary;
     record.unreadable = outcome.unreadableReason;
+    record.rejectedQueryStart = outcome.rejectedQueryStart;
+    record.rejectedQueryEnd = outcome.rejectedQueryEnd;
     record.verdict = outcome.verdict;
     record.reason = outcome.reason;
     // An unreadable report would fail the same way in every pass: its probe fails too.

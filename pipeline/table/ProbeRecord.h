@@ -37,6 +37,11 @@ struct ProbeRecord {
     int32_t pass = 0;
     int32_t searchesWithoutReport = 0;  // searches of this probe that brought no report
     std::string unreadable;  // why the report could not be read, when it could not
+    // Where the alignment that rejected the probe lies on it, first and last probe position
+    // (ScanOutcome::rejectedQueryStart and rejectedQueryEnd); 0 when none did or when the
+    // run did not keep it. The run's report draws them.
+    int32_t rejectedQueryStart = 0;
+    int32_t rejectedQueryEnd = 0;
 
     // The status text every view shows for the probe: "Passed", "Failed Specificity: Score".
     std::string Status() const {

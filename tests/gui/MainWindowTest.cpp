@@ -42,6 +42,7 @@ private Q_SLOTS:
     void parametersOpensTheDialogModally();
     void disabledOptionsMenuOpensNothing();
     void manualOpensThePdfOfTheCurrentDirectory();
+    void reportOpensThePageBesideThePassedProbeFile();
     void labelsShowEachPhase_data();
     void labelsShowEachPhase();
     void buttonsFollowTheRun();
@@ -100,6 +101,10 @@ void MainWindowTest::startsIdleWithOnlyRunEnabled() {
     QCOMPARE(parameters->text(), QStringLiteral("&Parameters"));
     QCOMPARE(help->title(), QStringLiteral("Help"));
     QCOMPARE(manual->text(), QStringLiteral("Manual (pdf)"));
+    FIND(results, QMenu, form1, widget_names::kResultsMenu);
+    FIND(report, QAction, form1, widget_names::kReportAction);
+    QCOMPARE(results->title(), QStringLiteral("&Results"));
+    QCOMPARE(report->text(), QStringLiteral("Open &Report"));
     QVERIFY(options->menuAction()->isEnabled());
 
     QVERIFY(form1->Parameters() != nullptr);
@@ -195,6 +200,39 @@ void MainWindowTest::manualOpensThePdfOfTheCurrentDirectory() {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(catcher.urls.size(), 1);
     QCOMPARE(catcher.urls.first(), QUrl::fromLocalFile(pdf));
+    QCOMPARE(watcher.Boxes().size(), 1);
+}
+
+void MainWindowTest::reportOpensThePageBesideThePassedProbeFile() {
+    TempStore temp;
+    temp.Put(QStringLiteral("Output Filename"), QStringLiteral("Outputs/passed.txt"));
+    auto form1 = CreateForms(temp.settings, temp.Store());
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(temp.Dir()));
+    FIND(report, QAction, form1, widget_names::kReportAction);
+    const QString page =
+        QDir(temp.Dir()).absoluteFilePath(QStringLiteral("Outputs/passed.report.html"));
+
+    // Before any run has written it, a box says where it would be.
+    ModalWatcher watcher;
+    report->trigger();
+    QTRY_COMPARE(watcher.Boxes().size(), 1);
+    QVERIFY2(watcher.Boxes().first().text.startsWith(
+                 QStringLiteral("The report \"%1\" is not there").arg(page)),
+             qPrintable(watcher.Boxes().first().text));
+    QCOMPARE(catcher.urls.size(), 0);
+
+    QVERIFY(QDir(temp.Dir()).mkpath(QStringLiteral("Outputs")));
+    QFile file(page);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    report->trigger();
+    QDir::setCurrent(before);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.urls.size(), 1);
+    QCOMPARE(catcher.urls.first(), QUrl::fromLocalFile(page));
     QCOMPARE(watcher.Boxes().size(), 1);
 }
 

@@ -119,6 +119,12 @@ void WindowRunTest::runShowsTheOutcomeInTreeStatusBarAndFiles() {
     QVERIFY(Widget<QLabel>(form1_, widget_names::kRunEndLabel)->isVisible());
     QCOMPARE(Widget<QLabel>(form1_, widget_names::kRunEndLabel)->text(),
              QStringLiteral("Run finished: Passed: 2 Failed: 1"));
+    // Its report lies beside the passed-probe file.
+    const QString report = ReadFile(dir_ + QStringLiteral("/passed.report.html"));
+    QVERIFY2(report.contains(QStringLiteral("<span id=\"genes-passed\">2</span> passed, <span "
+                                            "id=\"genes-failed\">1</span> failed")),
+             qPrintable(report.left(200)));
+    QVERIFY(report.contains(QStringLiteral("class=\"ended-Completed\"")));
 
     QTreeWidget* tree = Widget<QTreeWidget>(form1_, widget_names::kResultTree);
     QCOMPARE(tree->topLevelItemCount(), 3);
@@ -276,6 +282,9 @@ void WindowRunTest::aStoppedRunIsContinuedWhenTheUserSaysSo() {
     stopper.stop();
     QVERIFY(stopped);
     QVERIFY(QFile::exists(dir_ + QStringLiteral("/passed.results.tsv")));
+    // A stopped run leaves its report too, saying so.
+    QVERIFY(ReadFile(dir_ + QStringLiteral("/passed.report.html"))
+                .contains(QStringLiteral("class=\"ended-Stopped\"")));
 
     // "Run" again offers to continue it; yes: the output files are added to.
     ModalWatcher watcher;

@@ -280,6 +280,35 @@ TEST(ReportScannerTest, LaterAlignmentsGoToTheSpecificityRule) {
     EXPECT_EQ(outcome.hitSummary, "own");
 }
 
+TEST(ReportScannerTest, TheRejectingAlignmentsSpanIsKeptWithoutTrace) {
+    // Own target whole, then another gene over positions 12 to 50: the specificity rule
+    // rejects the second alignment, and its span is the outcome's.
+    const std::string report =
+        ReportHeader() + DefinitionLine("SA0001 own") + Alignment("Plus / Plus", 1, Bars(50), 50) +
+        DefinitionLine("SA0002 other") + Alignment("Plus / Plus", 12, Bars(39), 50) +
+        DefinitionLine("SA0003 later") + Alignment("Plus / Plus", 3, Bars(20), 22) + ReportFooter();
+    const ScanOutcome outcome = ScanReport(report, 50, DefaultSettings());
+    EXPECT_EQ(outcome.verdict, Verdict::FailedSpecificity);
+    EXPECT_EQ(outcome.rejectedQueryStart, 12);
+    EXPECT_EQ(outcome.rejectedQueryEnd, 50);
+
+    // The first alignment rejected by the sensitivity rule: its own span.
+    const ScanOutcome own =
+        ScanReport(OneHit("SA0001 dnaA", 3, Bars(40), 42), 50, DefaultSettings());
+    EXPECT_EQ(own.verdict, Verdict::FailedSensitivity);
+    EXPECT_EQ(own.rejectedQueryStart, 3);
+    EXPECT_EQ(own.rejectedQueryEnd, 42);
+
+    // Accepted, or nothing judged: no span.
+    for (const std::string& text : {OneHit("SA0001 dnaA", 1, Bars(50), 50), ReportHeader()}) {
+        const ScanOutcome none = ScanReport(text, 50, DefaultSettings());
+        EXPECT_NE(none.verdict, Verdict::FailedSpecificity);
+        EXPECT_NE(none.verdict, Verdict::FailedSensitivity);
+        EXPECT_EQ(none.rejectedQueryStart, 0);
+        EXPECT_EQ(none.rejectedQueryEnd, 0);
+    }
+}
+
 TEST(ReportScannerTest, AnUnfinishedAlignmentIsNotJudged) {
     const std::string first =
         ReportHeader() + DefinitionLine("SA0001 first") + Alignment("Plus / Plus", 1, Bars(50), 50);

@@ -76,7 +76,10 @@ TEST_F(RunCommandTest, RunsTheTableAndWritesTheResultsTable) {
                   root +
                   "/failed.txt\n"
                   "Results table: " +
-                  root + "/results.tsv\n");
+                  root +
+                  "/results.tsv\n"
+                  "Report: " +
+                  root + "/passed.report.html\n");
     EXPECT_NE(err.str().find("pembrask-cli: line 5: skipped: fewer than four fields\n"
                              "pembrask-cli: 1 line skipped, 0 warnings\n"),
               std::string::npos)
@@ -164,6 +167,27 @@ TEST_F(RunCommandTest, CheckFindsADatabaseWithAFileCutShort) {
             EXPECT_NE(text.find(said), std::string::npos) << said << " in\n" << text;
         }
     }
+}
+
+TEST_F(RunCommandTest, TheReportGoesWhereAskedAndOneThatCannotBeWrittenIsAnError) {
+    ASSERT_EQ(Run({"--report", root + "/run report.html"}), 0) << err.str();
+    EXPECT_NE(out.str().find("\nReport: " + root + "/run report.html\n"), std::string::npos);
+    const std::string page = ReadAll(root + "/run report.html");
+    EXPECT_NE(page.find("<span id=\"genes-passed\">2</span> passed, <span "
+                        "id=\"genes-failed\">1</span> failed"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(root + "/passed.report.html"));
+
+    // The run's own outputs stand; the missing report makes the status 1.
+    std::filesystem::remove(root + "/passed.txt");
+    EXPECT_EQ(Run({"--report", root + "/missing/report.html"}), 1);
+    EXPECT_NE(err.str().find("pembrask-cli: Cannot write the report \"" + root +
+                             "/missing/report.html\". No such file or directory.\n"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(out.str().find("Report:"), std::string::npos) << out.str();
+    EXPECT_EQ(ReadAll(root + "/failed.txt"), "N315_0042\r\n");
+    EXPECT_TRUE(std::filesystem::exists(root + "/passed.txt"));
 }
 
 // The status and first hit that `explain` gives, from its text.

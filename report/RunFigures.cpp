@@ -1,0 +1,170 @@
+#include "report/RunFigures.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace pembrask::report {
+
+namespace {
+
+constexpr const char* kNotTested = "Not tested";
+constexpr const char* kSkipped = "Skipped";
+constexpr const char* kNothingJudged = "Failed: no alignment judged";
+
+StatusKind KindOf(const ProbeRecord& record) {
+    switch (record.outcome) {
+        case ProbeOutcome::NotTested:
+            return StatusKind::NotTested;
+        case ProbeOutcome::Skipped:
+            return StatusKind::Skipped;
+        case ProbeOutcome::Passed:
+            return StatusKind::Passed;
+        case ProbeOutcome::Failed:
+            break;
+    }
+    if (record.verdict == Verdict::FailedSensitivity) return StatusKind::Sensitivity;
+    if (record.verdict == Verdict::FailedSpecificity) return StatusKind::Specificity;
+    return StatusKind::Failed;
+}
+
+void CountSpan(const ProbeRecord& record, RejectionFigures& figures) {
+    int32_t start = record.rejectedQueryStart;
+    int32_t end = record.rejectedQueryEnd;
+    if (start <= 0 || end <= 0) {
+        ++figures.withoutSpan;
+        return;
+    }
+    if (end < start) std::swap(start, end);
+    ++figures.withSpan;
+    const bool sensitivity = record.verdict == Verdict::FailedSensitivity;
+    std::vector<int32_t>& cover = sensitivity ? figures.sensitivityCover : figures.specificityCover;
+    std::vector<int32_t>& lengths =
+        sensitivity ? figures.sensitivityLengths : figures.specificityLengths;
+    // A report's coordinates past the probe's end are drawn at its last position.
+    const int32_t last = std::min(end, figures.positions);
+    for (int32_t position = std::min(start, last); position <= last; ++position) {
+        ++cover[position - 1];
+    }
+    ++lengths[std::min(end - start + 1, figures.positions) - 1];
+}
+
+}  // namespace
+
+std::string StatusGroup(const ProbeRecord& record) {
+    switch (record.outcome) {
+        case ProbeOutcome::NotTested:
+            return kNotTested;
+        case ProbeOutcome::Skipped:
+            return kSkipped;
+        case ProbeOutcome::Passed:
+        case ProbeOutcome::Failed:
+            break;
+    }
+    const std::string status = record.Status();
+    return status.empty() ? kNothingJudged : status;
+}
+
+RunFigures FiguresOf(const std::vector<ProbeRecord>& records) {
+    RunFigures figures;
+    for (const auto& [verdict, reason] : {std::pair{Verdict::Passed, Reason::None},
+                                          {Verdict::FailedSensitivity, Reason::Condition},
+                                          {Verdict::FailedSensitivity, Reason::Score},
+                                          {Verdict::FailedSpecificity, Reason::Condition},
+                                          {Verdict::FailedSpecificity, Reason::Score},
+                                          {Verdict::FailedSpecificity, Reason::Length},
+                                          {Verdict::Failed, Reason::None}}) {
+        const StatusKind kind = verdict == Verdict::Passed              ? StatusKind::Passed
+                                : verdict == Verdict::FailedSensitivity ? StatusKind::Sensitivity
+                                : verdict == Verdict::FailedSpecificity ? StatusKind::Specificity
+                                                                        : StatusKind::Failed;
+        figures.statuses.push_back({StatusText(verdict, reason), kind, 0});
+    }
+    const size_t fixedStatuses = figures.statuses.size();
+
+    struct GeneTally {
+        size_t order;
+        bool passed = false;
+        GeneWithoutPass entry;
+    };
+    std::unordered_map<std::string, GeneTally> genes;
+
+    for (const ProbeRecord& record : records) {
+        const std::string group = StatusGroup(record);
+        auto status = std::find_if(figures.statuses.begin(), figures.statuses.end(),
+                                   [&](const StatusCount& s) { return s.status == group; });
+        if (status == figures.statuses.end()) {
+            figures.statuses.push_back({group, KindOf(record), 0});
+            status = figures.statuses.end() - 1;
+        }
+        ++status->count;
+
+        if (record.outcome == ProbeOutcome::Skipped) {
+            ++figures.linesSkipped;
+            continue;
+        }
+        auto [gene, added] = genes.try_emplace(record.gene, GeneTally{genes.size(), false, {}});
+        if (added) gene->second.entry.gene = record.gene;
+        GeneTally& tally = gene->second;
+        ++tally.entry.probes;
+        switch (record.outcome) {
+            case ProbeOutcome::Passed:
+                ++figures.probesPassed;
+                tally.passed = true;
+                break;
+            case ProbeOutcome::Failed:
+                ++figures.probesFailed;
+                tally.entry.lastStatus = group;
+                break;
+            case ProbeOutcome::NotTested:
+                ++figures.probesNotTested;
+                ++tally.entry.notTested;
+                break;
+            case ProbeOutcome::Skipped:
+                break;
+        }
+        if (record.outcome == ProbeOutcome::Failed &&
+            (record.verdict == Verdict::FailedSensitivity ||
+             record.verdict == Verdict::FailedSpecificity)) {
+            figures.rejections.positions = std::max(figures.rejections.positions,
+                                                    static_cast<int32_t>(record.sequence.size()));
+        }
+    }
+    // The groups that occur after the verdicts, in a fixed order too.
+    auto rank = [](StatusKind kind) {
+        return kind == StatusKind::Skipped ? 2 : kind == StatusKind::NotTested ? 1 : 0;
+    };
+    std::stable_sort(figures.statuses.begin() + static_cast<std::ptrdiff_t>(fixedStatuses),
+                     figures.statuses.end(), [&](const StatusCount& a, const StatusCount& b) {
+                         return rank(a.kind) < rank(b.kind);
+                     });
+
+    figures.genes = static_cast<int32_t>(genes.size());
+    std::vector<GeneTally*> withoutPass;
+    for (auto& [name, tally] : genes) {
+        if (tally.passed) {
+            ++figures.genesWithPass;
+        } else {
+            withoutPass.push_back(&tally);
+        }
+    }
+    std::sort(withoutPass.begin(), withoutPass.end(),
+              [](const GeneTally* a, const GeneTally* b) { return a->order < b->order; });
+    for (GeneTally* tally : withoutPass) figures.genesWithoutPass.push_back(tally->entry);
+
+    RejectionFigures& rejections = figures.rejections;
+    for (std::vector<int32_t>* counts :
+         {&rejections.sensitivityCover, &rejections.specificityCover,
+          &rejections.sensitivityLengths, &rejections.specificityLengths}) {
+        counts->assign(static_cast<size_t>(rejections.positions), 0);
+    }
+    for (const ProbeRecord& record : records) {
+        if (record.outcome == ProbeOutcome::Failed &&
+            (record.verdict == Verdict::FailedSensitivity ||
+             record.verdict == Verdict::FailedSpecificity)) {
+            CountSpan(record, rejections);
+        }
+    }
+    return figures;
+}
+
+}  // namespace pembrask::report
