@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
@@ -96,15 +97,36 @@ void CheckDatabaseFiles(const RunSettings& settings, std::ostream& out,
                "not read\n";
         return;
     }
-    // BLAST+ splits -db at blanks: blastdbcheck runs in the database's folder.
+    // BLAST+ splits -db at blanks, and blastdbcheck makes even a bare name a full path: it
+    // runs in the database's folder, or, when that folder's path holds a blank, in a folder of
+    // links to its files.
     const size_t slash = database.rfind('/');
     ChildOptions options;
     options.workDir = slash == std::string::npos ? "" : database.substr(0, slash + 1);
+    const std::string folder = FullPath(options.workDir.empty() ? "." : options.workDir);
+    std::string linked;
+    if (folder.find_first_of(" \t") != std::string::npos) {
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/pembrask-check-XXXXXX";
+        if (::mkdtemp(pattern.data())) {
+            linked = pattern;
+            std::error_code ignored;
+            for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+                std::filesystem::create_symlink(entry.path(),
+                                                std::filesystem::path(linked) / entry.path().filename(),
+                                                ignored);
+            }
+            options.workDir = linked;
+        }
+    }
     std::string output;
     options.outputText = &output;
     const ChildResult result =
         RunChild(program, {"-db", database.substr(slash + 1), "-dbtype", "nucl", "-verbosity", "3"},
                  options);
+    if (!linked.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(linked, ignored);
+    }
     if (!result.started || !result.exited) {
         problems.push_back(caption + ": blastdbcheck could not check it (" + result.Describe() +
                            ")");

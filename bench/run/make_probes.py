@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Writes a probe table of 50-base probes tiled along the genes of a FASTA file, as a probe
-design program would (tab-separated, CR LF, header, gene in field 2, sequence in field 4), and
-the same probes as a FASTA file for one batched search.
-Usage: make_probes.py GENES.fasta COUNT TABLE PROBES.fasta"""
+"""Writes a probe table of 50-base probes along the genes of a FASTA file, as a probe design
+program would (tab-separated, CR LF, header, gene in field 2, sequence in field 4), and the
+same probes as a FASTA file for one batched search. Tiled (the default): a probe every 150
+bases of each gene, as for a tiling or exon array. --design: three to five candidates per
+gene, spread along it, as a design program offers for an expression array.
+Usage: make_probes.py [--design] GENES.fasta COUNT TABLE PROBES.fasta"""
 import sys
 
 
@@ -23,10 +25,22 @@ def genes(path):
 
 
 def main():
-    fasta, count, table, probes = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+    args = sys.argv[1:]
+    design = "--design" in args
+    if design:
+        args.remove("--design")
+    fasta, count, table, probes = args[0], int(args[1]), args[2], args[3]
     rows = []
-    for name, seq in genes(fasta):
-        for i, start in enumerate(range(40, len(seq) - 50, 150)):
+    for index, (name, seq) in enumerate(genes(fasta)):
+        if design:
+            wanted = 3 + index % 3
+            room = len(seq) - 50 - 40
+            if room < wanted:
+                continue
+            starts = [40 + room * k // wanted for k in range(wanted)]
+        else:
+            starts = range(40, len(seq) - 50, 150)
+        for i, start in enumerate(starts):
             rows.append((f"{name}_p{i + 1}", name, start + 1, seq[start:start + 50]))
     rows = rows[:count]
     with open(table, "w", newline="") as t, open(probes, "w") as p:

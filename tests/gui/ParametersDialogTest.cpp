@@ -90,7 +90,7 @@ void ParametersDialogTest::firstStartShowsTheDefaults() {
         {widget_names::kProbePosMismatchesEdit, "0"},
         {widget_names::kBlastLocationEdit, "BLAST/blastall"},
         {widget_names::kDatabaseEdit, "db/N315"},
-        {widget_names::kProbesPerSearchEdit, "1"},
+        {widget_names::kProbesPerSearchEdit, "500"},
         {widget_names::kConcurrentSearchesEdit, "3"},
         {widget_names::kClusterOptionsEdit, ""}};
     for (const auto& [name, text] : texts) {
@@ -587,9 +587,10 @@ void ParametersDialogTest::howSearchesRunIsLoadedAndSaved() {
     QCOMPARE(options->text(), QStringLiteral("--partition=short --mem=2G"));
     QVERIFY(options->isEnabled());
 
-    // Back to one probe per search on this machine; the scheduler's options wait, kept.
+    // Back to the default probes per search on this machine; the scheduler's options wait,
+    // kept.
     dialog->show();
-    perSearch->setText(QStringLiteral("1"));
+    perSearch->setText(QStringLiteral("500"));
     concurrent->setText(QStringLiteral("2"));
     cluster->setCurrentIndex(cluster->findText(QStringLiteral("This machine")));
     QVERIFY(!options->isEnabled());
@@ -601,7 +602,7 @@ void ParametersDialogTest::howSearchesRunIsLoadedAndSaved() {
         {QStringLiteral("Software/Pembrask/BLAST/Cluster Options"),
          QStringLiteral("--partition=short --mem=2G")}};
     QCOMPARE(temp.Stored(), expected);
-    QCOMPARE(temp.settings.ProbesPerSearch, 1);
+    QCOMPARE(temp.settings.ProbesPerSearch, 500);
     QCOMPARE(temp.settings.Cluster, std::string());
 
     dialog->show();
