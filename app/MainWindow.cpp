@@ -78,9 +78,10 @@ MainWindow::MainWindow(pembrask::RunSettings& settings, QSettings& store, QWidge
     layout->addWidget(treeSplitter_, 1);
     BuildStatusBar();
     BuildMenus();
-    // The tree as wide as the window always was, the pane beside it a little narrower.
-    resize(572 + 420, 464);
-    treeSplitter_->setSizes({572, 420});
+    // The tree wide enough for a probe of 50 bases under its gene, the pane beside it wider:
+    // the lines that explain an alignment run to about a hundred letters.
+    resize(490 + 590, 464);
+    treeSplitter_->setSizes({490, 590});
 
     ConnectAndLoadSettings();
 }
