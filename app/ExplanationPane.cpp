@@ -29,10 +29,11 @@ bool Judged(const NodeMark& mark) {
     return mark.state == DisplayState::Passed || mark.state == DisplayState::Failed;
 }
 
-// How a probe of a gene's line reads: its status once judged, else what it waits for.
-std::string ProbeState(const NodeMark& mark) {
+// How a probe reads on its gene's line: its status once judged, else what it waits for. A
+// search that a Stop ended leaves its probe blue in the tree, but not tested.
+std::string ProbeState(const NodeMark& mark, bool runGoing) {
     if (Judged(mark)) return mark.status;
-    return mark.state == DisplayState::Running ? "being searched" : "not tested";
+    return runGoing && mark.state == DisplayState::Running ? "being searched" : "not tested";
 }
 
 // `explain`'s text for a report of the probe, judged with the given settings.
@@ -120,7 +121,7 @@ std::string ExplanationPane::ProbeText(const NodeMark& mark) {
                 "\nStatus: " + record.Status() + "\nLoop: " + std::to_string(record.pass) +
                 "\nFirst hit: " + record.hitSummary + "\n";
     } else {
-        text += "Outcome: " + ProbeState(mark) + "\n";
+        text += "Outcome: " + ProbeState(mark, run_->Busy()) + "\n";
     }
     if (const auto searched = searched_.find(&record); searched != searched_.end()) {
         return text + "\nSearched again with the parameters of that moment:\n" + searched->second;
@@ -139,7 +140,7 @@ std::string ExplanationPane::KeptExplanation(const ProbeRecord& record) {
     const std::string again = "\"Search again\" searches it with the current parameters.\n";
     std::string text;
     if (keptReports_.isEmpty()) {
-        text = "No report of it was kept: " + notKept_.toStdString() + ". " + again;
+        text = "No report of it was kept: " + notKept_.toLocal8Bit().toStdString() + ". " + again;
     } else {
         // The run names each kept report "<line>_<gene>.txt".
         const QStringList found =
@@ -147,7 +148,9 @@ std::string ExplanationPane::KeptExplanation(const ProbeRecord& record) {
                 .entryList({QString::number(record.line) + QStringLiteral("_*.txt")}, QDir::Files);
         std::string report;
         const std::string path =
-            found.isEmpty() ? "" : (keptReports_ + QLatin1Char('/') + found.first()).toStdString();
+            found.isEmpty()
+                ? ""
+                : (keptReports_ + QLatin1Char('/') + found.first()).toLocal8Bit().toStdString();
         if (path.empty()) {
             text =
                 "No report of it was kept: an earlier run judged it, which this one "
@@ -174,7 +177,7 @@ std::string ExplanationPane::GeneText(const QTreeWidgetItem* gene) const {
         const NodeMark* mark = ResultTreeItem::MarkOf(gene->child(i));
         if (!mark || !mark->record) continue;
         if (name.empty()) name = mark->record->gene;
-        states += (states.empty() ? "" : ", ") + ProbeState(*mark);
+        states += (states.empty() ? "" : ", ") + ProbeState(*mark, run_->Busy());
     }
     return "Gene " + pembrask::JsonString(name) + "\n" + std::to_string(count) +
            (count == 1 ? " probe: " : " probes: ") + states + "\n";
