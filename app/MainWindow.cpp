@@ -12,7 +12,10 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTreeWidget>
 #include <QUrl>
@@ -21,6 +24,7 @@
 #include <climits>
 
 #include "app/ErrorBox.h"
+#include "app/ExplanationPane.h"
 #include "app/ParametersDialog.h"
 #include "app/ResultTreeDelegate.h"
 #include "app/ResultTreeItem.h"
@@ -71,10 +75,13 @@ MainWindow::MainWindow(pembrask::RunSettings& settings, QSettings& store, QWidge
     BuildPanel();
     BuildTree();
     layout->addWidget(runPanel_);
-    layout->addWidget(tree_, 1);
+    layout->addWidget(treeSplitter_, 1);
     BuildStatusBar();
     BuildMenus();
-    resize(572, 464);
+    // The tree wide enough for a probe of 50 bases under its gene, the pane beside it wider:
+    // the lines that explain an alignment run to about a hundred letters.
+    resize(490 + 590, 464);
+    treeSplitter_->setSizes({490, 590});
 
     ConnectAndLoadSettings();
 }
@@ -143,7 +150,10 @@ void MainWindow::BuildPanel() {
 }
 
 void MainWindow::BuildTree() {
-    tree_ = new QTreeWidget(centralWidget());
+    treeSplitter_ = new QSplitter(Qt::Horizontal, centralWidget());
+    treeSplitter_->setObjectName(QString::fromLatin1(widget_names::kTreeSplitter));
+    treeSplitter_->setChildrenCollapsible(false);
+    tree_ = new QTreeWidget(treeSplitter_);
     tree_->setObjectName(QString::fromLatin1(widget_names::kResultTree));
     tree_->setColumnCount(1);
     tree_->setHeaderHidden(true);
@@ -152,7 +162,12 @@ void MainWindow::BuildTree() {
     tree_->setUniformRowHeights(true);
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
     tree_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    explanationPane_ = new ExplanationPane(settings_, treeSplitter_);
+    treeSplitter_->addWidget(tree_);
+    treeSplitter_->addWidget(explanationPane_);
+    treeSplitter_->setStretchFactor(0, 1);
     setTabOrder(runButton_, tree_);
+    setTabOrder(tree_, explanationPane_);
 }
 
 void MainWindow::BuildStatusBar() {
@@ -201,6 +216,7 @@ void MainWindow::ConnectAndLoadSettings() {
     treeDelegate_ = new ResultTreeDelegate(tree_);
     tree_->setItemDelegate(treeDelegate_);
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, &MainWindow::ShowSelectedStatus);
+    connect(explanationPane_, &ExplanationPane::Changed, this, &MainWindow::ShowSelectedStatus);
     treeView_ = std::make_unique<ResultTreeView>(tree_);
     presenter_ = new RunPresenter(this, [this](const RunSnapshot& shown) { ShowRun(shown); });
     connect(runButton_, &QPushButton::clicked, this, &MainWindow::StartRun);
@@ -290,9 +306,11 @@ void MainWindow::StartRun() {
     if (running_) return;
     // The last run's thread has ended: its end was shown. Its tree goes before its records.
     runEndLabel_->setVisible(false);
+    explanationPane_->SetRun(nullptr, QString(), QString());
     treeView_->Clear();
     statusPanel_->clear();
     run_.reset();
+    keptReports_.reset();
     running_ = true;
     searchingShown_ = false;
     searchesSlowed_ = false;
@@ -317,8 +335,35 @@ void MainWindow::StartRun() {
                                                QMessageBox::Yes | QMessageBox::No,
                                                QMessageBox::Yes) == QMessageBox::Yes;
     }
+    const QString notKept = KeepReports(options);
     run_ = std::make_unique<pembrask::ProbeRun>(settings_, *presenter_, options);
+    explanationPane_->SetRun(run_.get(), QString::fromLocal8Bit(options.keepReports.c_str()),
+                             notKept);
     run_->Start();
+}
+
+QString MainWindow::KeepReports(pembrask::RunOptions& options) {
+    // On the example the reports take about 50 times the table's size; a room of four times
+    // that keeps a run from failing for want of it.
+    constexpr qint64 kRoomPerTableByte = 200;
+    const qint64 tableSize =
+        QFileInfo(QString::fromLocal8Bit(settings_.InputFilename.c_str())).size();
+    const QStorageInfo storage(QDir::tempPath());
+    if (storage.isValid() && storage.bytesAvailable() / kRoomPerTableByte < tableSize) {
+        return QStringLiteral(
+                   "the temporary folder %1 has less room than 200 times the probe "
+                   "table's size, which the reports could need")
+            .arg(QDir::tempPath());
+    }
+    auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                  QStringLiteral("/pembrask-reports-XXXXXX"));
+    if (!folder->isValid()) {
+        return QStringLiteral("no folder for them could be made in the temporary folder %1: %2")
+            .arg(QDir::tempPath(), folder->errorString());
+    }
+    options.keepReports = folder->path().toLocal8Bit().toStdString();
+    keptReports_ = std::move(folder);
+    return QString();
 }
 
 void MainWindow::ToggleSearchPriority() {
@@ -457,4 +502,5 @@ void MainWindow::ShowSelectedStatus() {
     const NodeMark* mark = selected.isEmpty() ? nullptr : ResultTreeItem::MarkOf(selected.first());
     const QString text = mark ? QString::fromLatin1(mark->StatusText()) : QString();
     if (statusPanel_->text() != text) statusPanel_->setText(text);
+    explanationPane_->ShowNode(selected.isEmpty() ? nullptr : selected.first());
 }

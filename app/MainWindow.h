@@ -1,7 +1,7 @@
 #pragma once
 
-// The main window: the run's buttons, labels and progress bar, the result tree, the status
-// bar and the menus.
+// The main window: the run's buttons, labels and progress bar, the result tree with the pane
+// that explains its selected line, the status bar and the menus.
 //
 // "Run" starts a ProbeRun on a thread of its own and returns at once; what the run reports
 // comes back through a RunPresenter and is shown here, in the window's own words. During a
@@ -22,11 +22,13 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSettings;
+class QSplitter;
 class QStatusBar;
+class QTemporaryDir;
 class QTreeWidget;
+class ExplanationPane;
 class ParametersDialog;
 class ResultTreeDelegate;
-class ResultTreeView;
 class ResultTreeView;
 
 class MainWindow : public QMainWindow {
@@ -70,8 +72,11 @@ private:
 
     void ConnectAndLoadSettings();
     bool MayClose();
-    // The status panel follows the selected node's status.
+    // The status panel and the explanation pane follow the selected node.
     void ShowSelectedStatus();
+    // A fresh folder for the reports of the run about to start, into options; or, when the
+    // temporary folder has too little room, none, and the words that say so.
+    QString KeepReports(pembrask::RunOptions& options);
 
     // Shows what the run reported last.
     void ShowRun(const RunSnapshot& shown);
@@ -86,6 +91,9 @@ private:
     ResultTreeDelegate* treeDelegate_ = nullptr;
     std::unique_ptr<ResultTreeView> treeView_;
     RunPresenter* presenter_ = nullptr;
+    // The reports the current run keeps for the explanation pane; removed with the next run
+    // or the window. Declared before the run, which writes into it, so that it goes after.
+    std::unique_ptr<QTemporaryDir> keptReports_;
     std::unique_ptr<pembrask::ProbeRun> run_;
     bool running_ = false;         // from "Run" until the window has shown the run's end
     bool searchesSlowed_ = false;  // "Faster" shown: the children run ten nice steps lower
@@ -103,7 +111,9 @@ private:
     QLabel* phaseDetailLabel_ = nullptr;  // how far it has come
     QLabel* runEndLabel_ = nullptr;       // how the last run ended, with its counts
     QProgressBar* progressBar_ = nullptr;
+    QSplitter* treeSplitter_ = nullptr;
     QTreeWidget* tree_ = nullptr;
+    ExplanationPane* explanationPane_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     QLabel* countsPanel_ = nullptr;  // genes passed and failed
     QLabel* statusPanel_ = nullptr;  // the selected node's status

@@ -54,8 +54,4 @@ void PrintError(std::ostream& err, const std::string& message);
 // Reads a whole file; on failure returns false with the user's message in error.
 bool ReadWholeFile(const std::string& path, std::string& text, std::string& error);
 
-// A JSON string for single-byte text: control characters escaped, bytes above 127 taken as
-// Latin-1, so the output is valid UTF-8 whatever the report held.
-std::string JsonString(const std::string& text);
-
 }  // namespace pembrask::cli

@@ -7,10 +7,11 @@
 
 #include "base/Errors.h"
 #include "base/Int32.h"
+#include "base/JsonString.h"
 #include "cli/Cli.h"
+#include "pipeline/judging/ExplainText.h"
 #include "pipeline/judging/ReportScanner.h"
 #include "pipeline/judging/ReportSplitter.h"
-#include "pipeline/judging/Verdict.h"
 #include "pipeline/run/RunObserver.h"
 #include "pipeline/search/BlastSearch.h"
 #include "pipeline/table/ProbeTable.h"
@@ -155,143 +156,6 @@ int SearchLine(const RunSettings& settings, ExplainArgs& args, std::string& repo
     return kExitOk;
 }
 
-const char* YesNo(bool value) {
-    return value ? "true" : "false";
-}
-
-// Which test of the rule decided, in words.
-std::string Decision(const JudgedAlignment& judged) {
-    const RuleTrace& t = judged.trace;
-    if (t.accepted) return "accepted";
-    if (!t.b) return "rejected (Score): a = 0 leaves the rule without a score limit";
-    if (judged.sensitivityRule) {
-        if (t.reason == Reason::Score) return "rejected (Score): c > b";
-        return "rejected (Condition): the tail condition d < M3 + L - qe holds";
-    }
-    switch (t.reason) {
-        case Reason::Condition:
-            return "rejected (Condition): at least g positions beyond t match";
-        case Reason::Score:
-            return t.c < *t.b ? "rejected (Score): c < b" : "rejected (Score): span > span limit";
-        default:
-            return "rejected (Length): u < longest match run or u < span";
-    }
-}
-
-// What the letters of a rule stand for, with the settings that make them.
-void PrintLegend(std::ostream& out, bool sensitivity, const RunSettings& s) {
-    if (sensitivity) {
-        out << "\nThe efficiency rule (the first alignment: the probe on its own target):\n"
-               "  L   the probe's length; qs, qe the first and last probe positions aligned\n"
-               "  a   the length of the probe's 5' part: L - L * \"Probe Pos\" (efficiency, "
-            << s.EffProbePos
-            << ") / 100\n"
-               "  b   the mismatch weight allowed: \"Total Mismatches\" ("
-            << s.TotalMismatches
-            << ") * ((a + 1) / 2)\n"
-               "  c   the alignment's mismatch weight: qs * (qs / 2), the positions before the\n"
-               "      alignment, plus the sum of the positions of its mismatches; c > b rejects\n"
-               "  d   the 3' mismatches allowed: \"Probe Pos Mismatches\" ("
-            << s.ProbePosMismatches
-            << ") * (L - a) / 100\n"
-               "  t   the 3' region starts after position t = L - L * \"Probe Pos\" "
-               "(specificity) / 100 + 1\n"
-               "  the tail condition: d < M3 + L - qe, the 3' mismatches (M3, beyond t) and the\n"
-               "      positions after the alignment's end outnumber d; it rejects\n";
-        return;
-    }
-    out << "\nThe specificity rule (every later alignment: the probe elsewhere):\n"
-           "  L   the probe's length; qs, qe the first and last probe positions aligned\n"
-           "  a   the length of the probe's 5' part: L - L * \"Probe Pos\" (specificity, "
-        << s.SpecProbePos
-        << ") / 100\n"
-           "  b   the least 5' mismatch weight of a harmless alignment: (a - a * \"5' End\n"
-           "      Matches\" ("
-        << s.FiveEndMatches
-        << ") / 100) * ((a + 1) / 2)\n"
-           "  c   the alignment's 5' mismatch weight: each of positions 1 to a that it leaves\n"
-           "      unaligned counts its position number, each mismatch inside it counts 1;\n"
-           "      c < b, too good a match on the 5' part, rejects\n"
-           "  g   the 3' matches allowed: \"3' End Matches\" ("
-        << s.ThreeEndMatches
-        << ") * (L - a) / 100; matching g or more\n"
-           "      positions beyond t (the 3' condition) rejects\n"
-           "  t   the 3' region starts after position t = L - L * \"Probe Pos\" / 100 + 1\n"
-           "  span  qe - qs, one less than the positions the alignment covers; more than the\n"
-           "      span limit 2 * \"5' End Matches\" * L / 100 rejects\n"
-           "  u   the longest run of matches allowed: \"Longest Contig Match\" ("
-        << s.LongestContigMatch
-        << ") * L / 100;\n"
-           "      u < span or u < the longest match run rejects. The longest match run counts\n"
-           "      only runs that a mismatch ended: a run to the alignment's end is not counted\n";
-}
-
-std::string OptionalNumber(const std::optional<int32_t>& value, const char* none) {
-    return value ? std::to_string(*value) : none;
-}
-
-void PrintText(std::ostream& out, const ExplainArgs& args, const RunSettings& settings,
-               const ScanOutcome& outcome) {
-    out << "Report: " << args.report << "\n"
-        << "Probe length " << args.length << "; database name "
-        << JsonString(DatabaseName(settings.BlastDataLib)) << "; 3' region beyond position "
-        << RegionBoundary(args.length, settings.SpecProbePos) << "; strands: efficiency "
-        << settings.EffStrand << ", specificity " << settings.SpecStrand << "\n";
-    int number = 0;
-    for (const JudgedAlignment& judged : outcome.judged) {
-        const HitRecord& r = judged.record;
-        const RuleTrace& t = judged.trace;
-        out << "\nAlignment " << ++number << ", hit " << JsonString(r.hitName) << ", judged by the "
-            << (judged.sensitivityRule ? "efficiency" : "specificity") << " rule\n"
-            << "  measured: L " << r.probeLength << ", qs " << r.queryStart << ", qe " << r.queryEnd
-            << ", mismatch position sum " << r.mismatchPositionSum << ", longest match run "
-            << r.longestMatchRun << ", mismatch count " << r.mismatchCount << ", 3' mismatch count "
-            << r.threePrimeMismatchCount << "\n"
-            << "  numbers:  a " << t.a << ", b " << OptionalNumber(t.b, "undefined") << ", c "
-            << t.c;
-        if (judged.sensitivityRule) {
-            out << ", d " << t.d << ", tail condition " << YesNo(t.tailCondition) << "\n";
-        } else {
-            out << ", g " << t.g << ", 3' condition " << YesNo(t.threePrimeCondition) << ", span "
-                << t.span << ", span limit " << t.spanLimit << ", u " << t.u << "\n";
-        }
-        out << "  " << Decision(judged) << "\n";
-    }
-    bool sensitivity = false, specificity = false;
-    for (const JudgedAlignment& judged : outcome.judged) {
-        (judged.sensitivityRule ? sensitivity : specificity) = true;
-    }
-    if (sensitivity) PrintLegend(out, true, settings);
-    if (specificity) PrintLegend(out, false, settings);
-    if (outcome.judged.empty() && outcome.result != ScanResult::Unreadable) {
-        out << "\nNo alignment was judged: the report has no hit, no alignment whose strand\n"
-               "qualifies, or no complete query line with its match line.\n";
-    }
-}
-
-void PrintJson(std::ostream& out, const ScanOutcome& outcome) {
-    for (const JudgedAlignment& judged : outcome.judged) {
-        const HitRecord& r = judged.record;
-        const RuleTrace& t = judged.trace;
-        out << "{\"hit_name\":" << JsonString(r.hitName) << ",\"probe_length\":" << r.probeLength
-            << ",\"query_start\":" << r.queryStart << ",\"query_end\":" << r.queryEnd
-            << ",\"mismatch_position_sum\":" << r.mismatchPositionSum
-            << ",\"longest_match_run\":" << r.longestMatchRun
-            << ",\"mismatch_count\":" << r.mismatchCount
-            << ",\"three_prime_mismatch_count\":" << r.threePrimeMismatchCount << ",\"rule\":\""
-            << (judged.sensitivityRule ? "efficiency" : "specificity") << "\""
-            << ",\"a\":" << t.a << ",\"b\":" << OptionalNumber(t.b, "null") << ",\"c\":" << t.c;
-        if (judged.sensitivityRule) {
-            out << ",\"d\":" << t.d << ",\"tail_condition\":" << YesNo(t.tailCondition);
-        } else {
-            out << ",\"g\":" << t.g << ",\"three_prime_condition\":" << YesNo(t.threePrimeCondition)
-                << ",\"span\":" << t.span << ",\"span_limit\":" << t.spanLimit << ",\"u\":" << t.u;
-        }
-        out << ",\"accepted\":" << YesNo(t.accepted) << ",\"reason\":" << static_cast<int>(t.reason)
-            << "}\n";
-    }
-}
-
 int Explain(const CommonOptions& options, const std::vector<std::string>& rawArgs,
             std::ostream& out, std::ostream& err) {
     ExplainArgs args;
@@ -334,31 +198,11 @@ int Explain(const CommonOptions& options, const std::vector<std::string>& rawArg
     }
 
     const ScanOutcome outcome = ScanReport(report, args.length, settings, /*trace=*/true);
-    const bool passed = outcome.result == ScanResult::Passed;
-    // What the result tree and the results table show for the probe once judged.
-    const Verdict verdict = outcome.verdict;
-    const Reason reason = outcome.reason;
-    const std::string status = StatusText(verdict, reason);
-    const bool unreadable = outcome.result == ScanResult::Unreadable;
-
     if (args.json) {
-        PrintJson(out, outcome);
-        out << "{\"passed\":" << YesNo(passed) << ",\"verdict\":" << static_cast<int>(verdict)
-            << ",\"reason\":" << static_cast<int>(reason)
-            << ",\"status_text\":" << JsonString(status)
-            << ",\"hit_summary\":" << JsonString(outcome.hitSummary)
-            << ",\"unreadable\":" << YesNo(unreadable)
-            << ",\"unreadable_reason\":" << JsonString(outcome.unreadableReason) << "}\n";
+        WriteExplanationJson(out, outcome);
         return kExitOk;
     }
-    PrintText(out, args, settings, outcome);
-    out << "\nOutcome: " << (passed ? "passed" : "failed");
-    if (unreadable) {
-        out << " (unreadable report: " << outcome.unreadableReason
-            << "; a run records the probe as failed)";
-    }
-    out << "\nStatus: " << status << "\n"
-        << "Hit summary: " << JsonString(outcome.hitSummary) << "\n";
+    WriteExplanation(out, args.report, args.length, settings, outcome);
     return kExitOk;
 }
 
