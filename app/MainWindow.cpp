@@ -448,7 +448,11 @@ void MainWindow::ShowRun(const RunSnapshot& shown) {
         QMetaObject::invokeMethod(
             this, [this, text] { ShowWarningBox(this, text); }, Qt::QueuedConnection);
     }
-    if (shown.ended) EndRun(shown.end);
+    if (shown.ended) {
+        treeView_->RunEnded();
+        treeView_->Repaint();
+        EndRun(shown.end);
+    }
 }
 
 void MainWindow::EndRun(const pembrask::RunEnd& end) {

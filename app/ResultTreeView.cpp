@@ -117,6 +117,15 @@ void ResultTreeView::ProbeJudged(const pembrask::ProbeRecord& record) {
     changed_ = true;
 }
 
+void ResultTreeView::RunEnded() {
+    for (const auto& [record, probe] : probes_) {
+        if (probe->Mark().state != DisplayState::Running || Judged(*record)) continue;
+        probe->Mark().state = DisplayState::NotRun;
+        SettleGene(static_cast<ResultTreeItem*>(probe->parent())->Mark());
+        changed_ = true;
+    }
+}
+
 void ResultTreeView::Repaint() {
     if (!changed_) return;
     changed_ = false;

@@ -52,6 +52,9 @@ public:
     void SearchStarted(const std::vector<const pembrask::ProbeRecord*>& probes);
     // The probe was judged: it turns green or red, and its gene as its probes say.
     void ProbeJudged(const pembrask::ProbeRecord& probe);
+    // The run has ended: a probe still shown searched but not judged (its search was ended
+    // by a stop, or brought no report) turns back to not run, and its gene as its probes say.
+    void RunEnded();
     // Redraws what changed since the last call.
     void Repaint();
 

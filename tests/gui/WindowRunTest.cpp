@@ -15,6 +15,7 @@
 #include "GuiTestSupport.h"
 #include "app/ProgramStart.h"
 #include "app/ResultTreeDelegate.h"
+#include "app/ResultTreeItem.h"
 #include "pipeline/judging/Verdict.h"
 
 namespace {
@@ -282,6 +283,19 @@ void WindowRunTest::aStoppedRunIsContinuedWhenTheUserSaysSo() {
     stopper.stop();
     QVERIFY(stopped);
     QVERIFY(QFile::exists(dir_ + QStringLiteral("/passed.results.tsv")));
+    // The searches the stop ended left no probe blue: what was not judged shows as not run.
+    auto* tree = Widget<QTreeWidget>(form1_, widget_names::kResultTree);
+    int notRun = 0;
+    for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* gene = tree->topLevelItem(g);
+        QVERIFY(ResultTreeItem::MarkOf(gene)->state != DisplayState::Running);
+        for (int p = 0; p < gene->childCount(); ++p) {
+            const NodeMark* mark = ResultTreeItem::MarkOf(gene->child(p));
+            QVERIFY(mark->state != DisplayState::Running);
+            notRun += mark->state == DisplayState::NotRun ? 1 : 0;
+        }
+    }
+    QVERIFY(notRun > 0);
     // A stopped run leaves its report too, saying so.
     QVERIFY(ReadFile(dir_ + QStringLiteral("/passed.report.html"))
                 .contains(QStringLiteral("class=\"ended-Stopped\"")));
