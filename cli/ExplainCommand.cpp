@@ -8,6 +8,8 @@
 #include "base/Errors.h"
 #include "base/Int32.h"
 #include "cli/Cli.h"
+#include "pipeline/judging/FirstHitGene.h"
+#include "pipeline/judging/ProbeJudge.h"
 #include "pipeline/judging/ReportScanner.h"
 #include "pipeline/judging/ReportSplitter.h"
 #include "pipeline/judging/Verdict.h"
@@ -20,7 +22,7 @@ namespace pembrask::cli {
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: pembrask-cli explain REPORT [--length L] [--json] [common options]\n"
+    "Usage: pembrask-cli explain REPORT [--length L] [--gene NAME] [--json] [common options]\n"
     "       pembrask-cli explain --line N [--json] [common options]\n"
     "\n"
     "Shows why a probe passed or failed, with the settings of your settings store (or of\n"
@@ -30,11 +32,14 @@ constexpr const char* kHelp =
     "d and the tail condition; specificity rule: a, b, c, g, the 3' condition, the span\n"
     "qe - qs with its limit, and u) and whether it was accepted, with a legend of what each\n"
     "letter stands for; then the outcome, the status text the result tree shows for the\n"
-    "probe, and the hit summary (the first hit's name).\n"
+    "probe, and the hit summary (the first hit's name). The last\n"
+    "line says whether the first hit is the probe's gene (yes, no, cannot tell).\n"
     "\n"
     "  REPORT             a saved blastall report, such as one that 'pembrask-cli run\n"
     "                     --keep-reports DIR' kept, scanned exactly as a run scans it\n"
     "  --length L         the probe's length in bases; by default the report's \"(L letters)\"\n"
+    "  --gene NAME        the probe's gene, to compare with the first hit; --line takes the\n"
+    "                     probe's own\n"
     "  --line N           search the probe of line N of the probe table with the configured\n"
     "                     blastall and database, then explain its report\n"
     "  --json             print one JSON object per line: one per judged alignment, then the\n"
@@ -48,6 +53,7 @@ struct ExplainArgs {
     std::string report;
     int32_t length = 0;  // 0: from the report
     int32_t line = 0;    // 0: a saved report
+    std::string gene;    // the probe's gene; empty: cannot tell the first hit's
     bool json = false;
 };
 
@@ -82,6 +88,13 @@ std::string ParseArgs(const std::vector<std::string>& args, ExplainArgs& parsed)
             parsed.json = true;
         } else if (arg == "--length" || arg.compare(0, 9, "--length=") == 0) {
             error = TakeNumber(args, i, "--length", parsed.length);
+        } else if (arg == "--gene" || arg.compare(0, 7, "--gene=") == 0) {
+            if (arg == "--gene") {
+                if (i + 1 >= args.size()) return "--gene needs a value";
+                parsed.gene = args[++i];
+            } else {
+                parsed.gene = arg.substr(7);
+            }
         } else if (arg == "--line" || arg.compare(0, 7, "--line=") == 0) {
             error = TakeNumber(args, i, "--line", parsed.line);
         } else {
@@ -92,6 +105,7 @@ std::string ParseArgs(const std::vector<std::string>& args, ExplainArgs& parsed)
     if (parsed.line > 0) {
         if (!positional.empty()) return "either REPORT or --line N, not both";
         if (parsed.length > 0) return "--length goes with a REPORT; --line takes the probe's own";
+        if (!parsed.gene.empty()) return "--gene goes with a REPORT; --line takes the probe's own";
         return "";
     }
     if (positional.empty()) return "missing REPORT or --line N";
@@ -150,6 +164,7 @@ int SearchLine(const RunSettings& settings, ExplainArgs& args, std::string& repo
     }
     report = search.report;
     args.length = static_cast<int32_t>(found->sequence.size());
+    args.gene = found->gene;
     args.report = "line " + std::to_string(args.line) + " of " + table + ", probe " +
                   JsonString(found->id) + " of gene " + JsonString(found->gene) + ", searched now";
     return kExitOk;
@@ -333,7 +348,9 @@ int Explain(const CommonOptions& options, const std::vector<std::string>& rawArg
         }
     }
 
-    const ScanOutcome outcome = ScanReport(report, args.length, settings, /*trace=*/true);
+    const ScanOutcome outcome =
+        JudgeProbe(report, {args.gene, args.length}, settings,
+                   DatabaseTitlesNameGenes(settings.BlastDataLib), /*trace=*/true);
     const bool passed = outcome.result == ScanResult::Passed;
     // What the result tree and the results table show for the probe once judged.
     const Verdict verdict = outcome.verdict;
@@ -359,6 +376,16 @@ int Explain(const CommonOptions& options, const std::vector<std::string>& rawArg
     }
     out << "\nStatus: " << status << "\n"
         << "Hit summary: " << JsonString(outcome.hitSummary) << "\n";
+    out << "First hit is the gene: " << FirstHitGeneWord(outcome.firstHitGene);
+    out << "\n";
+    if (outcome.reason == Reason::Target) {
+        const ScanOutcome rulesAlone = ScanReport(report, args.length, settings);
+        out << "With First Hit Must Be The Gene off: "
+            << (rulesAlone.result == ScanResult::Passed
+                    ? std::string("passed")
+                    : "\"" + StatusText(rulesAlone.verdict, rulesAlone.reason) + "\"")
+            << "\n";
+    }
     return kExitOk;
 }
 

@@ -48,6 +48,20 @@ void PrintSummary(std::ostream& out, const ProbeRun& run) {
     out << "Probes by status:\n";
     for (const auto& [status, count] : byStatus) out << "  " << count << "\t" << status << "\n";
     out << "Skipped lines: " << skipped << "\n";
+    // Of the probes judged: how many have another gene as their first hit, and for how many
+    // that cannot be told (no hit, or a database whose titles name no genes).
+    int otherGene = 0;
+    int cannotTell = 0;
+    for (const ProbeRecord& record : run.Records()) {
+        if (record.outcome != ProbeOutcome::Passed && record.outcome != ProbeOutcome::Failed) {
+            continue;
+        }
+        otherGene += record.firstHitGene == FirstHitGene::No ? 1 : 0;
+        cannotTell += record.firstHitGene == FirstHitGene::CannotTell ? 1 : 0;
+    }
+    out << "First hit another gene: " << otherGene << " probes";
+    if (cannotTell > 0) out << " (cannot tell for " << cannotTell << ")";
+    out << "\n";
 }
 
 // Ctrl-C during a run: the first acts as "Stop", the second ends the program at once. Signals

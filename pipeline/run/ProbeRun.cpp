@@ -7,6 +7,7 @@
 
 #include "base/Errors.h"
 #include "base/FileBytes.h"
+#include "pipeline/judging/FirstHitGene.h"
 #include "pipeline/run/RunChecks.h"
 #include "pipeline/run/SearchJob.h"
 #include "pipeline/search/ClusterSearch.h"
@@ -96,6 +97,7 @@ RunEnd ProbeRun::Run() {
         files.push_back({"Results table", options_.results});
         const std::vector<std::string> clashes = CheckDistinctFiles(files);
         if (!clashes.empty()) throw Error(clashes.front());
+        titlesNameGenes_ = DatabaseTitlesNameGenes(settings_.BlastDataLib);
         // Until here no output file has been touched.
         if (options_.resume) {
             ResumeOutputs();
@@ -323,8 +325,9 @@ void ProbeRun::RunPass(int32_t pass) {
 
 void ProbeRun::Dispatch(std::vector<JobProbe> probes) {
     const auto count = static_cast<int32_t>(probes.size());
-    auto job = std::make_unique<SearchJob>(JobServices{settings_, state_, search_, recorder_},
-                                           probes, !SearchesAhead());
+    auto job = std::make_unique<SearchJob>(
+        JobServices{settings_, state_, search_, recorder_, titlesNameGenes_}, probes,
+        !SearchesAhead());
     ++state_.ActiveWorkers;
     try {
         job->Start();

@@ -154,6 +154,7 @@ private:
     RunState state_;
     BlastSearch search_;
     RunRecorder recorder_;
+    bool titlesNameGenes_ = false;  // whether the first hit can be compared with the gene
 
     std::vector<std::unique_ptr<SearchJob>> jobs_;
     // Searching ahead, all on the controlling thread: the probes to search, and the judged

@@ -136,6 +136,7 @@ void RunRecorder::Record(JobProbe& job, const ScanOutcome& outcome) {
         record.pass = job.gene->attempts;
     }
     record.hitSummary = outcome.hitSummary;
+    record.firstHitGene = outcome.firstHitGene;
     record.unreadable = outcome.unreadableReason;
     record.rejectedQueryStart = outcome.rejectedQueryStart;
     record.rejectedQueryEnd = outcome.rejectedQueryEnd;
@@ -161,6 +162,7 @@ OutputLine RunRecorder::Replay(JobProbe& job, const ProbeRecord& judged) {
     record.verdict = judged.verdict;
     record.reason = judged.reason;
     record.hitSummary = judged.hitSummary;
+    record.firstHitGene = judged.firstHitGene;
     record.pass = judged.pass;
     record.unreadable = judged.unreadable;
     job.gene->attempts = std::max(job.gene->attempts, judged.pass);

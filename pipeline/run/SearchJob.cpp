@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/Errors.h"
+#include "pipeline/judging/ProbeJudge.h"
 #include "pipeline/judging/ReportSplitter.h"
 #include "pipeline/run/RunState.h"
 #include "pipeline/search/BlastSearch.h"
@@ -38,8 +39,10 @@ std::string SearchJob::QueryTitle(const ProbeRecord& record) {
 
 void SearchJob::Judge(JobResult& result, std::string_view report) {
     services_.recorder.KeepReport(result.probe, report);
-    const auto length = static_cast<int32_t>(result.probe.record->sequence.size());
-    result.outcome = ScanReport(report, length, services_.settings);
+    const ProbeRecord& record = *result.probe.record;
+    result.outcome =
+        JudgeProbe(report, {record.gene, static_cast<int32_t>(record.sequence.size())},
+                   services_.settings, services_.titlesNameGenes);
     result.result = SearchResult::Judged;
     if (!recordHere_) return;
     services_.recorder.Record(result.probe, result.outcome);

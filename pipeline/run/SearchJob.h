@@ -30,6 +30,7 @@ struct JobServices {
     RunState& state;
     const BlastSearch& search;
     RunRecorder& recorder;
+    bool titlesNameGenes = false;  // the database's titles name genes (FirstHitGene.h)
 };
 
 // What became of one probe of a job.

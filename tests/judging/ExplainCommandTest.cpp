@@ -106,7 +106,8 @@ TEST_F(ExplainCommandTest, TextShowsEveryJudgedAlignmentAndTheOutcome) {
                   "\n"
                   "Outcome: passed\n"
                   "Status: Passed\n"
-                  "Hit summary: \"gi|1348916|gb|G26684|G26684 human STS ST\"\n");
+                  "Hit summary: \"gi|1348916|gb|G26684|G26684 human STS ST\"\n"
+                  "First hit is the gene: cannot tell\n");
 }
 
 TEST_F(ExplainCommandTest, JsonGivesOneObjectPerAlignmentThenTheOutcome) {
