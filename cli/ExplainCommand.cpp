@@ -12,6 +12,7 @@
 #include "pipeline/judging/ProbeJudge.h"
 #include "pipeline/judging/ReportScanner.h"
 #include "pipeline/judging/ReportSplitter.h"
+#include "pipeline/judging/RuleRelaxation.h"
 #include "pipeline/judging/Verdict.h"
 #include "pipeline/run/RunObserver.h"
 #include "pipeline/search/BlastSearch.h"
@@ -32,7 +33,9 @@ constexpr const char* kHelp =
     "d and the tail condition; specificity rule: a, b, c, g, the 3' condition, the span\n"
     "qe - qs with its limit, and u) and whether it was accepted, with a legend of what each\n"
     "letter stands for; then the outcome, the status text the result tree shows for the\n"
-    "probe, and the hit summary (the first hit's name). The last\n"
+    "probe, and the hit summary (the first hit's name). A rejected alignment is followed by\n"
+    "the smallest value of the setting behind the test that fired at which the rule would\n"
+    "accept it, the other settings unchanged, or by the news that no value would. The last\n"
     "line says whether the first hit is the probe's gene (yes, no, cannot tell).\n"
     "\n"
     "  REPORT             a saved blastall report, such as one that 'pembrask-cli run\n"
@@ -271,6 +274,9 @@ void PrintText(std::ostream& out, const ExplainArgs& args, const RunSettings& se
                 << t.span << ", span limit " << t.spanLimit << ", u " << t.u << "\n";
         }
         out << "  " << Decision(judged) << "\n";
+        if (const auto relaxation = RelaxationFor(settings, r, judged.sensitivityRule)) {
+            out << "  " << RelaxationText(*relaxation, settings, r) << "\n";
+        }
     }
     bool sensitivity = false, specificity = false;
     for (const JudgedAlignment& judged : outcome.judged) {

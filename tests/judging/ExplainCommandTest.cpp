@@ -110,6 +110,20 @@ TEST_F(ExplainCommandTest, TextShowsEveryJudgedAlignmentAndTheOutcome) {
                   "First hit is the gene: cannot tell\n");
 }
 
+// With the default "Probe Pos Mismatches" of 0 the first alignment, which ends at 60 of 285,
+// fails the tail condition: d = PPM * 142 / 100 must reach 225 - 0, first at 159.
+TEST_F(ExplainCommandTest, ARejectedAlignmentNamesTheValueThatWouldAcceptIt) {
+    ASSERT_EQ(Run({"explain", kReport, "--length", "285"}), 0) << err_.str();
+    EXPECT_NE(out_.str().find("  rejected (Condition): the tail condition d < M3 + L - qe holds\n"
+                              "  accepted with Probe Pos Mismatches at 159 or more\n"),
+              std::string::npos)
+        << out_.str();
+    ASSERT_EQ(Run({"explain", kReport, "--length", "285", "--set",
+                   "Efficiency/Probe Pos Mismatches=159"}),
+              0);
+    EXPECT_NE(out_.str().find("Status: Passed\n"), std::string::npos) << out_.str();
+}
+
 TEST_F(ExplainCommandTest, JsonGivesOneObjectPerAlignmentThenTheOutcome) {
     // With the stored settings the own hit fails the tail condition: 225 positions follow it.
     ASSERT_EQ(Run({"explain", "--json", "--length=285", kReport}), 0) << err_.str();
