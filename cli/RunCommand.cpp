@@ -16,6 +16,7 @@
 #include "base/Errors.h"
 #include "cli/Cli.h"
 #include "cli/ConsoleProgress.h"
+#include "cli/RunCommand.h"
 #include "pipeline/run/ProbeRun.h"
 #include "pipeline/run/RunJournal.h"
 #include "process/ChildProcess.h"
@@ -171,6 +172,13 @@ int RunRun(const CommonOptions& options, const std::vector<std::string>& args, s
         }
     }
 
+    return ExecuteRun(settings, runOptions, reportPath, out, err);
+}
+
+}  // namespace
+
+int ExecuteRun(const RunSettings& settings, const RunOptions& runOptions, std::string reportPath,
+               std::ostream& out, std::ostream& err) {
     ConsoleProgress progress(err, ::isatty(STDERR_FILENO) == 1);
     ProbeRun run(settings, progress, runOptions);
 
@@ -197,8 +205,13 @@ int RunRun(const CommonOptions& options, const std::vector<std::string>& args, s
 
     if (end.kind == RunEndKind::Failed) {
         PrintError(err, DisplayMessage(end.error));
+        const auto withoutReport = run.ProbesWithoutKeptReport();
+        for (const auto& [record, why] : withoutReport) {
+            err << "  line " << record->line << ", probe " << record->id << " of gene "
+                << record->gene << ": " << why << '\n';
+        }
         if (reported) err << "Report: " << reportPath << '\n';
-        return kExitFailure;
+        return withoutReport.empty() ? kExitFailure : kExitIncomplete;
     }
     out << "Passed: " << run.PassedGenes() << " Failed: " << run.FailedGenes() << " ("
         << run.PassesDone() << (run.PassesDone() == 1 ? " loop)\n" : " loops)\n");
@@ -215,8 +228,6 @@ int RunRun(const CommonOptions& options, const std::vector<std::string>& args, s
     }
     return reported ? kExitOk : kExitFailure;
 }
-
-}  // namespace
 
 extern const Command kRunCommand;
 const Command kRunCommand = {

@@ -8,6 +8,7 @@
 #include "base/Errors.h"
 #include "pipeline/judging/ProbeJudge.h"
 #include "pipeline/judging/ReportSplitter.h"
+#include "pipeline/run/KeptReports.h"
 #include "pipeline/run/RunState.h"
 #include "pipeline/search/BlastSearch.h"
 #include "pipeline/table/GeneTable.h"
@@ -57,6 +58,24 @@ void SearchJob::CountNoReport() {
     }
 }
 
+void SearchJob::JudgeKeptReports(const std::vector<JobProbe>& probes) {
+    try {
+        services_.recorder.SearchStarted(probes);
+        std::string report;
+        std::string problem;
+        for (JobResult& result : results_) {
+            if (!services_.keptReports->Read(*result.probe.record, report, problem)) {
+                result.result = SearchResult::NoKeptReport;
+                services_.state.NoteWithoutKeptReport(result.probe.record, problem);
+                continue;
+            }
+            Judge(result, report);
+        }
+    } catch (const Error& e) {
+        services_.state.NoteFatalError(e.what());
+    }
+}
+
 void SearchJob::Execute() {
     RunState& state = services_.state;
     struct EndHook {
@@ -75,6 +94,10 @@ void SearchJob::Execute() {
 
     std::vector<JobProbe> probes;
     for (const JobResult& result : results_) probes.push_back(result.probe);
+    if (services_.keptReports) {
+        JudgeKeptReports(probes);
+        return;
+    }
     try {
         std::vector<SearchQuery> queries;
         {
