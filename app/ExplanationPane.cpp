@@ -17,6 +17,8 @@
 #include "base/FileBytes.h"
 #include "base/JsonString.h"
 #include "pipeline/judging/ExplainText.h"
+#include "pipeline/judging/FirstHitGene.h"
+#include "pipeline/judging/ProbeJudge.h"
 #include "pipeline/run/ProbeRun.h"
 #include "pipeline/search/BlastSearch.h"
 
@@ -29,19 +31,21 @@ bool Judged(const NodeMark& mark) {
     return mark.state == DisplayState::Passed || mark.state == DisplayState::Failed;
 }
 
-// How a probe reads on its gene's line: its status once judged, else what it waits for. A
-// search that a Stop ended leaves its probe blue in the tree, but not tested.
+// How a probe reads on its gene's line: its status once judged, else what it waits for.
 std::string ProbeState(const NodeMark& mark, bool runGoing) {
     if (Judged(mark)) return mark.status;
     return runGoing && mark.state == DisplayState::Running ? "being searched" : "not tested";
 }
 
-// `explain`'s text for a report of the probe, judged with the given settings.
+// `explain`'s text for a report of the probe, judged as a run with the given settings judges
+// it.
 std::string Explanation(const std::string& report, const std::string& reportName,
-                        const std::string& sequence, const pembrask::RunSettings& settings) {
+                        const std::string& gene, const std::string& sequence,
+                        const pembrask::RunSettings& settings) {
     const auto length = static_cast<int32_t>(sequence.size());
-    const pembrask::ScanOutcome outcome =
-        pembrask::ScanReport(report, length, settings, /*trace=*/true);
+    const pembrask::ScanOutcome outcome = pembrask::JudgeProbe(
+        report, {gene, length}, settings,
+        pembrask::DatabaseTitlesNameGenes(settings.BlastDataLib), /*trace=*/true);
     std::ostringstream text;
     pembrask::WriteExplanation(text, reportName, length, settings, outcome);
     return text.str();
@@ -161,7 +165,7 @@ std::string ExplanationPane::KeptExplanation(const ProbeRecord& record) {
         } else {
             // Judged as the run judged it: with the run's own settings.
             text = "Why, from the report the run kept:\n" +
-                   Explanation(report, path, record.sequence, run_->Settings());
+                   Explanation(report, path, record.gene, record.sequence, run_->Settings());
         }
     }
     keptFor_ = &record;
@@ -209,13 +213,14 @@ void ExplanationPane::SearchAgain() {
     searchingFor_ = record;
     cancel_ = false;
     Q_EMIT Changed();
-    worker_ = std::thread([this, settings, sequence, runSerial, record, reportName, job] {
+    const std::string gene = record->gene;
+    worker_ = std::thread([this, settings, gene, sequence, runSerial, record, reportName, job] {
         std::string text;
         try {
             const pembrask::SearchOutcome search =
                 pembrask::BlastSearch(settings).Run({{"", sequence}}, job, 0, {}, &cancel_);
             if (search.gotReport) {
-                text = Explanation(search.report, reportName, sequence, settings);
+                text = Explanation(search.report, reportName, gene, sequence, settings);
             } else {
                 text = "No report came back: " + search.missingReason + "\n";
             }

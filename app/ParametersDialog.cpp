@@ -151,7 +151,8 @@ ParametersDialog::ParametersDialog(RunSettings& settings, QSettings& store, QWid
     setTabOrder(probePosMismatchesEdit_, sensitivityStrand_);
     setTabOrder(databaseEdit_, allProbesCheck_);
     setTabOrder(allProbesCheck_, dualProcessorCheck_);
-    setTabOrder(dualProcessorCheck_, blastLocationEdit_);
+    setTabOrder(dualProcessorCheck_, firstHitGeneCheck_);
+    setTabOrder(firstHitGeneCheck_, blastLocationEdit_);
     setTabOrder(blastLocationEdit_, probesPerSearchEdit_);
     setTabOrder(probesPerSearchEdit_, concurrentSearchesEdit_);
     setTabOrder(concurrentSearchesEdit_, clusterCombo_);
@@ -316,6 +317,12 @@ void ParametersDialog::BuildBlastTab() {
     allProbesCheck_->setObjectName(QString::fromLatin1(widget_names::kAllProbesCheck));
     dualProcessorCheck_ = new QCheckBox(CaptionOf("BLAST/Dual Processor"), blastPage_);
     dualProcessorCheck_->setObjectName(QString::fromLatin1(widget_names::kDualProcessorCheck));
+    firstHitGeneCheck_ = new QCheckBox(CaptionOf("BLAST/First Hit Must Be The Gene"), blastPage_);
+    firstHitGeneCheck_->setObjectName(QString::fromLatin1(widget_names::kFirstHitGeneCheck));
+    firstHitGeneCheck_->setToolTip(QStringLiteral(
+        "Fails a probe whose first BLAST hit is another gene than the one the probe table names "
+        "for it (\"Failed Sensitivity: Target\"). Only databases whose titles name genes, as "
+        "those of 'pembrask-cli makedb' do, can tell."));
     QToolButton* browse = NewBrowseButton(widget_names::kBlastLocationBrowse, blastPage_);
     connect(browse, &QToolButton::clicked, this, &ParametersDialog::BrowseBlastLocation);
 
@@ -357,7 +364,7 @@ void ParametersDialog::BuildBlastTab() {
     switches->addWidget(dualProcessorCheck_);
     switches->addStretch(1);
     grid->addLayout(switches, 3, 0, 1, 3);
-    grid->setRowMinimumHeight(4, 6);
+    grid->addWidget(firstHitGeneCheck_, 4, 0, 1, 3);
     QLabel* perSearch = caption(widget_names::kProbesPerSearchLabel, "BLAST/Probes per Search", 5);
     grid->addWidget(probesPerSearchEdit_, 5, 1, Qt::AlignLeft);
     const QString perSearchHint = QStringLiteral(
@@ -438,6 +445,7 @@ void ParametersDialog::FillFields() {
     databaseEdit_->setText(PathText(settings_.BlastDataLib));
     allProbesCheck_->setChecked(settings_.GetAllProbes);
     dualProcessorCheck_->setChecked(settings_.DualProcessor);
+    firstHitGeneCheck_->setChecked(settings_.FirstHitMustBeGene);
     probesPerSearchEdit_->setText(QString::number(settings_.ProbesPerSearch));
     concurrentSearchesEdit_->setText(QString::number(settings_.ConcurrentSearches));
     // The store takes no cluster it does not know, so one of the items always matches.
@@ -511,6 +519,7 @@ void ParametersDialog::AcceptEdits() {
     settings_.BlastDataLib = PathBytes(databaseEdit_->text());
     settings_.GetAllProbes = allProbesCheck_->isChecked();
     settings_.DualProcessor = dualProcessorCheck_->isChecked();
+    settings_.FirstHitMustBeGene = firstHitGeneCheck_->isChecked();
     settings_.Summary = hitSummaryCheck_->isChecked();
     settings_.Cluster = PathBytes(clusterCombo_->currentData().toString());
     settings_.ClusterOptions = PathBytes(clusterOptionsEdit_->text());

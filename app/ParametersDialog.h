@@ -104,6 +104,7 @@ private:
     QLineEdit* databaseEdit_ = nullptr;
     QCheckBox* allProbesCheck_ = nullptr;
     QCheckBox* dualProcessorCheck_ = nullptr;
+    QCheckBox* firstHitGeneCheck_ = nullptr;
     // How the searches run: "Probes per Search", "Concurrent Searches", "Cluster" (this
     // machine or SLURM) and "Cluster Options", below the first four fields.
     QLineEdit* probesPerSearchEdit_ = nullptr;

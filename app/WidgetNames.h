@@ -87,6 +87,7 @@ inline constexpr char kDatabaseEdit[] = "Edit12";
 inline constexpr char kDatabaseBrowse[] = "SpeedButton5";
 inline constexpr char kAllProbesCheck[] = "CheckBox1";  // "Find All Possible Probes"
 inline constexpr char kDualProcessorCheck[] = "CheckBox3";
+inline constexpr char kFirstHitGeneCheck[] = "CheckBox4";  // "First Hit Must Be The Gene"
 inline constexpr char kProbesPerSearchLabel[] = "Label14";
 inline constexpr char kProbesPerSearchEdit[] = "Edit15";
 inline constexpr char kConcurrentSearchesLabel[] = "Label15";

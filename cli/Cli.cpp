@@ -20,11 +20,12 @@ extern const Command kCheckCommand;
 extern const Command kExplainCommand;
 extern const Command kInitCommand;
 extern const Command kMakeDbCommand;
+extern const Command kRejudgeCommand;
 extern const Command kRunCommand;
 
 const std::vector<const Command*>& Commands() {
     static const std::vector<const Command*> commands = {
-        &kCheckCommand, &kExplainCommand, &kInitCommand, &kMakeDbCommand, &kRunCommand,
+        &kCheckCommand, &kExplainCommand, &kInitCommand, &kMakeDbCommand, &kRejudgeCommand, &kRunCommand,
     };
     return commands;
 }

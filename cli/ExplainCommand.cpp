@@ -10,8 +10,11 @@
 #include "base/JsonString.h"
 #include "cli/Cli.h"
 #include "pipeline/judging/ExplainText.h"
+#include "pipeline/judging/FirstHitGene.h"
+#include "pipeline/judging/ProbeJudge.h"
 #include "pipeline/judging/ReportScanner.h"
 #include "pipeline/judging/ReportSplitter.h"
+#include "pipeline/judging/Verdict.h"
 #include "pipeline/run/RunObserver.h"
 #include "pipeline/search/BlastSearch.h"
 #include "pipeline/table/ProbeTable.h"
@@ -21,7 +24,7 @@ namespace pembrask::cli {
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: pembrask-cli explain REPORT [--length L] [--json] [common options]\n"
+    "Usage: pembrask-cli explain REPORT [--length L] [--gene NAME] [--json] [common options]\n"
     "       pembrask-cli explain --line N [--json] [common options]\n"
     "\n"
     "Shows why a probe passed or failed, with the settings of your settings store (or of\n"
@@ -31,11 +34,16 @@ constexpr const char* kHelp =
     "d and the tail condition; specificity rule: a, b, c, g, the 3' condition, the span\n"
     "qe - qs with its limit, and u) and whether it was accepted, with a legend of what each\n"
     "letter stands for; then the outcome, the status text the result tree shows for the\n"
-    "probe, and the hit summary (the first hit's name).\n"
+    "probe, and the hit summary (the first hit's name). A rejected alignment is followed by\n"
+    "the smallest value of the setting behind the test that fired at which the rule would\n"
+    "accept it, the other settings unchanged, or by the news that no value would. The last\n"
+    "line says whether the first hit is the probe's gene (yes, no, cannot tell).\n"
     "\n"
     "  REPORT             a saved blastall report, such as one that 'pembrask-cli run\n"
     "                     --keep-reports DIR' kept, scanned exactly as a run scans it\n"
     "  --length L         the probe's length in bases; by default the report's \"(L letters)\"\n"
+    "  --gene NAME        the probe's gene, to compare with the first hit; --line takes the\n"
+    "                     probe's own\n"
     "  --line N           search the probe of line N of the probe table with the configured\n"
     "                     blastall and database, then explain its report\n"
     "  --json             print one JSON object per line: one per judged alignment, then the\n"
@@ -49,6 +57,7 @@ struct ExplainArgs {
     std::string report;
     int32_t length = 0;  // 0: from the report
     int32_t line = 0;    // 0: a saved report
+    std::string gene;    // the probe's gene; empty: cannot tell the first hit's
     bool json = false;
 };
 
@@ -83,6 +92,13 @@ std::string ParseArgs(const std::vector<std::string>& args, ExplainArgs& parsed)
             parsed.json = true;
         } else if (arg == "--length" || arg.compare(0, 9, "--length=") == 0) {
             error = TakeNumber(args, i, "--length", parsed.length);
+        } else if (arg == "--gene" || arg.compare(0, 7, "--gene=") == 0) {
+            if (arg == "--gene") {
+                if (i + 1 >= args.size()) return "--gene needs a value";
+                parsed.gene = args[++i];
+            } else {
+                parsed.gene = arg.substr(7);
+            }
         } else if (arg == "--line" || arg.compare(0, 7, "--line=") == 0) {
             error = TakeNumber(args, i, "--line", parsed.line);
         } else {
@@ -93,6 +109,7 @@ std::string ParseArgs(const std::vector<std::string>& args, ExplainArgs& parsed)
     if (parsed.line > 0) {
         if (!positional.empty()) return "either REPORT or --line N, not both";
         if (parsed.length > 0) return "--length goes with a REPORT; --line takes the probe's own";
+        if (!parsed.gene.empty()) return "--gene goes with a REPORT; --line takes the probe's own";
         return "";
     }
     if (positional.empty()) return "missing REPORT or --line N";
@@ -151,6 +168,7 @@ int SearchLine(const RunSettings& settings, ExplainArgs& args, std::string& repo
     }
     report = search.report;
     args.length = static_cast<int32_t>(found->sequence.size());
+    args.gene = found->gene;
     args.report = "line " + std::to_string(args.line) + " of " + table + ", probe " +
                   JsonString(found->id) + " of gene " + JsonString(found->gene) + ", searched now";
     return kExitOk;
@@ -197,12 +215,22 @@ int Explain(const CommonOptions& options, const std::vector<std::string>& rawArg
         }
     }
 
-    const ScanOutcome outcome = ScanReport(report, args.length, settings, /*trace=*/true);
+    const ScanOutcome outcome =
+        JudgeProbe(report, {args.gene, args.length}, settings,
+                   DatabaseTitlesNameGenes(settings.BlastDataLib), /*trace=*/true);
     if (args.json) {
         WriteExplanationJson(out, outcome);
         return kExitOk;
     }
     WriteExplanation(out, args.report, args.length, settings, outcome);
+    if (outcome.reason == Reason::Target) {
+        const ScanOutcome rulesAlone = ScanReport(report, args.length, settings);
+        out << "With First Hit Must Be The Gene off: "
+            << (rulesAlone.result == ScanResult::Passed
+                    ? std::string("passed")
+                    : "\"" + StatusText(rulesAlone.verdict, rulesAlone.reason) + "\"")
+            << "\n";
+    }
     return kExitOk;
 }
 

@@ -1,12 +1,15 @@
 // pembrask-cli makedb: the gene database a run searches, from a genome and its annotation.
 
+#include <cerrno>
 #include <ostream>
 
+#include "base/Errors.h"
 #include "cli/Cli.h"
 #include "genedb/BlastDatabase.h"
 #include "genedb/CdsFasta.h"
 #include "genedb/GffGenes.h"
 #include "genedb/TextFile.h"
+#include "pipeline/judging/FirstHitGene.h"
 
 namespace pembrask::cli {
 
@@ -41,7 +44,8 @@ constexpr const char* kHelp =
     "                     rna_from_genomic.fna, titles with [locus_tag=..] [gene=..]\n"
     "                     [protein=..] or [product=..]; sequences taken as they are\n"
     "  --out DB           the database to write, as it is named in the settings (db/NAME):\n"
-    "                     files DB.n*, database title NAME; the folder is made when missing\n"
+    "                     files DB.n*, database title NAME; the folder is made when missing;\n"
+    "                     and DB.gene-titles, which tells a run that the titles name genes\n"
     "  --makeblastdb PROGRAM\n"
     "                     the makeblastdb to run (default: makeblastdb found on PATH)\n"
     "\n"
@@ -235,6 +239,11 @@ int MakeDb(const CommonOptions& /*options*/, const std::vector<std::string>& raw
     std::string error;
     if (!MakeBlastDatabase(genes.records, args.out, makeblastdb, error)) {
         PrintError(err, error);
+        return kExitFailure;
+    }
+    // The note that lets a run compare each probe's first hit with its gene.
+    if (!WriteGeneTitlesNote(args.out)) {
+        PrintError(err, DisplayMessage(CannotCreateFile(GeneTitlesNotePath(args.out), errno).what()));
         return kExitFailure;
     }
     out << "Wrote " << Plural(genes.records.size(), "gene", "genes") << " to " << args.out;

@@ -16,6 +16,7 @@
 #include "base/Errors.h"
 #include "cli/Cli.h"
 #include "cli/ConsoleProgress.h"
+#include "cli/RunCommand.h"
 #include "pipeline/run/ProbeRun.h"
 #include "pipeline/run/RunJournal.h"
 #include "process/ChildProcess.h"
@@ -48,6 +49,20 @@ void PrintSummary(std::ostream& out, const ProbeRun& run) {
     out << "Probes by status:\n";
     for (const auto& [status, count] : byStatus) out << "  " << count << "\t" << status << "\n";
     out << "Skipped lines: " << skipped << "\n";
+    // Of the probes judged: how many have another gene as their first hit, and for how many
+    // that cannot be told (no hit, or a database whose titles name no genes).
+    int otherGene = 0;
+    int cannotTell = 0;
+    for (const ProbeRecord& record : run.Records()) {
+        if (record.outcome != ProbeOutcome::Passed && record.outcome != ProbeOutcome::Failed) {
+            continue;
+        }
+        otherGene += record.firstHitGene == FirstHitGene::No ? 1 : 0;
+        cannotTell += record.firstHitGene == FirstHitGene::CannotTell ? 1 : 0;
+    }
+    out << "First hit another gene: " << otherGene << " probes";
+    if (cannotTell > 0) out << " (cannot tell for " << cannotTell << ")";
+    out << "\n";
 }
 
 // Ctrl-C during a run: the first acts as "Stop", the second ends the program at once. Signals
@@ -157,6 +172,13 @@ int RunRun(const CommonOptions& options, const std::vector<std::string>& args, s
         }
     }
 
+    return ExecuteRun(settings, runOptions, reportPath, out, err);
+}
+
+}  // namespace
+
+int ExecuteRun(const RunSettings& settings, const RunOptions& runOptions, std::string reportPath,
+               std::ostream& out, std::ostream& err) {
     ConsoleProgress progress(err, ::isatty(STDERR_FILENO) == 1);
     ProbeRun run(settings, progress, runOptions);
 
@@ -183,8 +205,13 @@ int RunRun(const CommonOptions& options, const std::vector<std::string>& args, s
 
     if (end.kind == RunEndKind::Failed) {
         PrintError(err, DisplayMessage(end.error));
+        const auto withoutReport = run.ProbesWithoutKeptReport();
+        for (const auto& [record, why] : withoutReport) {
+            err << "  line " << record->line << ", probe " << record->id << " of gene "
+                << record->gene << ": " << why << '\n';
+        }
         if (reported) err << "Report: " << reportPath << '\n';
-        return kExitFailure;
+        return withoutReport.empty() ? kExitFailure : kExitIncomplete;
     }
     out << "Passed: " << run.PassedGenes() << " Failed: " << run.FailedGenes() << " ("
         << run.PassesDone() << (run.PassesDone() == 1 ? " loop)\n" : " loops)\n");
@@ -201,8 +228,6 @@ int RunRun(const CommonOptions& options, const std::vector<std::string>& args, s
     }
     return reported ? kExitOk : kExitFailure;
 }
-
-}  // namespace
 
 extern const Command kRunCommand;
 const Command kRunCommand = {
@@ -237,8 +262,9 @@ const Command kRunCommand = {
     "                       preparation. Default: beside the passed-probe file, named as it\n"
     "                       is with .report.html (Outputs/OutputPassed.report.html).\n"
     "  --keep-reports DIR   keep every probe's report as DIR/<line>_<gene>.txt, for\n"
-    "                       'pembrask-cli explain'; a gene name of more than 100 bytes is\n"
-    "                       cut there and followed by 8 hex digits of its hash\n"
+    "                       'pembrask-cli explain' and 'rejudge'; a gene name of more\n"
+    "                       than 100 bytes is cut there and followed by 8 hex digits of\n"
+    "                       its hash\n"
     "\n"
     "Exit status: 0 when the run completed, 1 on an error of the preparation or the run or\n"
     "when the report could not be written, 2 on a wrong command line, 130 when stopped\n"

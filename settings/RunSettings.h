@@ -44,6 +44,9 @@ struct RunSettings {
     std::string BlastDataLib;        // "BLAST Data Lib": path of the database
     bool GetAllProbes = false;       // "Get All Probes": keep trying a gene after a pass
     bool DualProcessor = false;      // "Dual Processor": ask blastall for two threads
+    // "First Hit Must Be The Gene": fail a probe whose first hit is another gene than its own
+    // (only told where the database's titles name genes)
+    bool FirstHitMustBeGene = false;
     int32_t ProbesPerSearch = 0;     // "Probes per Search": probes one blastall call carries
     int32_t ConcurrentSearches = 0;  // "Concurrent Searches": searches alive at once
     std::string Cluster;             // "Cluster": "" this machine, "slurm" SLURM jobs
@@ -83,7 +86,7 @@ struct SettingInfo {
 // The row of the setting stored in a text field: its caption for messages, say.
 const SettingInfo& SettingOf(std::string RunSettings::*text);
 
-// The twenty-one settings in load order: the seventeen files, rule numbers and switches of a
+// The twenty-two settings in load order: the eighteen files, rule numbers and switches of a
 // run, then the four that say how its searches are run.
 const std::vector<SettingInfo>& SettingsTable();
 

@@ -5,6 +5,8 @@
 #include <ostream>
 
 #include "base/JsonString.h"
+#include "pipeline/judging/FirstHitGene.h"
+#include "pipeline/judging/RuleRelaxation.h"
 #include "pipeline/judging/Verdict.h"
 
 namespace pembrask {
@@ -112,6 +114,9 @@ void PrintText(std::ostream& out, const std::string& reportName, int32_t probeLe
                 << t.span << ", span limit " << t.spanLimit << ", u " << t.u << "\n";
         }
         out << "  " << Decision(judged) << "\n";
+        if (const auto relaxation = RelaxationFor(settings, r, judged.sensitivityRule)) {
+            out << "  " << RelaxationText(*relaxation, settings, r) << "\n";
+        }
     }
     bool sensitivity = false, specificity = false;
     for (const JudgedAlignment& judged : outcome.judged) {
@@ -163,7 +168,8 @@ void WriteExplanation(std::ostream& out, const std::string& reportName, int32_t 
             << "; a run records the probe as failed)";
     }
     out << "\nStatus: " << status << "\n"
-        << "Hit summary: " << JsonString(outcome.hitSummary) << "\n";
+        << "Hit summary: " << JsonString(outcome.hitSummary) << "\n"
+        << "First hit is the gene: " << FirstHitGeneWord(outcome.firstHitGene) << "\n";
 }
 
 void WriteExplanationJson(std::ostream& out, const ScanOutcome& outcome) {

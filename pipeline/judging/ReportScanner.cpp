@@ -136,6 +136,15 @@ private:
 
     bool Convert(int32_t& value, const char* what, size_t position);
 
+    // The first hit's whole definition line, whatever the database's name rule cuts from it.
+    void KeepFirstTitle(size_t from) {
+        constexpr size_t kLongestTitle = 1000;
+        const size_t end = std::min(text_.find('\n', from), text_.size());
+        std::string title(text_.substr(from, std::min(end - from, kLongestTitle)));
+        Trim(title);
+        outcome_.firstHitTitle = std::move(title);
+    }
+
     std::string_view text_;
     const RunSettings& settings_;
     const bool trace_;
@@ -187,6 +196,7 @@ ScanOutcome Scanner::Run() {
         if (hitSeen_ && c != '<' && !Handle(c, i)) return std::move(outcome_);
         // The handler has seen the ">" first, so it never becomes part of a hit name.
         if (c == '>' && i > 0 && data[i - 1] == '\n') {
+            if (!hitSeen_) KeepFirstTitle(i + 1);
             hitSeen_ = true;
             if (state_ == ScanState::Idle || state_ == ScanState::SeekStrand) {
                 Enter(ScanState::HitName);

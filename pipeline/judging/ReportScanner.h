@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pipeline/judging/AcceptanceRules.h"
+#include "pipeline/judging/FirstHitGene.h"
 #include "pipeline/judging/Verdict.h"
 #include "settings/RunSettings.h"
 
@@ -40,6 +41,10 @@ struct ScanOutcome {
     Verdict verdict = Verdict::None;
     Reason reason = Reason::None;
     std::string hitSummary;               // the first hit's name
+    std::string firstHitTitle;            // the first hit's definition line, without ">"
+    // Whether the first hit is the probe's own gene; told by JudgeProbe (TargetGene.h), which
+    // knows the probe's gene.
+    FirstHitGene firstHitGene = FirstHitGene::CannotTell;
     std::vector<JudgedAlignment> judged;  // filled only when trace is true
     std::string unreadableReason;         // what could not be read, for the user
     // Where the alignment that rejected the probe lies on it: the first and last probe

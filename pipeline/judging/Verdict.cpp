@@ -14,6 +14,9 @@ std::string StatusText(Verdict verdict, Reason reason) {
         case Reason::Length:
             reasonWord = "Length";
             break;
+        case Reason::Target:
+            reasonWord = "Target";
+            break;
         case Reason::None:
             break;
     }

@@ -21,6 +21,9 @@ enum class Reason : uint8_t {
     Score = 1,
     Length = 2,
     None = 3,
+    // The first hit is another gene than the probe's own, with "First Hit Must Be The Gene"
+    // on; it goes with FailedSensitivity: the probe's best target is not its gene.
+    Target = 4,
 };
 
 // The status text of a verdict and reason: "Failed Specificity: Score", "Passed", "" and so

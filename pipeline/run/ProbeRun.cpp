@@ -7,6 +7,8 @@
 
 #include "base/Errors.h"
 #include "base/FileBytes.h"
+#include "pipeline/judging/FirstHitGene.h"
+#include "pipeline/run/KeptReports.h"
 #include "pipeline/run/RunChecks.h"
 #include "pipeline/run/SearchJob.h"
 #include "pipeline/search/ClusterSearch.h"
@@ -76,6 +78,17 @@ int32_t ProbeRun::QueuedPassedGenes() {
     return passed;
 }
 
+std::vector<std::pair<const ProbeRecord*, std::string>> ProbeRun::ProbesWithoutKeptReport() {
+    std::vector<std::pair<const ProbeRecord*, std::string>> probes;
+    {
+        std::lock_guard<std::mutex> guard(state_.noteLock);
+        probes = state_.withoutKeptReport;
+    }
+    std::sort(probes.begin(), probes.end(),
+              [](const auto& a, const auto& b) { return a.first->line < b.first->line; });
+    return probes;
+}
+
 std::vector<std::string> ProbeRun::ProbesInFlight() {
     std::vector<std::string> probes;
     std::lock_guard<std::mutex> guard(state_.noteLock);
@@ -96,6 +109,10 @@ RunEnd ProbeRun::Run() {
         files.push_back({"Results table", options_.results});
         const std::vector<std::string> clashes = CheckDistinctFiles(files);
         if (!clashes.empty()) throw Error(clashes.front());
+        titlesNameGenes_ = DatabaseTitlesNameGenes(settings_.BlastDataLib);
+        if (!options_.judgeFrom.empty()) {
+            keptReports_ = std::make_unique<KeptReports>(options_.judgeFrom);
+        }
         // Until here no output file has been touched.
         if (options_.resume) {
             ResumeOutputs();
@@ -323,8 +340,10 @@ void ProbeRun::RunPass(int32_t pass) {
 
 void ProbeRun::Dispatch(std::vector<JobProbe> probes) {
     const auto count = static_cast<int32_t>(probes.size());
-    auto job = std::make_unique<SearchJob>(JobServices{settings_, state_, search_, recorder_},
-                                           probes, !SearchesAhead());
+    auto job = std::make_unique<SearchJob>(
+        JobServices{settings_, state_, search_, recorder_, titlesNameGenes_, keptReports_.get()},
+        probes,
+        !SearchesAhead());
     ++state_.ActiveWorkers;
     try {
         job->Start();
@@ -492,7 +511,14 @@ void ProbeRun::RunAhead(RunEnd& end) {
         end.error = error;
     } else if (QueuedGenes() > 0) {
         end.kind = RunEndKind::Stopped;
-        if (!stopRequested_) {
+        const size_t withoutReport = ProbesWithoutKeptReport().size();
+        if (!stopRequested_ && withoutReport > 0) {
+            end.kind = RunEndKind::Failed;
+            end.error = "Judged again incompletely: " + std::to_string(withoutReport) +
+                        " probes have no kept report in \"" + FullPath(options_.judgeFrom) +
+                        "\", so " + std::to_string(QueuedGenes()) +
+                        " genes were not checked to their end";
+        } else if (!stopRequested_) {
             end.kind = RunEndKind::Failed;
             end.error = "The run ended with " + std::to_string(QueuedGenes()) +
                         " genes not checked to their end and nothing left to search";
@@ -531,6 +557,7 @@ void ProbeRun::TakeResults(SearchJob& job) {
                 break;
             case SearchResult::Recorded:
             case SearchResult::Cancelled:
+            case SearchResult::NoKeptReport:
                 --inFlightAhead_;
                 break;
         }

@@ -43,6 +43,7 @@
 
 namespace pembrask {
 
+class KeptReports;
 class SearchJob;
 
 // What a run keeps besides its output files.
@@ -52,6 +53,9 @@ struct RunOptions {
     // Continue the run whose journal the results table is, instead of starting afresh: only
     // with the table and settings it was made with; the output files are added to.
     bool resume = false;
+    // Judge again from the reports a run kept in this folder (`run --keep-reports`) instead
+    // of searching; "" searches. Such a run always works as one that searches ahead.
+    std::string judgeFrom;
 };
 
 class ProbeRun {
@@ -101,7 +105,12 @@ public:
     // Of those, the genes that have an accepted probe already ("Get All Probes" on).
     int32_t QueuedPassedGenes();
     // The run searches ahead rather than in passes: more than one probe per search.
-    bool SearchesAhead() const { return settings_.ProbesPerSearch > 1; }
+    bool SearchesAhead() const {
+        return settings_.ProbesPerSearch > 1 || !options_.judgeFrom.empty();
+    }
+    // Judging again: the probes that had no kept report (or one that could not be read), with
+    // why, in table order. They stay "Not tested", and the run ends incomplete.
+    std::vector<std::pair<const ProbeRecord*, std::string>> ProbesWithoutKeptReport();
     // "GENE SEQUENCE" of every probe whose search is alive now. Safe from any thread.
     std::vector<std::string> ProbesInFlight();
 
@@ -154,6 +163,8 @@ private:
     RunState state_;
     BlastSearch search_;
     RunRecorder recorder_;
+    bool titlesNameGenes_ = false;  // whether the first hit can be compared with the gene
+    std::unique_ptr<KeptReports> keptReports_;  // judging again: where the reports are read
 
     std::vector<std::unique_ptr<SearchJob>> jobs_;
     // Searching ahead, all on the controlling thread: the probes to search, and the judged

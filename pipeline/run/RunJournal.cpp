@@ -16,7 +16,11 @@ namespace pembrask {
 
 namespace {
 
-constexpr const char* kColumns = "Line\tProbe\tGene\tSequence\tOutcome\tStatus\tFirst Hit\tLoop\n";
+constexpr const char* kColumns =
+    "Line\tProbe\tGene\tSequence\tOutcome\tStatus\tFirst Hit\tLoop\tFirst Hit Is Gene\n";
+// The columns of a journal made before "First Hit Is Gene": still read, to resume its run.
+constexpr const char* kColumnsWithoutGene =
+    "Line\tProbe\tGene\tSequence\tOutcome\tStatus\tFirst Hit\tLoop\n";
 constexpr const char* kUnreadable = " (unreadable report: ";
 
 std::string Clean(std::string text) {
@@ -54,7 +58,7 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 // The verdict and reason whose status text this is.
 bool VerdictOfStatus(const std::string& status, Verdict& verdict, Reason& reason) {
     for (int v = 0; v <= static_cast<int>(Verdict::None); ++v) {
-        for (int r = 0; r <= static_cast<int>(Reason::None); ++r) {
+        for (int r = 0; r <= static_cast<int>(Reason::Target); ++r) {
             if (StatusText(static_cast<Verdict>(v), static_cast<Reason>(r)) == status) {
                 verdict = static_cast<Verdict>(v);
                 reason = static_cast<Reason>(r);
@@ -89,6 +93,9 @@ std::string SettingsFingerprint(const RunSettings& s) {
          << s.TotalMismatches << '|' << s.EffProbePos << '|' << s.ProbePosMismatches << '|'
          << s.EffStrand << '|' << s.GetAllProbes << '|' << FullPath(s.BlastDataLib) << '|'
          << FullPath(s.OutputFilename) << '|' << FullPath(s.FailedFilename);
+    // Added only when on, so that the journals of runs made before the switch existed still
+    // resume.
+    if (s.FirstHitMustBeGene) text << "|first hit is the gene";
     return Fingerprint(text.str());
 }
 
@@ -98,7 +105,8 @@ std::string ResultsRow(const ProbeRecord& r) {
     const bool judged = r.outcome == ProbeOutcome::Passed || r.outcome == ProbeOutcome::Failed;
     return std::to_string(r.line) + '\t' + Clean(r.id) + '\t' + Clean(r.gene) + '\t' +
            Clean(r.sequence) + '\t' + OutcomeWord(r.outcome) + '\t' + Clean(status) + '\t' +
-           Clean(r.hitSummary) + '\t' + (judged ? std::to_string(r.pass) : "");
+           Clean(r.hitSummary) + '\t' + (judged ? std::to_string(r.pass) : "") + '\t' +
+           (judged ? FirstHitGeneWord(r.firstHitGene) : "");
 }
 
 JournalContents ReadJournal(const std::string& path) {
@@ -119,7 +127,10 @@ JournalContents ReadJournal(const std::string& path) {
     contents.tableFingerprint = line.substr(table + 6, 16);
     contents.settingsFingerprint = line.substr(settings + 9, 16);
     contents.complete = line.find(", complete") != std::string::npos;
-    if (!std::getline(lines, line) || line + "\n" != kColumns) throw Error(notJournal);
+    if (!std::getline(lines, line) ||
+        (line + "\n" != kColumns && line + "\n" != kColumnsWithoutGene)) {
+        throw Error(notJournal);
+    }
     // Only rows with their line end count: a kill may have cut the last one.
     size_t complete = text.rfind('\n');
     size_t at = static_cast<size_t>(lines.tellg());
@@ -127,7 +138,9 @@ JournalContents ReadJournal(const std::string& path) {
         const size_t end = text.find('\n', at);
         const std::vector<std::string> fields = SplitTabs(text.substr(at, end - at));
         at = end + 1;
-        if (fields.size() != 8) throw Error(notJournal);
+        // Eight fields: a row of a run made before "First Hit Is Gene", also one resumed since
+        // and appended to; its rows tell nothing of the first hit's gene.
+        if (fields.size() != 8 && fields.size() != 9) throw Error(notJournal);
         ProbeRecord record;
         const std::string& outcome = fields[4];
         if (outcome != "Passed" && outcome != "Failed") continue;
@@ -140,7 +153,8 @@ JournalContents ReadJournal(const std::string& path) {
             status.resize(note);
         }
         if (!ParseNumber(fields[0], record.line) || !ParseNumber(fields[7], record.pass) ||
-            !VerdictOfStatus(status, record.verdict, record.reason)) {
+            !VerdictOfStatus(status, record.verdict, record.reason) ||
+            (fields.size() == 9 && !FirstHitGeneOfWord(fields[8], record.firstHitGene))) {
             throw Error(notJournal + ": its row of line " + fields[0] + " cannot be read");
         }
         record.id = fields[1];

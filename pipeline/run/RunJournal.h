@@ -11,7 +11,9 @@
 // interrupted run can be continued from it, and only with what it was made with.
 //
 // The table: a "# Pembrask ..." line, then tab-separated columns Line, Probe, Gene, Sequence,
-// Outcome (Passed, Failed, Not tested, Skipped), Status, First Hit, Loop.
+// Outcome (Passed, Failed, Not tested, Skipped), Status, First Hit, Loop, First Hit Is Gene
+// (yes, no, cannot tell; FirstHitGene.h). A journal of a run made before the last column
+// existed is read with "cannot tell" for it.
 
 #include <cstdint>
 #include <string>

@@ -6,6 +6,7 @@
 #include "base/Errors.h"
 #include "base/FileBytes.h"
 #include "pipeline/judging/ReportScanner.h"
+#include "pipeline/run/KeptReports.h"
 #include "pipeline/run/RunObserver.h"
 #include "pipeline/table/GeneTable.h"
 #include "pipeline/table/ProbeRecord.h"
@@ -106,23 +107,7 @@ void RunRecorder::SearchStarted(const std::vector<JobProbe>& probes) {
 
 void RunRecorder::KeepReport(const JobProbe& probe, std::string_view report) {
     if (keepReports_.empty()) return;
-    // "12_dnaA.txt": the table line first, so that the files sort as the table does. A gene
-    // name too long for a file name (255 bytes on most file systems) is cut, at a letter's
-    // start, and a hash of the whole name keeps genes that begin alike apart:
-    // "12_<its first 100 bytes>-1f3a09c2.txt".
-    constexpr size_t kLongestGene = 100;
-    const std::string& gene = probe.record->gene;
-    std::string name = gene;
-    if (name.size() > kLongestGene) {
-        size_t cut = kLongestGene;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-        name = name.substr(0, cut) + "-" + Fingerprint(gene).substr(0, 8);
-    }
-    name = std::to_string(probe.record->line) + "_" + name;
-    for (char& c : name) {
-        if (c == '/' || static_cast<unsigned char>(c) < 32) c = '_';
-    }
-    const std::string path = keepReports_ + "/" + name + ".txt";
+    const std::string path = keepReports_ + "/" + KeptReports::FileName(*probe.record);
     if (!WriteFileBytes(path, std::string(report))) {
         throw Error("Cannot write to \"" + FullPath(path) + "\". " + SystemErrorText(errno));
     }
@@ -136,6 +121,7 @@ void RunRecorder::Record(JobProbe& job, const ScanOutcome& outcome) {
         record.pass = job.gene->attempts;
     }
     record.hitSummary = outcome.hitSummary;
+    record.firstHitGene = outcome.firstHitGene;
     record.unreadable = outcome.unreadableReason;
     record.rejectedQueryStart = outcome.rejectedQueryStart;
     record.rejectedQueryEnd = outcome.rejectedQueryEnd;
@@ -161,6 +147,7 @@ OutputLine RunRecorder::Replay(JobProbe& job, const ProbeRecord& judged) {
     record.verdict = judged.verdict;
     record.reason = judged.reason;
     record.hitSummary = judged.hitSummary;
+    record.firstHitGene = judged.firstHitGene;
     record.pass = judged.pass;
     record.unreadable = judged.unreadable;
     job.gene->attempts = std::max(job.gene->attempts, judged.pass);

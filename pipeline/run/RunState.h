@@ -64,11 +64,17 @@ struct RunState {
     MissingReport lastMissingReport;
     std::string fatalError;  // an output file could not be written: the run stops
     std::map<const ProbeRecord*, std::string> inFlight;  // "GENE SEQUENCE" of every probe searched
+    // Judging again from kept reports: the probes that have none, and why.
+    std::vector<std::pair<const ProbeRecord*, std::string>> withoutKeptReport;
 
     void NoteMissingReport(int32_t probes, bool childStarted, const std::string& reason) {
         std::lock_guard<std::mutex> guard(noteLock);
         probesWithoutReport += probes;
         lastMissingReport = {childStarted, reason};
+    }
+    void NoteWithoutKeptReport(const ProbeRecord* probe, const std::string& why) {
+        std::lock_guard<std::mutex> guard(noteLock);
+        withoutKeptReport.emplace_back(probe, why);
     }
     void NoteFatalError(const std::string& message) {
         {

@@ -6,7 +6,9 @@
 #include <mutex>
 
 #include "base/Errors.h"
+#include "pipeline/judging/ProbeJudge.h"
 #include "pipeline/judging/ReportSplitter.h"
+#include "pipeline/run/KeptReports.h"
 #include "pipeline/run/RunState.h"
 #include "pipeline/search/BlastSearch.h"
 #include "pipeline/table/GeneTable.h"
@@ -38,8 +40,10 @@ std::string SearchJob::QueryTitle(const ProbeRecord& record) {
 
 void SearchJob::Judge(JobResult& result, std::string_view report) {
     services_.recorder.KeepReport(result.probe, report);
-    const auto length = static_cast<int32_t>(result.probe.record->sequence.size());
-    result.outcome = ScanReport(report, length, services_.settings);
+    const ProbeRecord& record = *result.probe.record;
+    result.outcome =
+        JudgeProbe(report, {record.gene, static_cast<int32_t>(record.sequence.size())},
+                   services_.settings, services_.titlesNameGenes);
     result.result = SearchResult::Judged;
     if (!recordHere_) return;
     services_.recorder.Record(result.probe, result.outcome);
@@ -51,6 +55,24 @@ void SearchJob::CountNoReport() {
     if (!recordHere_) return;
     for (JobResult& result : results_) {
         if (result.result == SearchResult::NoReport) ++result.probe.record->searchesWithoutReport;
+    }
+}
+
+void SearchJob::JudgeKeptReports(const std::vector<JobProbe>& probes) {
+    try {
+        services_.recorder.SearchStarted(probes);
+        std::string report;
+        std::string problem;
+        for (JobResult& result : results_) {
+            if (!services_.keptReports->Read(*result.probe.record, report, problem)) {
+                result.result = SearchResult::NoKeptReport;
+                services_.state.NoteWithoutKeptReport(result.probe.record, problem);
+                continue;
+            }
+            Judge(result, report);
+        }
+    } catch (const Error& e) {
+        services_.state.NoteFatalError(e.what());
     }
 }
 
@@ -72,6 +94,10 @@ void SearchJob::Execute() {
 
     std::vector<JobProbe> probes;
     for (const JobResult& result : results_) probes.push_back(result.probe);
+    if (services_.keptReports) {
+        JudgeKeptReports(probes);
+        return;
+    }
     try {
         std::vector<SearchQuery> queries;
         {

@@ -23,6 +23,7 @@ namespace pembrask {
 struct RunSettings;
 struct RunState;
 class BlastSearch;
+class KeptReports;
 
 // What every job of a run shares.
 struct JobServices {
@@ -30,6 +31,9 @@ struct JobServices {
     RunState& state;
     const BlastSearch& search;
     RunRecorder& recorder;
+    bool titlesNameGenes = false;  // the database's titles name genes (FirstHitGene.h)
+    // Judging again: each probe's report is read from these, and nothing is searched.
+    const KeptReports* keptReports = nullptr;
 };
 
 // What became of one probe of a job.
@@ -38,6 +42,7 @@ enum class SearchResult : uint8_t {
     Judged,     // judged on its report; the outcome waits to be recorded
     Recorded,   // judged and recorded by the job
     Cancelled,  // its search was ended by a stop: it stays unjudged, and counts no search
+    NoKeptReport,  // judging again, the probe has no kept report: it stays unjudged
 };
 
 struct JobResult {
@@ -74,6 +79,8 @@ private:
     void Judge(JobResult& result, std::string_view report);
     // Probes still without a result count a search without a report.
     void CountNoReport();
+    // Judging again: each probe on its kept report, without a search.
+    void JudgeKeptReports(const std::vector<JobProbe>& probes);
 
     JobServices services_;
     std::vector<JobResult> results_;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pipeline/judging/FirstHitGene.h"
 #include "pipeline/judging/Verdict.h"
 
 namespace pembrask {
@@ -32,6 +33,7 @@ struct ProbeRecord {
     Verdict verdict = Verdict::None;  // Passed, or why it failed
     Reason reason = Reason::None;
     std::string hitSummary;  // the name of the report's first hit
+    FirstHitGene firstHitGene = FirstHitGene::CannotTell;  // whether that hit is the gene
     // The pass that judged it, "Loop" in the results table: its gene's searches up to and
     // including this probe's, those that brought no report counted too.
     int32_t pass = 0;

@@ -106,6 +106,9 @@ void ParametersDialogTest::firstStartShowsTheDefaults() {
     FIND(getAll, QCheckBox, dialog, widget_names::kAllProbesCheck);
     FIND(summary, QCheckBox, dialog, widget_names::kHitSummaryCheck);
     FIND(dual, QCheckBox, dialog, widget_names::kDualProcessorCheck);
+    FIND(firstHit, QCheckBox, dialog, widget_names::kFirstHitGeneCheck);
+    QCOMPARE(firstHit->text(), QStringLiteral("First Hit Must Be The Gene"));
+    QVERIFY(!firstHit->isChecked());
     QCOMPARE(getAll->text(), QStringLiteral("Find All Possible Probes"));
     QCOMPARE(summary->text(), QStringLiteral("Add Hit Summary to Output"));
     QCOMPARE(dual->text(), QStringLiteral("Dual Processor"));
@@ -188,7 +191,9 @@ void ParametersDialogTest::okStoresExactlyWhatChanged() {
     FIND(edit12, QLineEdit, dialog, widget_names::kDatabaseEdit);
     FIND(summary, QCheckBox, dialog, widget_names::kHitSummaryCheck);
     FIND(strand, RadioGroup, dialog, widget_names::kSpecificityStrand);
+    FIND(firstHit, QCheckBox, dialog, widget_names::kFirstHitGeneCheck);
     edit5->setText(QStringLiteral("60"));
+    firstHit->setChecked(true);
     edit12->setText(QStringLiteral("db/COL"));
     summary->setChecked(true);
     Item(strand, QStringLiteral("All"))->click();
@@ -201,13 +206,15 @@ void ParametersDialogTest::okStoresExactlyWhatChanged() {
         {QStringLiteral("Software/Pembrask/Summary"), QStringLiteral("1")},
         {QStringLiteral("Software/Pembrask/Specificity/3' End Matches"), QStringLiteral("60")},
         {QStringLiteral("Software/Pembrask/Specificity/Strand"), QStringLiteral("0")},
-        {QStringLiteral("Software/Pembrask/BLAST/BLAST Data Lib"), QStringLiteral("db/COL")}};
+        {QStringLiteral("Software/Pembrask/BLAST/BLAST Data Lib"), QStringLiteral("db/COL")},
+        {QStringLiteral("Software/Pembrask/BLAST/First Hit Must Be The Gene"), QStringLiteral("1")}};
     QCOMPARE(temp.Stored(), expected);
     pembrask::RunSettings wanted = pembrask::DefaultSettings();
     wanted.ThreeEndMatches = 60;
     wanted.BlastDataLib = "db/COL";
     wanted.Summary = true;
     wanted.SpecStrand = 0;
+    wanted.FirstHitMustBeGene = true;
     QVERIFY(temp.settings == wanted);
 }
 

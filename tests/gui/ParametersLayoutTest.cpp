@@ -188,6 +188,7 @@ void ParametersLayoutTest::tabWalksEachSheetInOrder() {
              QStringList({ObjectName(widget_names::kDatabaseEdit),
                           ObjectName(widget_names::kAllProbesCheck),
                           ObjectName(widget_names::kDualProcessorCheck),
+                          ObjectName(widget_names::kFirstHitGeneCheck),
                           ObjectName(widget_names::kBlastLocationEdit),
                           ObjectName(widget_names::kProbesPerSearchEdit),
                           ObjectName(widget_names::kConcurrentSearchesEdit),

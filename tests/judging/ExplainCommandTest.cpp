@@ -106,7 +106,22 @@ TEST_F(ExplainCommandTest, TextShowsEveryJudgedAlignmentAndTheOutcome) {
                   "\n"
                   "Outcome: passed\n"
                   "Status: Passed\n"
-                  "Hit summary: \"gi|1348916|gb|G26684|G26684 human STS ST\"\n");
+                  "Hit summary: \"gi|1348916|gb|G26684|G26684 human STS ST\"\n"
+                  "First hit is the gene: cannot tell\n");
+}
+
+// With the default "Probe Pos Mismatches" of 0 the first alignment, which ends at 60 of 285,
+// fails the tail condition: d = PPM * 142 / 100 must reach 225 - 0, first at 159.
+TEST_F(ExplainCommandTest, ARejectedAlignmentNamesTheValueThatWouldAcceptIt) {
+    ASSERT_EQ(Run({"explain", kReport, "--length", "285"}), 0) << err_.str();
+    EXPECT_NE(out_.str().find("  rejected (Condition): the tail condition d < M3 + L - qe holds\n"
+                              "  accepted with Probe Pos Mismatches at 159 or more\n"),
+              std::string::npos)
+        << out_.str();
+    ASSERT_EQ(Run({"explain", kReport, "--length", "285", "--set",
+                   "Efficiency/Probe Pos Mismatches=159"}),
+              0);
+    EXPECT_NE(out_.str().find("Status: Passed\n"), std::string::npos) << out_.str();
 }
 
 TEST_F(ExplainCommandTest, JsonGivesOneObjectPerAlignmentThenTheOutcome) {

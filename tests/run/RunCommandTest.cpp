@@ -69,6 +69,7 @@ TEST_F(RunCommandTest, RunsTheTableAndWritesTheResultsTable) {
               "  1\tFailed Specificity: Condition\n"
               "  1\tNot tested\n"
               "Skipped lines: 1\n"
+              "First hit another gene: 0 probes\n"
               "Accepted probes: " +
                   root +
                   "/passed.txt\n"
@@ -90,16 +91,16 @@ TEST_F(RunCommandTest, RunsTheTableAndWritesTheResultsTable) {
     const std::string results = ReadAll(root + "/results.tsv");
     EXPECT_EQ(
         results.substr(results.find('\n') + 1),
-        "Line\tProbe\tGene\tSequence\tOutcome\tStatus\tFirst Hit\tLoop\n"
+        "Line\tProbe\tGene\tSequence\tOutcome\tStatus\tFirst Hit\tLoop\tFirst Hit Is Gene\n"
         "2\tp1\tN315_0098\tTGGGACTTATTCAGATCTATCCCTTCATTAGAAATCGATAACGCGTCTGT\tPassed\tPassed\t"
-        "N315_0098\t1\n"
+        "N315_0098\t1\tyes\n"
         "3\tp2\tN315_0042\tACAATTACTAAAGCTGCAGAAACACATATTCATGCTGATTTTGCTTCAGG\tFailed\t"
-        "Failed Specificity: Condition\tN315_0042\t1\n"
+        "Failed Specificity: Condition\tN315_0042\t1\tyes\n"
         "4\tp3\tN315_0151\tCAGTATTTTTATCCGGAATATGTATCTTCTGCGACGTTACCAACTCAATT\tNot tested\t"
-        "\t\t\n"
-        "5\tp5\tN315_0151\t\tSkipped\tfewer than four fields\t\t\n"
+        "\t\t\t\n"
+        "5\tp5\tN315_0151\t\tSkipped\tfewer than four fields\t\t\t\n"
         "6\tp4\tN315_0151\tAGATTCTTGTTTACTCTAATCCACCAATCTTGCCATTAATACCAGACGTT\tPassed\tPassed\t"
-        "N315_0151\t1\n");
+        "N315_0151\t1\tyes\n");
     EXPECT_EQ(results.rfind("# Pembrask results: table ", 0), 0u) << results;
 }
 
@@ -236,6 +237,99 @@ TEST_F(RunCommandTest, KeptReportsExplainEveryProbeAsTheRunJudgedIt) {
                              "fields"),
               std::string::npos)
         << err.str();
+}
+
+// A probe of gene N315_0098 listed under N315_0042: its first hit names the wrong gene. The
+// comparison ignores case, says nothing where the database's titles name no genes, and fails
+// the probe only with "First Hit Must Be The Gene" on.
+TEST_F(RunCommandTest, TheFirstHitIsComparedWithTheProbesGene) {
+    namespace fs = std::filesystem;
+    const std::string p1 = "TGGGACTTATTCAGATCTATCCCTTCATTAGAAATCGATAACGCGTCTGT";
+    const std::string p2 = "ACAATTACTAAAGCTGCAGAAACACATATTCATGCTGATTTTGCTTCAGG";
+    std::ofstream(root + "/probes.txt", std::ios::binary)
+        << "Probe ID\tGene\tPosition\tSequence\r\n"
+        << "wrong\tN315_0042\t271\t" << p1 << "\r\n"
+        << "lower\tn315_0098\t271\t" << p1 << "\r\n"
+        << "own\tN315_0042\t142\t" << p2 << "\r\n";
+    // The example database without makedb's note: its titles are not known to name genes.
+    const std::string workspace = std::string(PEMBRASK_BINARY_DIR) + "/test-workspace";
+    fs::create_directories(root + "/plain");
+    for (const auto& file : fs::directory_iterator(workspace + "/db")) {
+        if (file.path().extension() != ".gene-titles") {
+            fs::copy_file(file.path(), root + "/plain/" + file.path().filename().string());
+        }
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::string> set;
+        std::vector<std::string> statusAndAnswer;  // of wrong, lower and own
+        const char* count;
+    } cases[] = {
+        {"switch off", {}, {"Passed\tno", "Passed\tyes", "Failed Specificity: Condition\tyes"},
+         "First hit another gene: 1 probes\n"},
+        {"switch on",
+         {"--set", "BLAST/First Hit Must Be The Gene=1"},
+         {"Failed Sensitivity: Target\tno", "Passed\tyes", "Failed Specificity: Condition\tyes"},
+         "First hit another gene: 1 probes\n"},
+        {"titles not known to name genes",
+         {"--set", "BLAST/First Hit Must Be The Gene=1", "--set",
+          "BLAST/BLAST Data Lib=" + root + "/plain/N315"},
+         {"Passed\tcannot tell", "Passed\tcannot tell",
+          "Failed Specificity: Condition\tcannot tell"},
+         "First hit another gene: 0 probes (cannot tell for 3)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--results", root + "/results.tsv", "--set",
+                                         "BLAST/Get All Probes=1"};
+        args.insert(args.end(), c.set.begin(), c.set.end());
+        ASSERT_EQ(Run(args), 0) << err.str();
+        EXPECT_NE(out.str().find(c.count), std::string::npos) << out.str();
+        std::istringstream rows(ReadAll(root + "/results.tsv"));
+        std::vector<std::string> got;
+        for (std::string row; std::getline(rows, row);) {
+            std::vector<std::string> f;
+            std::istringstream cells(row);
+            for (std::string cell; std::getline(cells, cell, '\t');) f.push_back(cell);
+            if (f.size() == 9 && f[0] != "Line") got.push_back(f[5] + "\t" + f[8]);
+        }
+        EXPECT_EQ(got, c.statusAndAnswer);
+    }
+}
+
+// A run interrupted before the results table had "First Hit Is Gene" is continued: its rows
+// stand with "cannot tell", the probes judged now tell.
+TEST_F(RunCommandTest, AJournalWithoutTheFirstHitColumnIsResumed) {
+    ASSERT_EQ(Run({"--results", root + "/results.tsv"}), 0) << err.str();
+    // What such a run left when killed before p4 (line 6) was recorded.
+    std::istringstream rows(ReadAll(root + "/results.tsv"));
+    std::string old;
+    for (std::string row; std::getline(rows, row);) {
+        if (row.rfind("# Pembrask", 0) == 0) {
+            row = row.substr(0, row.find(", complete")) + ", stopped before the end";
+        } else if (row.rfind("6\t", 0) == 0) {
+            continue;
+        } else {
+            row = row.substr(0, row.rfind('\t'));
+        }
+        old += row + "\n";
+    }
+    std::ofstream(root + "/results.tsv", std::ios::binary) << old;
+    const std::string passed = ReadAll(root + "/passed.txt");
+    const std::string p4 = "p4\tN315_0151\t311\tAGATTCTTGTTTACTCTAATCCACCAATCTTGCCATTAATACCAGACGTT\r\n";
+    ASSERT_NE(passed.find(p4), std::string::npos);
+    std::string withoutP4 = passed;
+    withoutP4.erase(withoutP4.find(p4), p4.size());
+    std::ofstream(root + "/passed.txt", std::ios::binary) << withoutP4;
+
+    ASSERT_EQ(Run({"--results", root + "/results.tsv", "--resume"}), 0) << err.str();
+    EXPECT_EQ(pembrask::testing::LinesAfterHeader(ReadAll(root + "/passed.txt"), true),
+              pembrask::testing::LinesAfterHeader(passed, true));
+    const std::string results = ReadAll(root + "/results.tsv");
+    for (const char* row : {"\tN315_0098\t1\tcannot tell\n", "\tN315_0042\t1\tcannot tell\n",
+                            "\tN315_0151\t1\tyes\n"}) {
+        EXPECT_NE(results.find(row), std::string::npos) << row << " in\n" << results;
+    }
 }
 
 TEST_F(RunCommandTest, PathsWithBlanksQuotesDollarsAndNonAsciiLetters) {

@@ -1,0 +1,126 @@
+#include "pipeline/run/SettingSweep.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "base/Errors.h"
+#include "base/Int32.h"
+#include "pipeline/judging/FirstHitGene.h"
+#include "pipeline/judging/ProbeJudge.h"
+#include "pipeline/run/KeptReports.h"
+#include "pipeline/table/ProbeRecord.h"
+
+namespace pembrask {
+
+std::string ParseSweep(const std::string& text, SweepRange& range) {
+    const std::string form = "give --sweep 'KEY=FROM..TO[:STEP]', such as "
+                             "\"Specificity/3' End Matches=40..80:5\"";
+    const size_t equals = text.rfind('=');
+    if (equals == std::string::npos) return form;
+    const std::string key = text.substr(0, equals);
+    range.setting = FindSetting(key);
+    if (!range.setting) return "'" + key + "' is not a setting (see pembrask-cli --help)";
+    if (range.setting->kind != SettingKind::Integer) {
+        return "'" + key + "' is not an integer setting";
+    }
+    std::string values = text.substr(equals + 1);
+    const size_t colon = values.find(':');
+    range.step = 1;
+    if (colon != std::string::npos) {
+        if (!ParseInt32(values.substr(colon + 1), range.step) || range.step <= 0) {
+            return "the step '" + values.substr(colon + 1) + "' is not a positive integer";
+        }
+        values.resize(colon);
+    }
+    const size_t dots = values.find("..");
+    if (dots == std::string::npos || !ParseInt32(values.substr(0, dots), range.from) ||
+        !ParseInt32(values.substr(dots + 2), range.to) || range.from > range.to) {
+        return form;
+    }
+    for (int32_t value : {range.from, range.to}) {
+        if (!IsAllowed(*range.setting, value)) {
+            return NotAllowedMessage(*range.setting, std::to_string(value), key);
+        }
+    }
+    return "";
+}
+
+SettingSweep::SettingSweep(const RunSettings& settings, const KeptReports& reports,
+                           RunObserver& observer)
+    : settings_(settings), titlesNameGenes_(DatabaseTitlesNameGenes(settings.BlastDataLib)) {
+    const PreparationProblems problems = PrepareTable(settings_, observer, prepared_, table_);
+    if (!problems.Empty()) throw Error(problems.First());
+    for (int bucket = 0; bucket < kBucketCount; ++bucket) {
+        for (GeneEntry* gene = table_.Bucket(bucket); gene; gene = gene->next) {
+            std::vector<Probe> probes;
+            for (ProbeEntry* probe = gene->probes; probe; probe = probe->next) {
+                Probe entry{probe->record, false, {}};
+                std::string problem;
+                entry.hasReport = reports.Read(*probe->record, entry.report, problem);
+                if (!entry.hasReport) withoutReport_.emplace_back(probe->record, problem);
+                probes.push_back(std::move(entry));
+            }
+            genes_.push_back(std::move(probes));
+        }
+    }
+    std::sort(withoutReport_.begin(), withoutReport_.end(),
+              [](const auto& a, const auto& b) { return a.first->line < b.first->line; });
+}
+
+SweepPoint SettingSweep::Judge(const RunSettings& settings) const {
+    SweepPoint point;
+    for (const std::vector<Probe>& probes : genes_) {
+        bool passed = false;
+        bool unchecked = false;
+        for (const Probe& probe : probes) {
+            if (!probe.hasReport) {
+                // A run leaves the gene queued here: its later probes are never recorded.
+                unchecked = true;
+                break;
+            }
+            const ScanOutcome outcome = JudgeProbe(
+                probe.report,
+                {probe.record->gene, static_cast<int32_t>(probe.record->sequence.size())},
+                settings, titlesNameGenes_);
+            ++point.probesJudged;
+            if (outcome.result == ScanResult::Passed) {
+                ++point.probesPassed;
+                passed = true;
+                if (!settings.GetAllProbes) break;
+            }
+        }
+        if (passed) {
+            ++point.genesPassed;
+        } else if (unchecked) {
+            ++point.genesUnchecked;
+        } else {
+            ++point.genesFailed;
+        }
+    }
+    return point;
+}
+
+std::vector<SweepPoint> SettingSweep::Run(const SweepRange& range, int threads) const {
+    std::vector<int32_t> values;
+    for (int64_t value = range.from; value <= range.to; value += range.step) {
+        values.push_back(static_cast<int32_t>(value));
+    }
+    std::vector<SweepPoint> points(values.size());
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i = next++; i < values.size(); i = next++) {
+            RunSettings settings = settings_;
+            settings.*range.setting->integer = values[i];
+            points[i] = Judge(settings);
+            points[i].value = values[i];
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < std::max(threads, 1); ++t) workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers) worker.join();
+    return points;
+}
+
+}  // namespace pembrask

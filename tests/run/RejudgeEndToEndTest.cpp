@@ -1,0 +1,222 @@
+// Judging again from kept reports gives what a real run with the new settings gives: the same
+// output lines, results rows and counts, on the example table with the real blastall layer.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "cli/Cli.h"
+#include "tests/run/RunFixture.h"
+
+using namespace pembrask;
+using pembrask::testing::LinesAfterHeader;
+using pembrask::testing::ReadAll;
+
+namespace {
+
+class RejudgeEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = dir.path().toStdString();
+        const std::string workspace = std::string(PEMBRASK_BINARY_DIR) + "/test-workspace";
+        std::ofstream(root + "/settings.ini")
+            << "[Software/Pembrask]\n"
+            << "Input Filename=" << workspace << "/Example/N315_Example.txt\n"
+            << "Output Filename=" << root << "/passed.txt\n"
+            << "Failed Filename=" << root << "/failed.txt\n"
+            << "[Software/Pembrask/BLAST]\n"
+            << "BLAST Location=" << workspace << "/BLAST/blastall\n"
+            << "BLAST Data Lib=" << workspace << "/db/N315\n";
+    }
+
+    // What a run or a rejudge left: its exit status, counts, output lines and results rows.
+    struct Result {
+        int status = 0;
+        std::string printed;  // the counts, without the lines naming files
+        std::vector<std::string> passed, failed;
+        std::string rows;  // the results table after its fingerprint line
+        std::string err;
+    };
+
+    Result Cli(std::vector<std::string> args, const std::vector<std::string>& set) {
+        args.insert(args.end(), {"--config", root + "/settings.ini", "--results",
+                                 root + "/results.tsv", "--report", root + "/report.html"});
+        for (const std::string& s : set) args.insert(args.end(), {"--set", s});
+        std::ostringstream out, err;
+        Result result;
+        result.status = cli::RunCli(args, out, err);
+        result.err = err.str();
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(": " + root) == std::string::npos) result.printed += line + "\n";
+        }
+        result.passed = LinesAfterHeader(ReadAll(root + "/passed.txt"), true);
+        result.failed = LinesAfterHeader(ReadAll(root + "/failed.txt"), false);
+        const std::string rows = ReadAll(root + "/results.tsv");
+        result.rows = rows.substr(rows.find('\n') + 1);
+        return result;
+    }
+
+    QTemporaryDir dir;
+    std::string root;
+};
+
+const std::vector<std::vector<std::string>> kChanges = {
+    {"Specificity/3' End Matches=75"},
+    {"Specificity/Longest Contig Match=36", "Specificity/5' End Matches=90"},
+    {"Efficiency/Total Mismatches=30"},
+    {"Efficiency/Probe Pos Mismatches=20", "BLAST/First Hit Must Be The Gene=1"},
+};
+
+// The reports of a run that tried every probe serve any settings, "Get All Probes" on or off.
+TEST_F(RejudgeEndToEndTest, ReportsOfEveryProbeGiveWhatARealRunGives) {
+    const std::string kept = root + "/kept";
+    ASSERT_EQ(Cli({"run", "--keep-reports", kept}, {"BLAST/Get All Probes=1"}).status, 0);
+    for (const char* getAll : {"BLAST/Get All Probes=1", "BLAST/Get All Probes=0"}) {
+        for (std::vector<std::string> change : kChanges) {
+            change.push_back(getAll);
+            SCOPED_TRACE(::testing::PrintToString(change));
+            const Result real = Cli({"run"}, change);
+            ASSERT_EQ(real.status, 0) << real.err;
+            const Result again = Cli({"rejudge", "--reports", kept}, change);
+            ASSERT_EQ(again.status, 0) << again.err;
+            EXPECT_EQ(again.printed, real.printed);
+            EXPECT_EQ(again.passed, real.passed);
+            EXPECT_EQ(again.failed, real.failed);
+            EXPECT_EQ(again.rows, real.rows);
+            EXPECT_TRUE(std::filesystem::exists(root + "/report.html"));
+        }
+    }
+}
+
+// A run with "Get All Probes" off searched each gene only up to its first pass. Judged again
+// with other settings, a gene may need a probe it never searched: each such probe is named,
+// the exit status says the outputs are incomplete, and every probe that could be judged is
+// judged as the real run judged it.
+TEST_F(RejudgeEndToEndTest, AProbeTheRunNeverSearchedIsNamedAndTheRestJudged) {
+    const std::string kept = root + "/kept";
+    ASSERT_EQ(Cli({"run", "--keep-reports", kept}, {"BLAST/Get All Probes=0"}).status, 0);
+    std::set<std::string> keptLines;
+    for (const auto& file : std::filesystem::directory_iterator(kept)) {
+        const std::string name = file.path().filename().string();
+        keptLines.insert(name.substr(0, name.find('_')));
+    }
+    int incomplete = 0;
+    // Stricter settings fail probes that passed, and their genes go on to probes never tried.
+    std::vector<std::vector<std::string>> changes = kChanges;
+    changes.push_back({"Specificity/3' End Matches=30"});
+    changes.push_back({"Specificity/Longest Contig Match=22"});
+    for (std::vector<std::string> change : changes) {
+        change.push_back("BLAST/Get All Probes=0");
+        SCOPED_TRACE(::testing::PrintToString(change));
+        const Result real = Cli({"run"}, change);
+        ASSERT_EQ(real.status, 0) << real.err;
+        const Result again = Cli({"rejudge", "--reports", kept}, change);
+        // The probes the real run judged that were never searched before.
+        std::set<std::string> needed;
+        std::istringstream realRows(real.rows);
+        std::map<std::string, std::string> realByLine;
+        for (std::string row; std::getline(realRows, row);) {
+            const std::string line = row.substr(0, row.find('\t'));
+            realByLine[line] = row;
+            if ((row.find("\tPassed\t") != std::string::npos ||
+                 row.find("\tFailed\t") != std::string::npos) &&
+                !keptLines.count(line)) {
+                needed.insert(line);
+            }
+        }
+        if (needed.empty()) {
+            EXPECT_EQ(again.status, 0) << again.err;
+            EXPECT_EQ(again.rows, real.rows);
+            EXPECT_EQ(again.passed, real.passed);
+            continue;
+        }
+        ++incomplete;
+        EXPECT_EQ(again.status, 3) << again.err;
+        // Each gene stops at the first probe it lacks (whether it would need more cannot be
+        // known): those are named, each a probe the real run searched.
+        std::set<std::string> named;
+        for (size_t at = again.err.find("\n  line "); at != std::string::npos;
+             at = again.err.find("\n  line ", at + 1)) {
+            const size_t start = at + 8;
+            named.insert(again.err.substr(start, again.err.find(',', start) - start));
+        }
+        std::set<std::string> genesNeeding;
+        for (const std::string& line : needed) {
+            const std::string& row = realByLine[line];
+            const size_t gene = row.find('\t', row.find('\t') + 1) + 1;
+            genesNeeding.insert(row.substr(gene, row.find('\t', gene) - gene));
+        }
+        EXPECT_EQ(named.size(), genesNeeding.size()) << again.err;
+        for (const std::string& line : named) EXPECT_TRUE(needed.count(line)) << line;
+        EXPECT_NE(again.err.find(std::to_string(named.size()) + " probes have no kept report"),
+                  std::string::npos)
+            << again.err;
+        // Every row judged again is the real run's row.
+        std::istringstream rows(again.rows);
+        for (std::string row; std::getline(rows, row);) {
+            if (row.find("\tPassed\t") == std::string::npos &&
+                row.find("\tFailed\t") == std::string::npos) {
+                continue;
+            }
+            EXPECT_EQ(row, realByLine[row.substr(0, row.find('\t'))]);
+        }
+    }
+    // The changes are chosen so that at least one needs probes never searched.
+    EXPECT_GT(incomplete, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The counts at each value of a sweep are those of the run judged again with that value.
+TEST_F(RejudgeEndToEndTest, EachValueOfASweepCountsAsAWholeRejudge) {
+    const std::string kept = root + "/kept";
+    ASSERT_EQ(Cli({"run", "--keep-reports", kept}, {"BLAST/Get All Probes=1"}).status, 0);
+    for (const char* getAll : {"BLAST/Get All Probes=1", "BLAST/Get All Probes=0"}) {
+        for (const char* sweep :
+             {"Specificity/3' End Matches=35..95:15", "Efficiency/Total Mismatches=20..80:30"}) {
+            SCOPED_TRACE(std::string(getAll) + " " + sweep);
+            std::ostringstream out, err;
+            ASSERT_EQ(cli::RunCli({"rejudge", "--config", root + "/settings.ini", "--reports", kept,
+                                   "--sweep", sweep, "--set", getAll},
+                                  out, err),
+                      0)
+                << err.str();
+            std::istringstream lines(out.str());
+            std::string line;
+            std::getline(lines, line);  // the setting
+            std::getline(lines, line);  // the headings
+            const std::string key = std::string(sweep).substr(0, std::string(sweep).find('='));
+            int points = 0;
+            for (int32_t value, probes, genesPassed, genesFailed;
+                 lines >> value >> probes >> genesPassed >> genesFailed;) {
+                std::getline(lines, line);
+                const Result again = Cli({"rejudge", "--reports", kept},
+                                         {getAll, key + "=" + std::to_string(value)});
+                ASSERT_EQ(again.status, 0) << again.err;
+                EXPECT_NE(again.printed.find("Passed: " + std::to_string(genesPassed) +
+                                             " Failed: " + std::to_string(genesFailed) + " ("),
+                          std::string::npos)
+                    << value << ":\n"
+                    << again.printed;
+                const size_t passedProbes = again.printed.find("\tPassed\n");
+                ASSERT_NE(passedProbes, std::string::npos) << again.printed;
+                const size_t start = again.printed.rfind(' ', passedProbes) + 1;
+                EXPECT_EQ(again.printed.substr(start, passedProbes - start),
+                          std::to_string(probes))
+                    << value;
+                ++points;
+            }
+            EXPECT_EQ(points, 5 - 2 * (sweep[0] == 'E'));
+        }
+    }
+}
+
+}  // namespace
