@@ -138,11 +138,13 @@ void ExplanationPaneTest::aJudgedProbeIsExplainedFromTheReportTheRunKept() {
         QVERIFY2(kept >= 0, qPrintable(text));
         const QString explanation = text.mid(kept + qsizetype(strlen(kKeptHeading)));
         const QRegularExpressionMatch report =
-            QRegularExpression(QStringLiteral("^Report: (.*_N315_0[0-9]+\\.txt)\n"))
+            QRegularExpression(QStringLiteral("^Report: (.*_(N315_0[0-9]+)\\.txt)\n"))
                 .match(explanation);
         QVERIFY2(report.hasMatch(), qPrintable(explanation.left(300)));
         QCOMPARE(explanation + QLatin1Char('\n'),
-                 Explain({report.captured(1).toStdString()}) + QLatin1Char('\n'));
+                 Explain({report.captured(1).toStdString(), "--gene",
+                          report.captured(2).toStdString()}) +
+                     QLatin1Char('\n'));
         QVERIFY(Widget<QPushButton>(form1_, widget_names::kSearchAgainButton)->isVisible());
     }
     // The alignments in a font whose letters are all as wide.
