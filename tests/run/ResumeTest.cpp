@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "tests/run/RunFixture.h"
@@ -240,20 +241,51 @@ TEST_F(ResumeTest, KillsOfARunWithTheRealBlastLoseAndDoubleNothing) {
 }
 
 TEST_F(ResumeTest, AKilledSearchIsRetriedInTheNextPass) {
-    WriteSettings(1, false);
-    Clean();
-    ASSERT_EQ(Finish(Start(false)), 0);
-    const Result reference = Outputs();
-    // Every other probe's first search is killed: each is tried again, one pass later.
-    fs::create_directories(root + "/marks");
-    setenv("FAKE_DIE_ONCE", (root + "/marks").c_str(), 1);
-    Clean();
-    ASSERT_EQ(Finish(Start(false)), 0) << ReadAll(root + "/err.txt");
-    const Result result = Outputs();
-    EXPECT_EQ(result.passed, reference.passed);
-    EXPECT_EQ(result.failed, reference.failed);
-    EXPECT_EQ(result.counts, reference.counts);
-    EXPECT_GT(std::distance(fs::directory_iterator(root + "/marks"), fs::directory_iterator()), 0);
+    for (int perSearch : {1, 4}) {
+        SCOPED_TRACE("probes per search " + std::to_string(perSearch));
+        unsetenv("FAKE_DIE_ONCE");
+        WriteSettings(perSearch, false);
+        Clean();
+        ASSERT_EQ(Finish(Start(false)), 0);
+        const Result reference = Outputs();
+        // Some searches are killed the first time: their probes are searched again, one loop
+        // later, and judged once.
+        fs::remove_all(root + "/marks");
+        fs::create_directories(root + "/marks");
+        setenv("FAKE_DIE_ONCE", (root + "/marks").c_str(), 1);
+        Clean();
+        ASSERT_EQ(Finish(Start(false)), 0) << ReadAll(root + "/err.txt");
+        const Result result = Outputs();
+        EXPECT_EQ(result.passed, reference.passed);
+        EXPECT_EQ(result.failed, reference.failed);
+        EXPECT_EQ(result.counts, reference.counts);
+        EXPECT_GT(std::distance(fs::directory_iterator(root + "/marks"), fs::directory_iterator()),
+                  0);
+        // The same probes in the same order, some of them judged in a later loop.
+        EXPECT_NE(result.rows, reference.rows);
+        std::istringstream got(result.rows), want(reference.rows);
+        int later = 0;
+        const auto fields = [](const std::string& row) {
+            std::vector<std::string> out;
+            std::istringstream in(row);
+            for (std::string field; std::getline(in, field, '\t');) out.push_back(field);
+            return out;
+        };
+        constexpr size_t kLoop = 7;  // Line, Probe, Gene, Sequence, Outcome, Status, First Hit
+        for (std::string a, b; std::getline(got, a) && std::getline(want, b);) {
+            if (a.empty() && b.empty()) continue;
+            std::vector<std::string> aFields = fields(a), bFields = fields(b);
+            ASSERT_GT(aFields.size(), kLoop) << a;
+            ASSERT_GT(bFields.size(), kLoop) << b;
+            if (aFields[kLoop] != bFields[kLoop] && !bFields[kLoop].empty()) {
+                EXPECT_GT(std::stoi(aFields[kLoop]), std::stoi(bFields[kLoop])) << a;
+                ++later;
+            }
+            aFields[kLoop] = bFields[kLoop];
+            EXPECT_EQ(aFields, bFields);
+        }
+        EXPECT_GT(later, 0);
+    }
 }
 
 TEST_F(ResumeTest, AResumeOfAFinishedRunSearchesNothingAndGivesItsCounts) {
