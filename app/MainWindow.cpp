@@ -198,6 +198,10 @@ void MainWindow::BuildMenus() {
     parametersAction_ = optionsMenu_->addAction(QStringLiteral("&Parameters"));
     parametersAction_->setObjectName(QString::fromLatin1(widget_names::kParametersAction));
     connect(parametersAction_, &QAction::triggered, this, &MainWindow::OpenParameters);
+    judgeAgainAction_ = optionsMenu_->addAction(QStringLiteral("&Judge Again"));
+    judgeAgainAction_->setObjectName(QString::fromLatin1(widget_names::kJudgeAgainAction));
+    judgeAgainAction_->setEnabled(false);  // until a run has kept its reports
+    connect(judgeAgainAction_, &QAction::triggered, this, &MainWindow::JudgeAgain);
     resultsMenu_ = bar->addMenu(QStringLiteral("&Results"));
     resultsMenu_->setObjectName(QString::fromLatin1(widget_names::kResultsMenu));
     reportAction_ = resultsMenu_->addAction(QStringLiteral("Open &Report"));
@@ -302,15 +306,13 @@ bool MainWindow::RunBusy() const {
     return running_;
 }
 
-void MainWindow::StartRun() {
-    if (running_) return;
+void MainWindow::PrepareForRun() {
     // The last run's thread has ended: its end was shown. Its tree goes before its records.
     runEndLabel_->setVisible(false);
     explanationPane_->SetRun(nullptr, QString(), QString());
     treeView_->Clear();
     statusPanel_->clear();
     run_.reset();
-    keptReports_.reset();
     running_ = true;
     searchingShown_ = false;
     searchesSlowed_ = false;
@@ -319,6 +321,20 @@ void MainWindow::StartRun() {
     runButton_->setEnabled(false);
     optionsMenu_->setEnabled(false);
     presenter_->Reset();
+}
+
+void MainWindow::StartRunWith(const pembrask::RunOptions& options, const QString& notKept) {
+    run_ = std::make_unique<pembrask::ProbeRun>(settings_, *presenter_, options);
+    const std::string& reports = options.judgeFrom.empty() ? options.keepReports
+                                                           : options.judgeFrom;
+    explanationPane_->SetRun(run_.get(), QString::fromLocal8Bit(reports.c_str()), notKept);
+    run_->Start();
+}
+
+void MainWindow::StartRun() {
+    if (running_) return;
+    PrepareForRun();
+    keptReports_.reset();
     // The results table beside the output files is the run's journal: a run that was stopped
     // or killed can be continued from it, with the same table and settings.
     pembrask::RunOptions options;
@@ -336,10 +352,18 @@ void MainWindow::StartRun() {
                                                QMessageBox::Yes) == QMessageBox::Yes;
     }
     const QString notKept = KeepReports(options);
-    run_ = std::make_unique<pembrask::ProbeRun>(settings_, *presenter_, options);
-    explanationPane_->SetRun(run_.get(), QString::fromLocal8Bit(options.keepReports.c_str()),
-                             notKept);
-    run_->Start();
+    StartRunWith(options, notKept);
+}
+
+void MainWindow::JudgeAgain() {
+    if (running_ || !keptReports_) return;
+    PrepareForRun();
+    // The outputs and the results table are made afresh, as a run with these settings makes
+    // them; the reports stay where the last run kept them, for the next Judge Again too.
+    pembrask::RunOptions options;
+    options.results = pembrask::JournalBeside(settings_.OutputFilename);
+    options.judgeFrom = keptReports_->path().toLocal8Bit().toStdString();
+    StartRunWith(options, QString());
 }
 
 QString MainWindow::KeepReports(pembrask::RunOptions& options) {
@@ -463,6 +487,7 @@ void MainWindow::EndRun(const pembrask::RunEnd& end) {
     speedButton_->setText(QStringLiteral("Start"));
     speedButton_->setEnabled(false);
     optionsMenu_->setEnabled(true);
+    judgeAgainAction_->setEnabled(keptReports_ != nullptr);
     runButton_->setEnabled(true);
     searchingShown_ = false;
     running_ = false;

@@ -52,6 +52,9 @@ public:
 
     // The run commands.
     void StartRun();              // "Run"
+    // "Judge Again": the last run's probes judged with the current settings from the reports
+    // it kept, without searching.
+    void JudgeAgain();
     void ToggleSearchPriority();  // "Slower"/"Faster": the priority of the searches to come
     void StopRun();               // "Stop"
 
@@ -77,6 +80,9 @@ private:
     // A fresh folder for the reports of the run about to start, into options; or, when the
     // temporary folder has too little room, none, and the words that say so.
     QString KeepReports(pembrask::RunOptions& options);
+    // What every run clears and locks before it starts.
+    void PrepareForRun();
+    void StartRunWith(const pembrask::RunOptions& options, const QString& notKept);
 
     // Shows what the run reported last.
     void ShowRun(const RunSnapshot& shown);
@@ -121,6 +127,7 @@ private:
     QAction* parametersAction_ = nullptr;
     QMenu* resultsMenu_ = nullptr;
     QAction* reportAction_ = nullptr;
+    QAction* judgeAgainAction_ = nullptr;
     QString reportPath_;  // the last report written, absolute; empty before the first
     QMenu* helpMenu_ = nullptr;
     QAction* manualAction_ = nullptr;

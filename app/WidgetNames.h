@@ -29,6 +29,7 @@ inline constexpr char kStatusPanel[] = "StatusPanel1";  // the selected node's s
 inline constexpr char kMainMenu[] = "MainMenu1";
 inline constexpr char kOptionsMenu[] = "Option1";
 inline constexpr char kParametersAction[] = "Parameters1";
+inline constexpr char kJudgeAgainAction[] = "JudgeAgainAction";  // "Judge Again"
 inline constexpr char kHelpMenu[] = "H1";
 inline constexpr char kManualAction[] = "Manualdoc1";
 inline constexpr char kResultsMenu[] = "ResultsMenu";

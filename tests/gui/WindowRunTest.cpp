@@ -1,7 +1,10 @@
 // Whole runs in the window, with the real blastall layer and BLAST+ against the N315 gene
 // database of the test workspace.
 
+#include <QAction>
+#include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -13,6 +16,7 @@
 #include <fstream>
 
 #include "GuiTestSupport.h"
+#include "app/ParametersDialog.h"
 #include "app/ProgramStart.h"
 #include "app/ResultTreeDelegate.h"
 #include "app/ResultTreeItem.h"
@@ -55,6 +59,7 @@ private Q_SLOTS:
     void skippedLinesAreShownInOneWarningBox();
     void aStoppedRunIsContinuedWhenTheUserSaysSo();
     void pathsWithBlanksQuotesDollarsAndNonAsciiLetters();
+    void judgeAgainUsesTheKeptReportsWithTheCurrentSettings();
 
 private:
     // "Run" returns at once; the run goes on beside the window's event loop.
@@ -338,6 +343,45 @@ void WindowRunTest::pathsWithBlanksQuotesDollarsAndNonAsciiLetters() {
     QCOMPARE(Widget<QLabel>(form1_, widget_names::kCountsPanel)->text(),
              QStringLiteral("Passed: 2 Failed: 1"));
     QCOMPARE(ReadFile(odd + QStringLiteral("/failed.txt")), QStringLiteral("N315_0042\r\n"));
+}
+
+void WindowRunTest::judgeAgainUsesTheKeptReportsWithTheCurrentSettings() {
+    auto* judgeAgain = form1_->findChild<QAction*>(ObjectName(widget_names::kJudgeAgainAction));
+    QVERIFY(judgeAgain);
+    QVERIFY(!judgeAgain->isEnabled());  // no run has kept reports yet
+    QVERIFY(RunToEnd());
+    QVERIFY(judgeAgain->isEnabled());
+
+    // The hit summary on, and a blastall that never gives a report: a search now would fail
+    // the run, so what comes is judged from the reports the run kept.
+    const QString broken = dir_ + QStringLiteral("/no-report");
+    QVERIFY(QFile::copy(QString::fromUtf8(PEMBRASK_SOURCE_DIR "/tests/run/fakes/no-report"), broken));
+    ParametersDialog* dialog = form1_->Parameters();
+    dialog->show();
+    FIND(summary, QCheckBox, dialog, widget_names::kHitSummaryCheck);
+    FIND(location, QLineEdit, dialog, widget_names::kBlastLocationEdit);
+    summary->setChecked(true);
+    location->setText(broken);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)),
+                      Qt::LeftButton);
+    QVERIFY(dialog->isHidden());
+
+    ModalWatcher watcher;
+    judgeAgain->trigger();
+    QVERIFY(QTest::qWaitFor([this] { return !form1_->RunBusy(); }, 120000));
+    QVERIFY2(watcher.Boxes().isEmpty(),
+             qPrintable(watcher.Boxes().isEmpty() ? QString() : watcher.Boxes().first().text));
+    QCOMPARE(Widget<QLabel>(form1_, widget_names::kCountsPanel)->text(),
+             QStringLiteral("Passed: 2 Failed: 1"));
+    // As a run with the hit summary on writes them: the failed gene among the passed lines,
+    // with an empty summary column, and nothing in the failed file.
+    const QString passed = ReadFile(dir_ + QStringLiteral("/passed.txt"));
+    QCOMPARE(passed.count(QStringLiteral("\r\n")), 4);
+    QVERIFY2(passed.contains(QStringLiteral("N315_0098_p5\tN315_0098\t271\t")), qPrintable(passed));
+    QVERIFY(passed.contains(QStringLiteral("\tN315_0042\t")));
+    QCOMPARE(ReadFile(dir_ + QStringLiteral("/failed.txt")), QString());
+    // And the reports stay for the next time.
+    QVERIFY(judgeAgain->isEnabled());
 }
 
 QTEST_MAIN(WindowRunTest)
