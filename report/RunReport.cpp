@@ -36,20 +36,6 @@ const char* KindName(StatusKind kind) {
     return "Failed";
 }
 
-const char* OutcomeName(ProbeOutcome outcome) {
-    switch (outcome) {
-        case ProbeOutcome::Passed:
-            return "Passed";
-        case ProbeOutcome::Failed:
-            return "Failed";
-        case ProbeOutcome::Skipped:
-            return "Skipped";
-        case ProbeOutcome::NotTested:
-            break;
-    }
-    return "Not tested";
-}
-
 const char* EndKindName(RunEndKind kind) {
     switch (kind) {
         case RunEndKind::Completed:
@@ -278,7 +264,7 @@ std::string DataJson(const ReportContents& contents, const RunFigures& figures) 
         json += "{\"line\":" + Number(record.line) + ",\"id\":" + JsonText(record.id) +
                 ",\"gene\":" + JsonText(record.gene) +
                 ",\"sequence\":" + JsonText(record.sequence) + ",\"outcome\":\"" +
-                OutcomeName(record.outcome) + "\",\"status\":" + JsonText(record.Status()) +
+                OutcomeText(record.outcome) + "\",\"status\":" + JsonText(record.Status()) +
                 ",\"hit\":" + JsonText(record.hitSummary) + ",\"loop\":" + Number(record.pass) +
                 ",\"qs\":" + Number(record.rejectedQueryStart) +
                 ",\"qe\":" + Number(record.rejectedQueryEnd) + "}";

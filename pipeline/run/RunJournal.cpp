@@ -30,20 +30,6 @@ std::string Clean(std::string text) {
     return text;
 }
 
-const char* OutcomeWord(ProbeOutcome outcome) {
-    switch (outcome) {
-        case ProbeOutcome::Passed:
-            return "Passed";
-        case ProbeOutcome::Failed:
-            return "Failed";
-        case ProbeOutcome::Skipped:
-            return "Skipped";
-        case ProbeOutcome::NotTested:
-            break;
-    }
-    return "Not tested";
-}
-
 std::vector<std::string> SplitTabs(const std::string& line) {
     std::vector<std::string> fields;
     size_t start = 0;
@@ -104,7 +90,7 @@ std::string ResultsRow(const ProbeRecord& r) {
     if (!r.unreadable.empty()) status += kUnreadable + r.unreadable + ")";
     const bool judged = r.outcome == ProbeOutcome::Passed || r.outcome == ProbeOutcome::Failed;
     return std::to_string(r.line) + '\t' + Clean(r.id) + '\t' + Clean(r.gene) + '\t' +
-           Clean(r.sequence) + '\t' + OutcomeWord(r.outcome) + '\t' + Clean(status) + '\t' +
+           Clean(r.sequence) + '\t' + OutcomeText(r.outcome) + '\t' + Clean(status) + '\t' +
            Clean(r.hitSummary) + '\t' + (judged ? std::to_string(r.pass) : "") + '\t' +
            (judged ? FirstHitGeneWord(r.firstHitGene) : "");
 }

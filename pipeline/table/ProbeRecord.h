@@ -19,6 +19,22 @@ enum class ProbeOutcome : uint8_t {
     Skipped,  // never entered the gene table: see skipReason
 };
 
+// The outcome as the results table and the report name it: "Passed", "Failed", "Skipped",
+// "Not tested".
+inline const char* OutcomeText(ProbeOutcome outcome) {
+    switch (outcome) {
+        case ProbeOutcome::Passed:
+            return "Passed";
+        case ProbeOutcome::Failed:
+            return "Failed";
+        case ProbeOutcome::Skipped:
+            return "Skipped";
+        case ProbeOutcome::NotTested:
+            break;
+    }
+    return "Not tested";
+}
+
 struct ProbeRecord {
     int32_t line = 0;  // the table line, counted from 1 at the header, as an editor shows it
     std::string id;    // field 1, the probe's name in the table
