@@ -493,7 +493,7 @@ void ProbeRun::RunAhead(RunEnd& end) {
         }
     }
     // Ended searches leave nothing running behind the run.
-    state_.CancelSearches = !jobs_.empty() || state_.CancelSearches;
+    if (!jobs_.empty()) state_.CancelSearches = true;
     WaitForAllJobs();
     state_.Running = false;
 
