@@ -492,7 +492,7 @@ void MainWindow::EndRun(const pembrask::RunEnd& end) {
     searchingShown_ = false;
     running_ = false;
     if (run_) run_->Join();
-    if (run_ && end.prepared) WriteReport(end);
+    if (run_ && end.prepared && run_->OutputsWritten()) WriteReport(end);
     // Said where it stays in sight until the next run: how the run ended, with its counts.
     std::string ended;
     switch (end.kind) {

@@ -456,15 +456,15 @@ void ParametersDialog::FillFields() {
 
 std::vector<ParametersDialog::NumberField> ParametersDialog::NumberFields() const {
     return {
-        {fiveEndMatchesEdit_, "Specificity/5' End Matches", false},
-        {specificityProbePosEdit_, "Specificity/Probe Pos", true},
-        {threeEndMatchesEdit_, "Specificity/3' End Matches", false},
-        {longestContigEdit_, "Specificity/Longest Contig Match", false},
-        {totalMismatchesEdit_, "Efficiency/Total Mismatches", false},
-        {sensitivityProbePosEdit_, "Efficiency/Probe Pos", true},
-        {probePosMismatchesEdit_, "Efficiency/Probe Pos Mismatches", false},
-        {probesPerSearchEdit_, "BLAST/Probes per Search", false},
-        {concurrentSearchesEdit_, "BLAST/Concurrent Searches", false},
+        {fiveEndMatchesEdit_, "Specificity/5' End Matches"},
+        {specificityProbePosEdit_, "Specificity/Probe Pos"},
+        {threeEndMatchesEdit_, "Specificity/3' End Matches"},
+        {longestContigEdit_, "Specificity/Longest Contig Match"},
+        {totalMismatchesEdit_, "Efficiency/Total Mismatches"},
+        {sensitivityProbePosEdit_, "Efficiency/Probe Pos"},
+        {probePosMismatchesEdit_, "Efficiency/Probe Pos Mismatches"},
+        {probesPerSearchEdit_, "BLAST/Probes per Search"},
+        {concurrentSearchesEdit_, "BLAST/Concurrent Searches"},
     };
 }
 
@@ -477,15 +477,8 @@ bool ParametersDialog::CheckNumberFields() {
             Refuse(field.edit, "'" + text + "' is not a valid integer value");
             return false;
         }
-        std::string rule;
         if (!pembrask::IsAllowed(info, value)) {
-            rule = "it must be " + pembrask::AllowedValues(info);
-        } else if (field.belowHundred && value >= 100) {
-            // The rules divide by the length of the probe left before this position; at 100
-            // or more nothing is left.
-            rule = "it must be less than 100";
-        }
-        if (!rule.empty()) {
+            const std::string rule = "it must be " + pembrask::AllowedValues(info);
             const int page = pages_->indexOf(field.edit->parentWidget());
             Refuse(field.edit, "'" + text + "' is not a valid \"" + info.name + "\" on the " +
                                    PathBytes(pages_->tabText(page)) + " tab: " + rule);

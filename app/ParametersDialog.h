@@ -38,7 +38,6 @@ private:
     struct NumberField {
         QLineEdit* edit;
         const char* key;
-        bool belowHundred;  // a "Probe Pos": the rules need some probe left before it
     };
 
     void BuildGeneralTab();

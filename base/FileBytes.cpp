@@ -71,4 +71,21 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
     return ::close(fd) == 0;
 }
 
+bool ReplaceFileBytes(const std::string& path, const std::string& bytes) {
+    const std::string temporary = path + ".part";
+    if (!WriteFileBytes(temporary, bytes)) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        errno = error;
+        return false;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace pembrask

@@ -54,22 +54,43 @@ void LockOrThrow(int& fd, const std::string& path) {
 }  // namespace
 
 void OutputFile::Create(const std::string& path) {
+    Claim(path);
+    Empty();
+}
+
+void OutputFile::Claim(const std::string& path) {
     if (fd_ >= 0) ::close(fd_);
     path_ = path;
+    struct stat info {};
+    madeByClaim_ = ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
     // Emptied only once locked: a file another run is writing is left alone.
     fd_ = OpenFileOnly(path, O_WRONLY | O_CREAT, "create");
     LockOrThrow(fd_, path);
+}
+
+void OutputFile::Empty() {
+    madeByClaim_ = false;
     if (::ftruncate(fd_, 0) != 0) {
         const int error = errno;
         ::close(fd_);
         fd_ = -1;
-        throw CannotCreateFile(path, error);
+        throw CannotCreateFile(path_, error);
     }
+}
+
+void OutputFile::Release() {
+    if (fd_ < 0) return;
+    // Removed while still locked, so that no other run can have begun writing it.
+    if (madeByClaim_) ::unlink(path_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+    madeByClaim_ = false;
 }
 
 void OutputFile::OpenToAppend(const std::string& path, int64_t keepBytes) {
     if (fd_ >= 0) ::close(fd_);
     path_ = path;
+    madeByClaim_ = false;
     fd_ = OpenFileOnly(path, O_WRONLY | O_APPEND, "open");
     LockOrThrow(fd_, path);
     if (::ftruncate(fd_, keepBytes) != 0) {

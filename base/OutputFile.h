@@ -19,6 +19,12 @@ public:
     // for a named pipe or a device (never waiting for a pipe's reader): a run's lines must
     // end up in a file.
     void Create(const std::string& path);
+    // Opens the file as Create does and takes its lock, but leaves what it holds: a run that
+    // ends before its first line keeps the last run's file. Empty() then empties it.
+    void Claim(const std::string& path);
+    void Empty();
+    // Closes a claimed file that was never emptied, and removes it when the claim made it.
+    void Release();
     // Opens an existing file to add to its end, cut back to keepBytes first (a resumed run
     // drops a line that its journal does not vouch for). Throws "Cannot open file ...", also
     // for a pipe or a device.
@@ -35,6 +41,7 @@ public:
 private:
     int fd_ = -1;
     std::string path_;
+    bool madeByClaim_ = false;
 };
 
 }  // namespace pembrask

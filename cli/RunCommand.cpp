@@ -191,15 +191,18 @@ int ExecuteRun(const RunSettings& settings, const RunOptions& runOptions, std::s
     }
     progress.Finish();
 
-    // Every run that got past its preparation leaves its report, a stopped or failed one too.
+    // Every run that wrote to its outputs leaves its report, a stopped or failed one too; one
+    // that judged nothing leaves the last run's outputs, and its report, as they were.
     if (reportPath.empty()) reportPath = report::ReportBeside(settings.OutputFilename);
     bool reported = false;
-    if (end.prepared) {
+    bool reportFailed = false;
+    if (end.prepared && run.OutputsWritten()) {
         try {
             report::WriteReport(run, end, reportPath);
             reported = true;
         } catch (const Error& e) {
             PrintError(err, DisplayMessage(e.what()));
+            reportFailed = true;
         }
     }
 
@@ -226,7 +229,7 @@ int ExecuteRun(const RunSettings& settings, const RunOptions& runOptions, std::s
                             UncheckedText(run.QueuedGenes() - passedLeft, passedLeft));
         return 130;
     }
-    return reported ? kExitOk : kExitFailure;
+    return reportFailed ? kExitFailure : kExitOk;
 }
 
 extern const Command kRunCommand;

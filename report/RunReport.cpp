@@ -333,7 +333,12 @@ ReportContents ContentsOf(ProbeRun& run, const RunEnd& end) {
 }
 
 void WriteReport(ProbeRun& run, const RunEnd& end, const std::string& path) {
-    if (!WriteFileBytes(path, ReportHtml(ContentsOf(run, end)))) {
+    // The page is written beside and renamed over the path: never over a device or a pipe.
+    const std::string problem = StreamProblem(path);
+    if (!problem.empty()) {
+        throw Error("Cannot write the report \"" + FullPath(path) + "\": " + problem);
+    }
+    if (!ReplaceFileBytes(path, ReportHtml(ContentsOf(run, end)))) {
         throw Error("Cannot write the report \"" + FullPath(path) + "\". " +
                     SystemErrorText(errno));
     }

@@ -31,8 +31,7 @@ SettingInfo Text(const char* group, const char* name, std::string RunSettings::*
     return info;
 }
 
-// The rule numbers and the strand choices take any integer as stored; the rules decide what
-// they can compute with.
+// An integer setting with the values a run can use.
 SettingInfo Integer(const char* group, const char* name, int32_t RunSettings::*field, int32_t def,
                     int32_t minimum = INT32_MIN, int32_t maximum = INT32_MAX) {
     SettingInfo info = Row(group, name, SettingKind::Integer);
@@ -101,7 +100,9 @@ bool RunSettings::operator==(const RunSettings& other) const {
 }
 
 // A strand is 0 (all), 1 (plus / plus) or 2 (minus / minus): with any other value no alignment
-// would qualify, and every probe would pass or fail unjudged.
+// would qualify, and every probe would pass or fail unjudged. The rule numbers are
+// percentages, 0 to 100; a "Probe Pos" stays below 100, since the rules divide by the length
+// of the probe left before it.
 const std::vector<SettingInfo>& SettingsTable() {
     static const std::vector<SettingInfo> table = {
         Text(kMain, "Input Filename", &RunSettings::InputFilename, "Example/N315_Example.txt")
@@ -111,21 +112,22 @@ const std::vector<SettingInfo>& SettingsTable() {
         Text(kMain, "Failed Filename", &RunSettings::FailedFilename, "Outputs/OutputFailed.txt")
             .Caption("Failed Gene Output File"),
         Switch(kMain, "Summary", &RunSettings::Summary, false).Caption("Add Hit Summary to Output"),
-        Integer(kSpecificity, "5' End Matches", &RunSettings::FiveEndMatches, 79)
+        Integer(kSpecificity, "5' End Matches", &RunSettings::FiveEndMatches, 79, 0, 100)
             .Caption("Percent Matches Allowed (5'-end)"),
-        Integer(kSpecificity, "Probe Pos", &RunSettings::SpecProbePos, 33)
+        Integer(kSpecificity, "Probe Pos", &RunSettings::SpecProbePos, 33, 0, 99)
             .Caption("Percent Position on Probe of Region Separation (defined from 3'-end)"),
-        Integer(kSpecificity, "3' End Matches", &RunSettings::ThreeEndMatches, 53)
+        Integer(kSpecificity, "3' End Matches", &RunSettings::ThreeEndMatches, 53, 0, 100)
             .Caption("Percent Matches Allowed 3' Region"),
-        Integer(kSpecificity, "Longest Contig Match", &RunSettings::LongestContigMatch, 30)
+        Integer(kSpecificity, "Longest Contig Match", &RunSettings::LongestContigMatch, 30, 0,
+                100)
             .Caption("Percent Longest Contiguous Match"),
         Integer(kSpecificity, "Strand", &RunSettings::SpecStrand, 1, 0, 2)
             .Caption("Strand Value (Specificity): 0 All, 1 Plus / Plus, 2 Minus / Minus"),
-        Integer(kEfficiency, "Total Mismatches", &RunSettings::TotalMismatches, 67)
+        Integer(kEfficiency, "Total Mismatches", &RunSettings::TotalMismatches, 67, 0, 100)
             .Caption("Percent Total Mismatches Allowed"),
-        Integer(kEfficiency, "Probe Pos", &RunSettings::EffProbePos, 50)
+        Integer(kEfficiency, "Probe Pos", &RunSettings::EffProbePos, 50, 0, 99)
             .Caption("Percent Position on Probe of the Last Allowed Mismatch (3' end)"),
-        Integer(kEfficiency, "Probe Pos Mismatches", &RunSettings::ProbePosMismatches, 0)
+        Integer(kEfficiency, "Probe Pos Mismatches", &RunSettings::ProbePosMismatches, 0, 0, 100)
             .Caption("Percent Mismatches Allowed in this Region"),
         Integer(kEfficiency, "Strand", &RunSettings::EffStrand, 1, 0, 2)
             .Caption("Strand Value (Efficiency): 0 All, 1 Plus / Plus, 2 Minus / Minus"),

@@ -172,7 +172,6 @@ void ProbeRun::ResumeOutputs() {
     for (const ProbeRecord& row : journal.judged) judged.push_back(&row);
     std::stable_sort(judged.begin(), judged.end(),
                      [](const ProbeRecord* a, const ProbeRecord* b) { return a->pass < b->pass; });
-    int32_t lines[3] = {0, 0, 0};
     for (const ProbeRecord* row : judged) {
         const auto found = byLine.find(row->line);
         ProbeRecord* record = found == byLine.end() ? nullptr : &prepared_.Records[found->second];
@@ -185,12 +184,11 @@ void ProbeRun::ResumeOutputs() {
                         std::to_string(row->line) + " cannot be taken over");
         }
         JobProbe probe{gene, gene->probes, record};
-        ++lines[static_cast<int>(recorder_.Replay(probe, *row))];
+        recorder_.Replay(probe, *row);
         firstPass_ = std::max(firstPass_, row->pass);
         resumedPasses_ = std::max(resumedPasses_, row->pass);
     }
-    recorder_.ReopenOutputs(lines[static_cast<int>(OutputLine::Passed)],
-                            lines[static_cast<int>(OutputLine::Failed)], path);
+    recorder_.ReopenOutputs(path);
 }
 
 void ProbeRun::SecureOutputs(RunEnd& end) {

@@ -98,6 +98,9 @@ public:
     int32_t FailedGenes() const { return recorder_.FailedGenes(); }
     // An output file is still open: the run has not closed them yet.
     bool OutputsOpen() const { return recorder_.OutputsOpen(); }
+    // The run wrote to its outputs (or continued an interrupted run's): one that judged
+    // nothing left the last run's outputs as they were, and has no report to replace its.
+    bool OutputsWritten() const { return recorder_.OutputsBegun(); }
     // The passes the run went through: the highest loop of a judged probe.
     int32_t PassesDone() const { return passesDone_; }
     // Genes still queued (unchecked to their end after a stop).

@@ -176,9 +176,19 @@ int32_t InterruptedRunJudged(const std::string& path, const RunSettings& setting
 
 void RunJournal::Create(const std::string& path, const std::string& tableFingerprint,
                         const std::string& settingsFingerprint) {
+    Claim(path, tableFingerprint, settingsFingerprint);
+    Begin();
+}
+
+void RunJournal::Claim(const std::string& path, const std::string& tableFingerprint,
+                       const std::string& settingsFingerprint) {
     path_ = path;
     fingerprints_ = "table " + tableFingerprint + ", settings " + settingsFingerprint;
-    file_.Create(path);
+    file_.Claim(path);
+}
+
+void RunJournal::Begin() {
+    file_.Empty();
     file_.Write("# Pembrask results: " + fingerprints_ + "\n" + kColumns);
 }
 
@@ -198,7 +208,7 @@ void RunJournal::Append(const ProbeRecord& record) {
 
 void RunJournal::Finish(const std::vector<ProbeRecord>& records, bool complete) {
     const std::string temporary = path_ + ".part";
-    {
+    try {
         OutputFile table;
         table.Create(temporary);
         std::string text = "# Pembrask results: " + fingerprints_ +
@@ -207,9 +217,15 @@ void RunJournal::Finish(const std::vector<ProbeRecord>& records, bool complete) 
         table.Write(text);
         table.Sync();
         table.Close();
+    } catch (const Error&) {
+        // The appended rows stay the journal; a rewrite cut short (a full disk) goes.
+        ::unlink(temporary.c_str());
+        throw;
     }
     if (::rename(temporary.c_str(), path_.c_str()) != 0) {
-        throw Error("Cannot write to \"" + FullPath(path_) + "\". " + SystemErrorText(errno));
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        throw Error("Cannot write to \"" + FullPath(path_) + "\". " + SystemErrorText(error));
     }
     file_.Close();
 }

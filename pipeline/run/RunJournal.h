@@ -67,6 +67,12 @@ public:
     // Starts a journal at path: the fingerprint line and the column header.
     void Create(const std::string& path, const std::string& tableFingerprint,
                 const std::string& settingsFingerprint);
+    // Create in two steps: Claim takes the file (and its lock) and leaves the last run's
+    // journal as it is; Begin starts the new one in it. Release lets a claimed journal go.
+    void Claim(const std::string& path, const std::string& tableFingerprint,
+               const std::string& settingsFingerprint);
+    void Begin();
+    void Release() { file_.Release(); }
     // Continues an existing journal; a row cut short at its end is dropped.
     void Continue(const std::string& path);
     // Appends a judged probe's row, straight to the file.

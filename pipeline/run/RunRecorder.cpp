@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
 
 #include "base/Errors.h"
 #include "base/FileBytes.h"
@@ -18,28 +19,46 @@ namespace pembrask {
 namespace {
 
 // Opens an output file of an interrupted run to add to it, cut back to its header and the
-// first `lines` lines: those its journal vouches for. A line after them was written by a
-// search whose journal row never followed (the kill came between the two), and that probe is
-// judged again; a last line cut short is dropped the same way.
+// lines its journal vouches for (`vouched`, each line with its CR LF, in any order). Each
+// line is taken for what it is, not counted: a line that no row vouches for can only be the
+// file's last, written by a probe whose row never followed (a kill or a full disk came between
+// the two), and that probe is judged again; a last line cut short is dropped the same way.
+// Anything else means the file or the journal was changed since, and the run is refused.
 void ReopenOutput(OutputFile& file, const std::string& path, const std::string& header,
-                  int32_t lines) {
+                  std::multiset<std::string> vouched) {
     std::string text;
     if (!ReadFileBytes(path, text)) {
         // Killed before this file was made: nothing of it is missed.
-        if (errno != ENOENT || lines > 0) throw CannotOpenFile(path, errno);
+        if (errno != ENOENT || !vouched.empty()) throw CannotOpenFile(path, errno);
         file.Create(path);
         file.Write(header);
         return;
     }
-    const std::string changed = "\"" + FullPath(path) +
-                                "\" is not as the interrupted run left it, so the run cannot be "
-                                "continued (run without --resume to start afresh)";
-    if (text.compare(0, header.size(), header) != 0) throw Error(changed);
+    const auto changed = [&path](const std::string& why) {
+        return Error("\"" + FullPath(path) + "\" is not as the interrupted run left it (" + why +
+                     "), so the run cannot be continued (run without --resume to start afresh)");
+    };
+    if (text.compare(0, header.size(), header) != 0) throw changed("its header differs");
     size_t keep = header.size();
-    for (int32_t i = 0; i < lines; ++i) {
+    int32_t number = header.empty() ? 0 : 1;
+    while (keep < text.size()) {
         const size_t end = text.find("\r\n", keep);
-        if (end == std::string::npos) throw Error(changed);
+        if (end == std::string::npos) break;  // cut short
+        ++number;
+        const auto line = vouched.find(text.substr(keep, end + 2 - keep));
+        if (line == vouched.end()) {
+            if (end + 2 == text.size()) break;
+            throw changed("its line " + std::to_string(number) +
+                          " is in no row of the results table");
+        }
+        vouched.erase(line);
         keep = end + 2;
+    }
+    if (!vouched.empty()) {
+        throw changed("it lacks " + std::to_string(vouched.size()) +
+                      (vouched.size() == 1 ? " line" : " lines") +
+                      " of probes the results table holds, the first \"" +
+                      vouched.begin()->substr(0, vouched.begin()->size() - 2) + "\"");
     }
     file.OpenToAppend(path, static_cast<int64_t>(keep));
 }
@@ -61,21 +80,44 @@ void RunRecorder::ResetCounts() {
 
 void RunRecorder::CreateOutputs(const std::string& results, const std::string& tableFingerprint,
                                 const std::string& settingsFingerprint) {
-    if (!results.empty()) journal_.Create(results, tableFingerprint, settingsFingerprint);
-    passedFile_.Create(settings_.OutputFilename);
-    passedFile_.Write(prepared_.HeaderLine);
-    failedFile_.Create(settings_.FailedFilename);
+    begun_ = false;
+    writeError_.clear();
+    if (!results.empty()) journal_.Claim(results, tableFingerprint, settingsFingerprint);
+    passedFile_.Claim(settings_.OutputFilename);
+    failedFile_.Claim(settings_.FailedFilename);
 }
 
-void RunRecorder::ReopenOutputs(int32_t passedLines, int32_t failedLines,
-                                const std::string& results) {
-    ReopenOutput(passedFile_, settings_.OutputFilename, prepared_.HeaderLine, passedLines);
-    ReopenOutput(failedFile_, settings_.FailedFilename, "", failedLines);
+void RunRecorder::BeginOutputs() {
+    // The results table first, so that one that cannot be begun leaves the output files as
+    // they were.
+    if (journal_.IsOpen()) journal_.Begin();
+    passedFile_.Empty();
+    passedFile_.Write(prepared_.HeaderLine);
+    failedFile_.Empty();
+    begun_ = true;
+}
+
+void RunRecorder::ReopenOutputs(const std::string& results) {
+    writeError_.clear();
+    ReopenOutput(passedFile_, settings_.OutputFilename, prepared_.HeaderLine,
+                 std::move(replayedLines_[0]));
+    ReopenOutput(failedFile_, settings_.FailedFilename, "", std::move(replayedLines_[1]));
+    replayedLines_[0].clear();
+    replayedLines_[1].clear();
     journal_.Continue(results);
+    begun_ = true;
 }
 
 void RunRecorder::SecureOutputs(const std::vector<ProbeRecord>& records, bool complete) {
     std::lock_guard<std::mutex> guard(outputLock_);
+    // Nothing judged in a run stopped or failed before its end: the last run's outputs stay
+    // as they were, its journal too. A run that checked every gene (of a table with nothing
+    // to search) has outputs of its own all the same.
+    if (!begun_ && !complete) return;
+    if (!begun_) {
+        if (!writeError_.empty()) throw Error(writeError_);
+        BeginOutputs();
+    }
     passedFile_.Sync();
     failedFile_.Sync();
     if (journal_.IsOpen()) journal_.Finish(records, complete);
@@ -92,6 +134,12 @@ void RunRecorder::CloseOutputs() {
             if (error.empty()) error = e.what();
         }
     };
+    if (!begun_) {
+        passedFile_.Release();
+        failedFile_.Release();
+        journal_.Release();
+        return;
+    }
     close(passedFile_);
     close(failedFile_);
     close(journal_);
@@ -154,6 +202,12 @@ OutputLine RunRecorder::Replay(JobProbe& job, const ProbeRecord& judged) {
     return Apply(job, false);
 }
 
+void RunRecorder::Vouch(OutputLine line, std::string text) {
+    if (line != OutputLine::None) {
+        replayedLines_[line == OutputLine::Passed ? 0 : 1].insert(std::move(text));
+    }
+}
+
 OutputLine RunRecorder::Apply(JobProbe& job, bool write) {
     const ProbeRecord& record = *job.record;
     const bool passed = record.outcome == ProbeOutcome::Passed;
@@ -169,22 +223,21 @@ OutputLine RunRecorder::Apply(JobProbe& job, bool write) {
     // The line and its row go out before anything else changes, so that a failed write
     // leaves the probe queued and its gene as it was.
     OutputLine line = OutputLine::None;
+    std::string text;
     if (passed) {
         line = OutputLine::Passed;
-        if (write) Write(record, ProbeLine(record, true), false);
-    } else {
+        text = ProbeLine(record, true);
+    } else if (geneFailed) {
         // With the hit summary on, a failed gene is listed among the passed probes with an
         // empty summary column; else it is named in the failed-gene file.
-        if (geneFailed) line = settings_.Summary ? OutputLine::Passed : OutputLine::Failed;
-        if (write) {
-            if (!geneFailed) {
-                Write(record, "", false);  // no line, but the journal's row
-            } else if (settings_.Summary) {
-                Write(record, ProbeLine(record, false), false);
-            } else {
-                Write(record, job.gene->name + "\r\n", true);
-            }
-        }
+        line = settings_.Summary ? OutputLine::Passed : OutputLine::Failed;
+        text = settings_.Summary ? ProbeLine(record, false) : job.gene->name + "\r\n";
+    }
+    if (write) {
+        // A probe of a gene not yet failed adds no line, but the journal's row.
+        Write(record, text, line == OutputLine::Failed);
+    } else {
+        Vouch(line, std::move(text));
     }
     {
         std::lock_guard<std::mutex> guard(table_.TableLock());
@@ -218,8 +271,17 @@ std::string RunRecorder::ProbeLine(const ProbeRecord& record, bool withHitName) 
 
 void RunRecorder::Write(const ProbeRecord& record, const std::string& line, bool failedFile) {
     std::lock_guard<std::mutex> guard(outputLock_);
-    if (!line.empty()) (failedFile ? failedFile_ : passedFile_).Write(line);
-    if (journal_.IsOpen()) journal_.Append(record);
+    // After a failed write nothing more is written: the files end with what the journal
+    // vouches for and at most one line more, the one whose writing failed.
+    if (!writeError_.empty()) throw Error(writeError_);
+    try {
+        if (!begun_) BeginOutputs();
+        if (!line.empty()) (failedFile ? failedFile_ : passedFile_).Write(line);
+        if (journal_.IsOpen()) journal_.Append(record);
+    } catch (const Error& e) {
+        writeError_ = e.what();
+        throw;
+    }
 }
 
 void RunRecorder::ReportCounts() {

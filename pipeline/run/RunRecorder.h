@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,15 +43,20 @@ public:
     RunRecorder(const RunSettings& settings, GeneTable& table, const PreparedRun& prepared,
                 RunObserver& observer, std::string keepReports);
 
-    // A fresh run's outputs: the results table first (when named), so that one that cannot be
-    // made leaves the output files untouched, then both output files, emptied, with the
-    // header in the passed-probe file. Throws Error.
+    // A fresh run's outputs: the results table (when named) and both output files, locked but
+    // left as the last run left them until the first probe is recorded. Then they are
+    // emptied, the results table first, so that one that cannot be begun leaves the output
+    // files untouched, and the passed-probe file gets the header. A run that records nothing
+    // (every search failed, or it was stopped at once) leaves the last run's outputs as they
+    // were. Throws Error.
     void CreateOutputs(const std::string& results, const std::string& tableFingerprint,
                        const std::string& settingsFingerprint);
     // An interrupted run's outputs, opened to add to: each output file cut back to the lines
-    // its journal vouches for, and the journal itself. Throws Error when a file is not as the
-    // interrupted run left it.
-    void ReopenOutputs(int32_t passedLines, int32_t failedLines, const std::string& results);
+    // that the rows replayed since (Replay) vouch for, and the journal itself. Throws Error
+    // when a file is not as the interrupted run left it.
+    void ReopenOutputs(const std::string& results);
+    // Whether this run has written to its outputs (or continues an interrupted run's).
+    bool OutputsBegun() const { return begun_; }
     // Every line on the disk, then the results table rewritten in table order. Throws Error.
     void SecureOutputs(const std::vector<ProbeRecord>& records, bool complete);
     // Closes every output. Throws Error when the last bytes cannot be written.
@@ -73,7 +79,8 @@ public:
 
     // Records a probe as a journal row says an earlier run judged it, changing everything
     // Record changes but the output files and the journal, whose lines are there already, and
-    // telling the observer nothing. Returns the file its line went to.
+    // telling the observer nothing. Returns the file its line went to; the line is then one
+    // that ReopenOutputs expects to find there.
     OutputLine Replay(JobProbe& probe, const ProbeRecord& judged);
 
     // Genes with an accepted probe, and genes whose every probe failed.
@@ -91,6 +98,9 @@ private:
     // Writes the line and the probe's row of the results table in one holding of the lock,
     // so that a line in an output file without its row can only be the file's last.
     void Write(const ProbeRecord& record, const std::string& line, bool failedFile);
+    // Empties the claimed outputs and starts them; under outputLock_.
+    void BeginOutputs();
+    void Vouch(OutputLine line, std::string text);
     void ReportCounts();
 
     const RunSettings& settings_;
@@ -103,6 +113,9 @@ private:
     OutputFile passedFile_;  // header, then the accepted probe lines
     OutputFile failedFile_;  // genes without an accepted probe
     RunJournal journal_;
+    bool begun_ = false;        // the outputs were emptied for this run, or reopened
+    std::string writeError_;    // the first write that failed; nothing is written after it
+    std::multiset<std::string> replayedLines_[2];  // passed-probe file, failed-gene file
     std::atomic<int32_t> passedGenes_{0};
     std::atomic<int32_t> failedGenes_{0};
 };

@@ -294,12 +294,22 @@ void ParametersDialogTest::badNumberIsRefusedWithNothingAssigned_data() {
         << ObjectName(widget_names::kSpecificityProbePosEdit) << QStringLiteral("100")
         << QStringLiteral(
                "'100' is not a valid \"Probe Pos\" on the Specificity tab: it must "
-               "be less than 100.");
+               "be from 0 to 99.");
     QTest::addRow("efficiency probe pos 250")
         << ObjectName(widget_names::kSensitivityProbePosEdit) << QStringLiteral("250")
         << QStringLiteral(
                "'250' is not a valid \"Probe Pos\" on the Efficiency tab: it must "
-               "be less than 100.");
+               "be from 0 to 99.");
+    QTest::addRow("percent above 100")
+        << ObjectName(widget_names::kFiveEndMatchesEdit) << QStringLiteral("1000")
+        << QStringLiteral(
+               "'1000' is not a valid \"5' End Matches\" on the Specificity tab: it must "
+               "be from 0 to 100.");
+    QTest::addRow("negative percent")
+        << ObjectName(widget_names::kTotalMismatchesEdit) << QStringLiteral("-1")
+        << QStringLiteral(
+               "'-1' is not a valid \"Total Mismatches\" on the Efficiency tab: it must "
+               "be from 0 to 100.");
     QTest::addRow("probes per search 0")
         << ObjectName(widget_names::kProbesPerSearchEdit) << QStringLiteral("0")
         << QStringLiteral(

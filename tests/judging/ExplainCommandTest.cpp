@@ -55,8 +55,10 @@ protected:
 };
 
 TEST_F(ExplainCommandTest, TextShowsEveryJudgedAlignmentAndTheOutcome) {
+    // The first alignment passes the tail condition: d = 100 * (285 - 60) / 100 = 225 is not
+    // below M3 + L - qe = 225.
     ASSERT_EQ(Run({"explain", kReport, "--length", "285", "--set",
-                   "Efficiency/Probe Pos Mismatches=200"}),
+                   "Efficiency/Probe Pos Mismatches=100", "--set", "Efficiency/Probe Pos=79"}),
               0)
         << err_.str();
     EXPECT_EQ(err_.str(), "");
@@ -68,8 +70,8 @@ TEST_F(ExplainCommandTest, TextShowsEveryJudgedAlignmentAndTheOutcome) {
     const std::string legendText = text.substr(legend, outcome - legend);
     text.erase(legend, outcome - legend);
     for (const char* line :
-         {"  a   the length of the probe's 5' part: L - L * \"Probe Pos\" (efficiency, 50) / 100",
-          "  d   the 3' mismatches allowed: \"Probe Pos Mismatches\" (200) * (L - a) / 100",
+         {"  a   the length of the probe's 5' part: L - L * \"Probe Pos\" (efficiency, 79) / 100",
+          "  d   the 3' mismatches allowed: \"Probe Pos Mismatches\" (100) * (L - a) / 100",
           "\nThe specificity rule", "  g   the 3' matches allowed:", "  u   the longest run",
           "  t   the 3' region starts after position t", "  b   the least 5' mismatch weight",
           "  c   the alignment's 5' mismatch weight"}) {
@@ -85,7 +87,7 @@ TEST_F(ExplainCommandTest, TextShowsEveryJudgedAlignmentAndTheOutcome) {
                   "the efficiency rule\n"
                   "  measured: L 285, qs 1, qe 60, mismatch position sum 0, longest match run "
                   "1, mismatch count 0, 3' mismatch count 0\n"
-                  "  numbers:  a 143, b 4824, c 0, d 284, tail condition false\n"
+                  "  numbers:  a 60, b 2010, c 0, d 225, tail condition false\n"
                   "  accepted\n"
                   "\n"
                   "Alignment 2, hit \"gi|4516686|dbj|AU026763.1|AU026763 Rattu\", judged by "
@@ -111,17 +113,22 @@ TEST_F(ExplainCommandTest, TextShowsEveryJudgedAlignmentAndTheOutcome) {
 }
 
 // With the default "Probe Pos Mismatches" of 0 the first alignment, which ends at 60 of 285,
-// fails the tail condition: d = PPM * 142 / 100 must reach 225 - 0, first at 159.
+// fails the tail condition: d = PPM * 142 / 100 would reach 225 - 0 only at 159, beyond the
+// percentages the setting takes, and the explanation says so.
 TEST_F(ExplainCommandTest, ARejectedAlignmentNamesTheValueThatWouldAcceptIt) {
     ASSERT_EQ(Run({"explain", kReport, "--length", "285"}), 0) << err_.str();
     EXPECT_NE(out_.str().find("  rejected (Condition): the tail condition d < M3 + L - qe holds\n"
-                              "  accepted with Probe Pos Mismatches at 159 or more\n"),
+                              "  no value of Probe Pos Mismatches would accept it (tried up to "
+                              "100)\n"),
               std::string::npos)
         << out_.str();
-    ASSERT_EQ(Run({"explain", kReport, "--length", "285", "--set",
+    EXPECT_EQ(Run({"explain", kReport, "--length", "285", "--set",
                    "Efficiency/Probe Pos Mismatches=159"}),
-              0);
-    EXPECT_NE(out_.str().find("Status: Passed\n"), std::string::npos) << out_.str();
+              2);
+    EXPECT_NE(err_.str().find("'159' is not allowed for 'Efficiency/Probe Pos Mismatches' (from 0 "
+                              "to 100)"),
+              std::string::npos)
+        << err_.str();
 }
 
 TEST_F(ExplainCommandTest, JsonGivesOneObjectPerAlignmentThenTheOutcome) {

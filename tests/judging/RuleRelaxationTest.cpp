@@ -41,9 +41,9 @@ TEST(RuleRelaxationTest, NamesTheSettingBehindTheTestAndItsSmallestAcceptingValu
          "accepted with Probe Pos Mismatches at 4 or more"},
         // Score and tail both fire: raising the score limit alone cannot accept it.
         {"late and short", true, Record(50, 42, 49),
-         "no value of Total Mismatches would accept it (tried up to 21474836)"},
+         "no value of Total Mismatches would accept it (tried up to 100)"},
         {"no 5' part", true, Record(50, 1, 50),
-         "no value of Total Mismatches would accept it (tried up to 21474836)",
+         "no value of Total Mismatches would accept it (tried up to 100)",
          [](RunSettings& s) { s.EffProbePos = 100; }},
         // span 20 > u = 15; u = pc * 50 / 100 must reach 20.
         {"too long", false, Record(50, 20, 40, 2, 1, 12),
@@ -54,7 +54,7 @@ TEST(RuleRelaxationTest, NamesTheSettingBehindTheTestAndItsSmallestAcceptingValu
         // k = 50 - 35 - 1 = 14 >= g = 8 fires first; g reaches 15 at 94, but then the 5' score
         // c = 2 < b = 136 rejects.
         {"3' matches, then the 5' score", false, Record(50, 1, 50, 2, 1),
-         "no value of 3' End Matches would accept it (tried up to 21474836)"},
+         "no value of 3' End Matches would accept it (tried up to 100)"},
         // k = 40 - 35 - 0 = 5 >= g = (20 * 16) / 100 = 3; g = 6 needs 38.
         {"3' matches", false, Record(50, 20, 40, 0, 0, 1),
          "accepted with 3' End Matches at 38 or more",
@@ -87,7 +87,7 @@ TEST(RuleRelaxationTest, NamesTheSettingBehindTheTestAndItsSmallestAcceptingValu
 }
 
 // Against the rule itself, on many alignments: the value found accepts, and nothing between the
-// setting's own value and it does; when none is found, none up to well past 100 accepts.
+// setting's own value and it does; when none is found, no value the setting allows accepts.
 TEST(RuleRelaxationTest, NoSmallerValueAcceptsAndTheOneNamedDoes) {
     std::mt19937 random(20);
     int found = 0;
@@ -109,7 +109,8 @@ TEST(RuleRelaxationTest, NoSmallerValueAcceptsAndTheOneNamedDoes) {
         if (!relaxation) continue;
         int32_t RunSettings::*field = relaxation->setting->integer;
         const int32_t own = settings.*field;
-        const int32_t last = relaxation->value ? *relaxation->value : own + 2000;
+        const int32_t last =
+            relaxation->value ? *relaxation->value : relaxation->setting->maximum;
         for (int32_t value = own; value <= last; ++value) {
             RunSettings trial = settings;
             trial.*field = value;

@@ -74,6 +74,9 @@ TEST_F(RunFaultTest, AProgramThatNeverWritesAReportStopsTheRunAfterOnePass) {
         UseFake(c.fake);
         setenv("FAKE_FAULT", c.fault, 1);
         settings.ProbesPerSearch = perSearch;
+        // The last run's outputs, which a run that judges nothing leaves as they were.
+        std::ofstream(settings.OutputFilename) << "the last run's probes\r\n";
+        std::ofstream(settings.FailedFilename) << "LASTGENE\r\n";
         NewRun();
         const std::string error = RunForError();
         // Three passes in a row without a report: a pass may be bad luck, three are not.
@@ -83,8 +86,9 @@ TEST_F(RunFaultTest, AProgramThatNeverWritesAReportStopsTheRunAfterOnePass) {
         // Nothing was judged: every gene is still queued, its probes last seen searched.
         EXPECT_EQ(Run().QueuedGenes(), 6);
         EXPECT_EQ(Shown("GGGGGTTTTT"), "running");
-        EXPECT_EQ(ReadAll(settings.OutputFilename), "Id\tGene\tPos\tSequence\r\n");
-        EXPECT_EQ(ReadAll(settings.FailedFilename), "");
+        EXPECT_EQ(ReadAll(settings.OutputFilename), "the last run's probes\r\n");
+        EXPECT_EQ(ReadAll(settings.FailedFilename), "LASTGENE\r\n");
+        EXPECT_FALSE(Run().OutputsWritten());
         EXPECT_FALSE(Run().OutputsOpen());
         ASSERT_EQ(observer.ended.size(), 1u);
         EXPECT_EQ(observer.ended[0].kind, RunEndKind::Failed);
@@ -297,8 +301,9 @@ TEST_F(RunFaultTest, StopWhileSearchingAheadEndsTheSearchesAliveAndKeepsTheirPro
     }
     EXPECT_EQ(Run().QueuedGenes(), 6);
     EXPECT_EQ(Run().PassesDone(), 0);
-    EXPECT_EQ(ReadAll(settings.OutputFilename), "Id\tGene\tPos\tSequence\r\n");
-    EXPECT_EQ(ReadAll(settings.FailedFilename), "");
+    // Judging nothing, it made no outputs: none were there before it.
+    EXPECT_FALSE(std::filesystem::exists(settings.OutputFilename));
+    EXPECT_FALSE(std::filesystem::exists(settings.FailedFilename));
     EXPECT_EQ(Run().State().ActiveWorkers, 0);
     // The ended searches leave no file of theirs in the BLAST folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root + "/BLAST"),
@@ -355,8 +360,9 @@ TEST_F(RunFaultTest, AFullDiskStopsTheRunWithAnError) {
         std::string error;  // its start
         int passes;
     } cases[] = {
-        // A query (10 bases) fits, the second failed gene's line does not.
-        {12, "Cannot write to \"" + settings.FailedFilename + "\". File too large", 1},
+        // The header (22 bytes) and a query (10 bases) fit, the fourth failed gene's line
+        // (7 bytes each) does not.
+        {24, "Cannot write to \"" + settings.FailedFilename + "\". File too large", 1},
         // No query fits: no search gets a report, and none leaves its query file behind.
         {4,
          "No probe of loop 3 got a report from \"" + settings.BlastLocation +
@@ -378,6 +384,162 @@ TEST_F(RunFaultTest, AFullDiskStopsTheRunWithAnError) {
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root + "/BLAST"),
                                 std::filesystem::directory_iterator()),
                   1);
+    }
+}
+
+// A disk that fills up part-way through a run with a results table: the run stops with the
+// error, its files end with what its journal vouches for (at most one line more, the one
+// being written), and once there is room again --resume ends with the outputs and rows of a
+// run never stopped. The lines carry a long note, so that with some limits a line fails
+// before its row and with others a row before its line.
+TEST_F(RunFaultTest, AfterAFullDiskTheRunResumesToTheOutputsOfARunNeverStopped) {
+    std::ofstream(settings.BlastLocation)
+        << "#!/bin/sh\nulimit -f unlimited\nexec '" PEMBRASK_SOURCE_DIR
+           "/tests/run/fakes/deterministic' \"$@\"\n";
+    std::filesystem::permissions(settings.BlastLocation, std::filesystem::perms::owner_all);
+    std::string table = "Id\tGene\tPos\tSequence\tNote\r\n";
+    const char* sequences[] = {"AAGGTTCCAA", "TCGATCGATT", "GCATGCATGG", "CAGTCAGTCC",
+                               "TTGGAACCTT", "AGCTAGCTAA", "GGTTAACCGG", "CCGGTTAAGT"};
+    for (int i = 0; i < 24; ++i) {
+        table += std::to_string(i + 1) + "\tgene" + std::to_string(i / 2) + "\t" +
+                 std::to_string(i % 2) + "\t" + sequences[i % 8] + "\t" + std::string(40 + 17 * (i % 5), 'n') + "\r\n";
+    }
+    WriteTable(table);
+    settings.ProbesPerSearch = 4;
+    const std::string results = root + "/Outputs/results.tsv";
+    const auto runWith = [&](bool resume) {
+        RunOptions options;
+        options.results = results;
+        options.resume = resume;
+        NewRun();
+        run = std::make_unique<ProbeRun>(settings, observer, options);
+        return RunForError();
+    };
+    const auto rows = [&results] {
+        const std::string text = ReadAll(results);
+        return text.substr(text.find('\n') + 1);
+    };
+    for (const bool summary : {false, true}) {
+        settings.Summary = summary;
+        ASSERT_EQ(runWith(false), "");
+        const std::string passed = ReadAll(settings.OutputFilename);
+        const std::string failed = ReadAll(settings.FailedFilename);
+        const std::string judged = rows();
+        ASSERT_NE(passed.find("\r\n"), passed.size() - 2);  // some probes passed
+        for (const rlim_t bytes : {300, 500, 800, 1100}) {
+            SCOPED_TRACE(std::to_string(bytes) + (summary ? " bytes, summary" : " bytes"));
+            std::filesystem::remove(settings.OutputFilename);
+            std::filesystem::remove(settings.FailedFilename);
+            std::filesystem::remove(results);
+            {
+                FileSizeLimit limit(bytes);
+                observer.onPhase = [&limit](RunPhase phase) {
+                    if (phase == RunPhase::Prepared) limit.Apply();
+                };
+                const std::string error = runWith(false);
+                observer.onPhase = nullptr;
+                EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+            }
+            const std::string resumed = runWith(true);
+            EXPECT_EQ(resumed, "");
+            auto sorted = [](std::vector<std::string> lines) {
+                std::sort(lines.begin(), lines.end());
+                return lines;
+            };
+            EXPECT_EQ(sorted(LinesOf(ReadAll(settings.OutputFilename))), sorted(LinesOf(passed)));
+            EXPECT_EQ(sorted(LinesOf(ReadAll(settings.FailedFilename))), sorted(LinesOf(failed)));
+            EXPECT_EQ(rows(), judged);
+        }
+    }
+}
+
+// A resumed run takes each line of the output files for the probe it is, not for its place:
+// the one line a journal may lack is the last (its row never followed), and any other
+// disagreement between the journal and the files refuses the run, saying where.
+TEST_F(RunFaultTest, AResumeCutsBackByWhichProbeEachLineIsAndRefusesAnEditedJournal) {
+    UseFake("deterministic");
+    // One probe per gene, so that any set of rows is a journal a stopped run could leave. A, C
+    // and E pass, B and D fail.
+    WriteTable(
+        "Id\tGene\tPos\tSequence\r\n"
+        "1\tgeneA\t1\tAAGGTTCCAA\r\n"
+        "2\tgeneB\t1\tTTGGAACCTT\r\n"
+        "3\tgeneC\t1\tGCATGCATGG\r\n"
+        "4\tgeneD\t1\tGGTTAACCGG\r\n"
+        "5\tgeneE\t1\tCAGTCAGTCC\r\n");
+    const std::string results = root + "/Outputs/results.tsv";
+    const auto runWith = [&](bool resume) {
+        RunOptions options;
+        options.results = results;
+        options.resume = resume;
+        NewRun();
+        run = std::make_unique<ProbeRun>(settings, observer, options);
+        return RunForError();
+    };
+    ASSERT_EQ(runWith(false), "");
+    const std::string passed = ReadAll(settings.OutputFilename);
+    const std::string failed = ReadAll(settings.FailedFilename);
+    const std::string journal = ReadAll(results);
+    const auto sorted = [](const std::string& text) {
+        std::vector<std::string> lines = LinesOf(text);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    ASSERT_EQ(sorted(failed), (std::vector<std::string>{"GENEB\r", "GENED\r"}));
+    // The journal of a run stopped after its first `rows` probes, one of them edited.
+    const size_t firstRow = journal.find('\n', journal.find('\n') + 1) + 1;
+    const auto stoppedJournal = [&](int rows, const std::string& from = "",
+                                    const std::string& to = "") {
+        const size_t complete = journal.find(", complete\n");
+        std::string text = journal.substr(0, complete) + ", stopped before the end" +
+                           journal.substr(complete + 10, firstRow - complete - 10);
+        size_t end = firstRow;
+        for (int i = 0; i < rows; ++i) end = journal.find('\n', end) + 1;
+        text += journal.substr(firstRow, end - firstRow);
+        if (!from.empty()) text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string header = "Id\tGene\tPos\tSequence\r\n";
+    const std::string lineA = "1\tgeneA\t1\tAAGGTTCCAA\r\n";
+    const std::string lineC = "3\tgeneC\t1\tGCATGCATGG\r\n";
+    const std::string refused = "\"" + settings.OutputFilename +
+                                "\" is not as the interrupted run left it (";
+    const std::string startAfresh =
+        "), so the run cannot be continued (run without --resume to start afresh)";
+    struct Case {
+        const char* name;
+        std::string journal, passed, failed;
+        std::string error;  // "" when the run continues to the outputs of one never stopped
+    } cases[] = {
+        {"the last line's row never followed", stoppedJournal(2), header + lineA + lineC,
+         "GENEB\r\n", ""},
+        {"a last line cut short", stoppedJournal(3), header + lineA + lineC + "5\tgeneE",
+         "GENEB\r\n", ""},
+        // Counted, the file would lose C's line and keep A's, which the journal now fails.
+        {"a row turned from Passed to Failed",
+         stoppedJournal(3, "\tPassed\tPassed\t", "\tFailed\tPassed\t"),
+         header + lineA + lineC, "GENEB\r\n",
+         refused + "its line 2 is in no row of the results table" + startAfresh},
+        {"a vouched line missing", stoppedJournal(3), header + lineC + lineA.substr(0, 5),
+         "GENEB\r\n",
+         refused + "it lacks 1 line of probes the results table holds, the first \"" +
+             lineA.substr(0, lineA.size() - 2) + "\"" + startAfresh},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(results, std::ios::binary) << c.journal;
+        std::ofstream(settings.OutputFilename, std::ios::binary) << c.passed;
+        std::ofstream(settings.FailedFilename, std::ios::binary) << c.failed;
+        EXPECT_EQ(runWith(true), c.error);
+        if (!c.error.empty()) {
+            // Refused before anything was written.
+            EXPECT_EQ(ReadAll(settings.OutputFilename), c.passed);
+            EXPECT_EQ(ReadAll(results), c.journal);
+            continue;
+        }
+        EXPECT_EQ(sorted(ReadAll(settings.OutputFilename)), sorted(passed));
+        EXPECT_EQ(sorted(ReadAll(settings.FailedFilename)), sorted(failed));
+        EXPECT_EQ(ReadAll(results), journal);
     }
 }
 
@@ -491,6 +653,7 @@ TEST_F(RunFaultTest, AProbeWhosePartIsMissingStaysQueued) {
     EXPECT_EQ(Record("TTTTTAAAAA")->pass, 2);
     EXPECT_EQ(Record("AAAAACCCCC")->pass, 1);
     EXPECT_EQ(Counts(), "Passed: 0 Failed: 6");
+    const std::string failedGenes = ReadAll(settings.FailedFilename);
 
     // Every report cut short, as by a child killed while writing: nothing is judged, not
     // even the parts before the cut, and the run stops after a pass without a report.
@@ -506,7 +669,8 @@ TEST_F(RunFaultTest, AProbeWhosePartIsMissingStaysQueued) {
     EXPECT_TRUE(observer.judged.empty());
     EXPECT_EQ(Record("TTTTTAAAAA")->outcome, ProbeOutcome::NotTested);
     EXPECT_EQ(Shown("TTTTTAAAAA"), "running");
-    EXPECT_EQ(ReadAll(settings.FailedFilename), "");
+    // The run before it stays the last run.
+    EXPECT_EQ(ReadAll(settings.FailedFilename), failedGenes);
 }
 
 TEST(BlastCall, DirectoryDatabaseArgumentAndArguments) {

@@ -91,10 +91,10 @@ TEST_F(SettingsStoreTest, EverySettingSurvivesARoundTrip) {
     s.OutputFilename = "out/passed.txt";
     s.FailedFilename = "";
     s.Summary = true;
-    s.FiveEndMatches = -5;
-    s.SpecProbePos = 40;
-    s.ThreeEndMatches = 2147483647;
-    s.LongestContigMatch = -2147483647 - 1;
+    s.FiveEndMatches = 0;
+    s.SpecProbePos = 99;
+    s.ThreeEndMatches = 100;
+    s.LongestContigMatch = 1;
     s.SpecStrand = 0;
     s.TotalMismatches = 70;
     s.EffProbePos = 45;
@@ -180,12 +180,17 @@ TEST_F(SettingsStoreTest, StoredValuesAreTakenAsTheyAre) {
         "[Software]\n"
         "Pembrask\\BLAST\\BLAST%20Data%20Lib=\n"
         "Pembrask\\Specificity\\Strand=5\n"
+        "Pembrask\\Specificity\\5'%20End%20Matches=1000\n"
         "Pembrask\\Efficiency\\Probe%20Pos=40\n"
         "Pembrask\\Summary=7\n");
     std::vector<std::string> errors;
     RunSettings s = Load(&errors);
-    // A strand beyond 0 to 2 is refused: no alignment would qualify.
-    EXPECT_EQ(errors, std::vector<std::string>{"'5' is not allowed for 'Strand' (from 0 to 2)"});
+    // A strand beyond 0 to 2 is refused: no alignment would qualify. So is a percentage
+    // beyond 100, which would let every alignment through its rule.
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "'1000' is not allowed for '5' End Matches' (from 0 to 100)",
+                          "'5' is not allowed for 'Strand' (from 0 to 2)"}));
+    EXPECT_EQ(s.FiveEndMatches, 79);
     EXPECT_EQ(s.BlastDataLib, "");  // a stored empty path is not the default
     EXPECT_EQ(s.SpecStrand, 1);
     EXPECT_EQ(s.EffProbePos, 40);
@@ -355,6 +360,10 @@ TEST(SettingOverrides, KeysNameTheValueAndItsGroup) {
     EXPECT_NE(ApplySettingOverride(s, "Summary"), "");
     EXPECT_EQ(ApplySettingOverride(s, "Specificity/Strand=7"),
               "'7' is not allowed for 'Specificity/Strand' (from 0 to 2)");
+    EXPECT_EQ(ApplySettingOverride(s, "Specificity/Probe Pos=100"),
+              "'100' is not allowed for 'Specificity/Probe Pos' (from 0 to 99)");
+    EXPECT_EQ(ApplySettingOverride(s, "Efficiency/Probe Pos Mismatches=-5"),
+              "'-5' is not allowed for 'Efficiency/Probe Pos Mismatches' (from 0 to 100)");
     EXPECT_EQ(s, before);
 }
 
