@@ -131,12 +131,19 @@ std::unique_ptr<QSettings> OpenUserSettingsStore() {
     const QString path = open()->fileName();
     std::string text;
     std::vector<std::string> damaged;
-    // Nothing of a store that is no text is loaded (LoadSettings), and the next save replaces
-    // it; the user is told that the defaults hold.
-    const std::string unreadable = ReadStoreFile(path.toLocal8Bit().toStdString(), text);
+    // Nothing of a store that is no text is loaded (LoadSettings); the user is told that the
+    // defaults hold. Its bytes are moved aside first, kept for the user and never parsed by
+    // the store, which would write back whatever it made of them at the next save.
+    const std::string file = path.toLocal8Bit().toStdString();
+    const std::string unreadable = ReadStoreFile(file, text);
     if (!unreadable.empty()) {
+        const std::string aside = file + ".unreadable";
+        struct stat info {};
+        const bool moved = ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                           ::rename(file.c_str(), aside.c_str()) == 0;
         auto store = open();
-        NoteUnreadable(*store, path.toLocal8Bit().toStdString(), unreadable);
+        NoteUnreadable(*store, file,
+                       unreadable + (moved ? "; it is kept as \"" + FullPath(aside) + "\"" : ""));
         return store;
     }
     if (!text.empty()) {

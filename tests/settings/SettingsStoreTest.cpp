@@ -443,10 +443,12 @@ TEST_F(SettingsStoreTest, AStoreThatIsNoSettingsFileIsNamedAndGivesTheDefaults) 
         const char* name;
         std::function<void()> make;
         std::string why;
+        bool movedAside;  // a file is kept beside, and the next save makes a new store
     } cases[] = {
-        {"a folder", [&] { std::filesystem::create_directories(store); }, "it is a folder"},
+        {"a folder", [&] { std::filesystem::create_directories(store); }, "it is a folder",
+         false},
         {"random bytes", [&] { std::ofstream(store, std::ios::binary) << noText; },
-         "it is no text: byte 0x"},
+         "it is no text: byte 0x", true},
     };
     UseUserStoreIn(dir_.path());
     for (const Case& c : cases) {
@@ -464,17 +466,33 @@ TEST_F(SettingsStoreTest, AStoreThatIsNoSettingsFileIsNamedAndGivesTheDefaults) 
         ASSERT_FALSE(errors.empty());
         const std::string start = "\"" + store + "\" cannot be read as settings (" + c.why;
         EXPECT_EQ(errors[0].substr(0, start.size()), start) << errors[0];
-        const std::string end = "); every setting takes its default";
+        const std::string aside = store + ".unreadable";
+        const std::string end = (c.movedAside ? "; it is kept as \"" + aside + "\"" : "") +
+                                "); every setting takes its default";
         EXPECT_EQ(errors[0].substr(errors[0].size() - end.size()), end) << errors[0];
 
-        auto file = OpenSettingsFile(store);
+        // As a --config file it is an error, and a file given by hand is never moved.
+        const std::string given = c.movedAside ? aside : store;
+        auto file = OpenSettingsFile(given);
         std::vector<std::string> unknown;
         try {
             LoadSettingsFile(settings, *file, unknown);
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()).substr(0, start.size()), start) << e.what();
+            const std::string says = "\"" + given + "\" cannot be read as settings (" + c.why;
+            EXPECT_EQ(std::string(e.what()).substr(0, says.size()), says) << e.what();
         }
+        if (!c.movedAside) continue;
+        // The bytes are kept aside, never parsed, and settings saved now make a store of
+        // their own that loads again.
+        std::ifstream kept(aside, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), noText);
+        RunSettings changed = DefaultSettings();
+        changed.ProbesPerSearch = 42;
+        SaveSettings(changed, *OpenUserSettingsStore());
+        RunSettings again;
+        EXPECT_TRUE(LoadSettings(again, *OpenUserSettingsStore()).empty());
+        EXPECT_EQ(again, changed);
     }
 }
 
