@@ -450,6 +450,11 @@ void MainWindow::ShowRun(const RunSnapshot& shown) {
             }
             break;
     }
+    if (!shown.ended) {
+        // Until the run's end takes the place, a search that makes no progress is said there.
+        runEndLabel_->setText(Latin1(shown.stall));
+        runEndLabel_->setVisible(!shown.stall.empty());
+    }
     if (shown.tree) treeView_->Show(*shown.tree);
     for (const RunSnapshot::TreeEvent& event : shown.treeEvents) {
         if (event.judged) {

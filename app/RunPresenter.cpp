@@ -43,6 +43,12 @@ void RunPresenter::SearchStarted(const std::vector<const pembrask::ProbeRecord*>
     Post();
 }
 
+void RunPresenter::SearchStalled(const std::string& notice) {
+    std::lock_guard<std::mutex> guard(lock_);
+    snapshot_.stall = notice;
+    Post();
+}
+
 void RunPresenter::ProbeJudged(const pembrask::ProbeRecord& probe) {
     std::lock_guard<std::mutex> guard(lock_);
     snapshot_.treeEvents.push_back({true, {&probe}});

@@ -37,6 +37,8 @@ struct RunSnapshot {
         std::vector<const pembrask::ProbeRecord*> probes;
     };
     std::vector<TreeEvent> treeEvents;
+    // The latest notice of a search that makes no progress; empty while the searches go on.
+    std::string stall;
     bool ended = false;
     pembrask::RunEnd end;
 };
@@ -60,6 +62,7 @@ public:
     void CountsChanged(int32_t passedGenes, int32_t failedGenes) override;
     void SearchStarted(const std::vector<const pembrask::ProbeRecord*>& probes) override;
     void ProbeJudged(const pembrask::ProbeRecord& probe) override;
+    void SearchStalled(const std::string& notice) override;
     void RunEnded(const pembrask::RunEnd& end) override;
 
 private:

@@ -62,6 +62,16 @@ void ConsoleProgress::RunEnded(const RunEnd& /*end*/) {
     Render(true);
 }
 
+void ConsoleProgress::SearchStalled(const std::string& notice) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (notice.empty() && !stallTold_) return;
+    stallTold_ = !notice.empty();
+    if (terminal_ && !shown_.empty()) err_ << "\r\x1b[K";
+    err_ << "pembrask-cli: " << (notice.empty() ? "the searches go on" : notice) << '\n';
+    shown_.clear();
+    Render(true);
+}
+
 std::string ConsoleProgress::Line() const {
     std::string line;
     auto add = [&line](const std::string& text) {

@@ -24,6 +24,9 @@ public:
     void RateMeasured(double probesPerSecond) override;
     void CountsChanged(int32_t passedGenes, int32_t failedGenes) override;
     void RunEnded(const RunEnd& end) override;
+    // A note on a line of its own, above the progress line, when a search stops making
+    // progress and when the searches go on again.
+    void SearchStalled(const std::string& notice) override;
 
     // Ends the progress display: the last state on a line of its own.
     void Finish();
@@ -44,6 +47,7 @@ private:
     std::string shown_;      // the line last written
     std::string lastMajor_;  // pass and phase when a plain line was last written
     std::chrono::steady_clock::time_point lastWrite_{};
+    bool stallTold_ = false;
 };
 
 }  // namespace pembrask::cli

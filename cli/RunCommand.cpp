@@ -219,9 +219,13 @@ int ExecuteRun(const RunSettings& settings, const RunOptions& runOptions, std::s
     out << "Passed: " << run.PassedGenes() << " Failed: " << run.FailedGenes() << " ("
         << run.PassesDone() << (run.PassesDone() == 1 ? " loop)\n" : " loops)\n");
     PrintSummary(out, run);
-    out << "Accepted probes: " << settings.OutputFilename << '\n';
-    if (!settings.Summary) out << "Failed genes: " << settings.FailedFilename << '\n';
-    if (!runOptions.results.empty()) out << "Results table: " << runOptions.results << '\n';
+    if (!run.OutputsWritten()) {
+        out << "Nothing was judged: the output files are as the last run left them\n";
+    } else {
+        out << "Accepted probes: " << settings.OutputFilename << '\n';
+        if (!settings.Summary) out << "Failed genes: " << settings.FailedFilename << '\n';
+        if (!runOptions.results.empty()) out << "Results table: " << runOptions.results << '\n';
+    }
     if (reported) out << "Report: " << reportPath << '\n';
     if (interrupted) {
         const int32_t passedLeft = run.QueuedPassedGenes();

@@ -1,5 +1,6 @@
 #include "process/ChildProcess.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -107,6 +109,50 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     options.niceIncrement = niceIncrement;
     return RunChild(program, args, options);
 }
+
+namespace {
+
+// What /proc tells of a process group: the processor time of its members (with that of
+// their children already ended), and one member that is stopped, if any.
+struct GroupUse {
+    long long ticks = 0;
+    std::string stopped;  // "blastn (process 1234)"
+};
+
+GroupUse ReadGroupUse(pid_t group) {
+    GroupUse use;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return use;
+    while (const dirent* entry = ::readdir(proc)) {
+        const char* name = entry->d_name;
+        if (*name < '1' || *name > '9') continue;
+        std::ifstream in(std::string("/proc/") + name + "/stat");
+        std::string stat;
+        if (!std::getline(in, stat)) continue;
+        // "pid (comm) state ppid pgrp ... utime stime cutime cstime ...": comm may hold
+        // blanks and parentheses, so the fields are counted after its last ')'.
+        const size_t open = stat.find('(');
+        const size_t close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open) continue;
+        std::istringstream fields(stat.substr(close + 1));
+        char state = 0;
+        long long ppid = 0, pgrp = 0;
+        fields >> state >> ppid >> pgrp;
+        if (!fields || pgrp != group) continue;
+        std::string skip;
+        for (int i = 0; i < 8; ++i) fields >> skip;  // session .. cmajflt
+        long long utime = 0, stime = 0, cutime = 0, cstime = 0;
+        fields >> utime >> stime >> cutime >> cstime;
+        use.ticks += utime + stime + cutime + cstime;
+        if ((state == 'T' || state == 't') && use.stopped.empty()) {
+            use.stopped = stat.substr(open + 1, close - open - 1) + " (process " + name + ")";
+        }
+    }
+    ::closedir(proc);
+    return use;
+}
+
+}  // namespace
 
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
                      const ChildOptions& options) {
@@ -216,13 +262,56 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
             cancelled = true;
             termSent = now;
             signalChild(SIGTERM);
+            // A stopped process takes its SIGTERM only once it goes on.
+            signalChild(SIGCONT);
         } else if (!killSent && now - termSent > std::chrono::seconds(3)) {
             killSent = true;
             signalChild(SIGKILL);
         }
     };
+    // Progress: the group's processor time, looked at about once a second.
+    const bool watchProgress = options.onStall && options.ownProcessGroup;
+    auto lastLook = std::chrono::steady_clock::now();
+    auto lastProgress = lastLook;
+    long long lastTicks = -1;
+    std::string stallTold;
+    const std::string programName = program.substr(program.rfind('/') + 1);
+    const auto watchStall = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (!watchProgress || now - lastLook < std::chrono::seconds(1)) return;
+        lastLook = now;
+        const GroupUse use = ReadGroupUse(pid);
+        if (use.ticks != lastTicks) {
+            lastTicks = use.ticks;
+            lastProgress = now;
+        }
+        std::string stall;
+        const auto idle =
+            std::chrono::duration_cast<std::chrono::seconds>(now - lastProgress).count();
+        if (!use.stopped.empty()) {
+            const bool itself = use.stopped.find("(process " + std::to_string(pid) + ")") !=
+                                std::string::npos;
+            stall = use.stopped + " is stopped (by SIGSTOP or Ctrl-Z)" +
+                    (itself ? "" : ", and " + programName + " waits for it") +
+                    ": it goes on after a SIGCONT";
+        } else if (idle >= options.stallSeconds) {
+            stall = programName + " (process " + std::to_string(pid) +
+                    ") has used no processor time for " + std::to_string(idle) + " s";
+        }
+        // Told once when it starts, and once when it is over; the seconds do not count as news.
+        const bool same = stall.empty() == stallTold.empty() &&
+                          stall.substr(0, stall.find(" for ")) ==
+                              stallTold.substr(0, stallTold.find(" for "));
+        if (!same) {
+            stallTold = stall;
+            options.onStall(stall);
+        }
+    };
     for (;;) {
-        if (!ended) watchCancel();
+        if (!ended) {
+            watchCancel();
+            watchStall();
+        }
         pollfd ready{errorPipe[0], POLLIN, 0};
         const int events = ::poll(&ready, 1, ended ? 0 : 500);
         if (events < 0 && errno == EINTR) continue;
@@ -246,7 +335,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     }
     ::close(errorPipe[0]);
 
-    if (!ended && options.cancel) {
+    if (!ended && (options.cancel || watchProgress)) {
         // Its stderr is closed but it runs on: the cancel flag is still watched.
         for (;;) {
             pid_t waited;
@@ -257,6 +346,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
                 break;
             }
             watchCancel();
+            watchStall();
             ::usleep(100 * 1000);
         }
     }
@@ -268,6 +358,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
         std::lock_guard<std::mutex> guard(childrenLock);
         children.erase(pid);
     }
+    if (!stallTold.empty()) options.onStall("");
     if (outputMemory >= 0) {
         readAll(outputMemory, *options.outputText);
         ::close(outputMemory);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,12 @@ struct ChildOptions {
     // and its process group get SIGTERM, and SIGKILL when they are still there after a few
     // seconds. The result then says cancelled.
     const std::atomic<bool>* cancel = nullptr;
+    // Told (on the waiting thread) when the child stops making progress, and again, with an
+    // empty text, when it goes on: a process of its group is stopped (SIGSTOP, Ctrl-Z), or
+    // the group has used no processor time for stallSeconds. Only for a child that leads its
+    // own process group, whose members /proc names.
+    std::function<void(const std::string&)> onStall;
+    int stallSeconds = 120;
 };
 
 // Runs program (a path, resolved against this process's current directory, never searched on

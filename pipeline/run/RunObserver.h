@@ -69,6 +69,9 @@ public:
     virtual void SearchStarted(const std::vector<const ProbeRecord*>& /*probes*/) {}
     // A probe was judged and its outcome recorded in the output files.
     virtual void ProbeJudged(const ProbeRecord& /*probe*/) {}
+    // A search has stopped making progress (the text says how), or, with an empty text, the
+    // searches go on again.
+    virtual void SearchStalled(const std::string& /*notice*/) {}
 
     // The run is over; nothing else is reported after this.
     virtual void RunEnded(const RunEnd& /*end*/) {}

@@ -153,6 +153,16 @@ void RunRecorder::SearchStarted(const std::vector<JobProbe>& probes) {
     observer_.SearchStarted(records);
 }
 
+void RunRecorder::SearchStalled(size_t probes, const std::string& notice) {
+    if (notice.empty()) {
+        observer_.SearchStalled("");
+        return;
+    }
+    observer_.SearchStalled("A search of " + std::to_string(probes) +
+                            (probes == 1 ? " probe" : " probes") +
+                            " makes no progress: " + notice);
+}
+
 void RunRecorder::KeepReport(const JobProbe& probe, std::string_view report) {
     if (keepReports_.empty()) return;
     const std::string path = keepReports_ + "/" + KeptReports::FileName(*probe.record);

@@ -65,6 +65,9 @@ public:
 
     // The probes of one search have started.
     void SearchStarted(const std::vector<JobProbe>& probes);
+    // A search of `probes` probes stopped making progress (the child's notice), or went on
+    // again (empty).
+    void SearchStalled(size_t probes, const std::string& notice);
 
     // Keeps a probe's report (its own part of it) in the folder for kept reports, if any.
     // Throws Error when it cannot be written.

@@ -112,7 +112,9 @@ void SearchJob::Execute() {
         const SearchOutcome search = services_.search.Run(
             queries, number, NiceIncrement(state.ChildPriority.load()),
             [this, &probes] { services_.recorder.SearchStarted(probes); },
-            &state.CancelSearches);
+            &state.CancelSearches, [this, &probes](const std::string& notice) {
+                services_.recorder.SearchStalled(probes.size(), notice);
+            });
         if (search.cancelled) {
             // A stop ended the search: its probes stay unjudged for a later run, and the
             // search counts for nothing.

@@ -68,7 +68,8 @@ std::string BlastSearch::QueryFileText(const std::vector<SearchQuery>& queries) 
 SearchOutcome BlastSearch::Run(const std::vector<SearchQuery>& queries,
                                const std::string& jobNumber, int niceIncrement,
                                const std::function<void()>& queryWritten,
-                               const std::atomic<bool>* cancel) const {
+                               const std::atomic<bool>* cancel,
+                               const std::function<void(const std::string&)>& onStall) const {
     SearchOutcome outcome;
     // The run's tag in the names keeps this run's files apart from those of any other run in
     // the same folder, also from a report a killed run's orphaned blastall may still write.
@@ -100,7 +101,10 @@ SearchOutcome BlastSearch::Run(const std::vector<SearchQuery>& queries,
                                        FullPath(settings_.BlastLocation), args),
                          options);
     } else {
+        // On a cluster, srun waits here with little processor time of its own while the job
+        // runs on a node: only a search on this machine is watched for progress.
         options.niceIncrement = niceIncrement;
+        options.onStall = onStall;
         child = RunChild(settings_.BlastLocation, args, options);
     }
     outcome.childStarted = child.started;

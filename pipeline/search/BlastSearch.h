@@ -54,9 +54,12 @@ public:
     // is none. Files are named after the run's tag and jobNumber, which is unique among the
     // run's searches alive. queryWritten runs once the query file is in place. Raising
     // *cancel ends the child at once; the outcome then has no report and says cancelled.
+    // onStall hears when a search on this machine stops making progress (ChildOptions), and
+    // with an empty text when it goes on again.
     SearchOutcome Run(const std::vector<SearchQuery>& queries, const std::string& jobNumber,
                       int niceIncrement, const std::function<void()>& queryWritten = {},
-                      const std::atomic<bool>* cancel = nullptr) const;
+                      const std::atomic<bool>* cancel = nullptr,
+                      const std::function<void(const std::string&)>& onStall = {}) const;
 
     // The query file's content: the bare sequence for one query, FASTA records for several.
     static std::string QueryFileText(const std::vector<SearchQuery>& queries);

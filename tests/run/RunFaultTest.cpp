@@ -311,6 +311,33 @@ TEST_F(RunFaultTest, StopWhileSearchingAheadEndsTheSearchesAliveAndKeepsTheirPro
               1);
 }
 
+// A search stopped by SIGSTOP holds the run without a word from blastall: the run says so,
+// and Stop still ends it.
+TEST_F(RunFaultTest, AStoppedSearchIsToldOfAndStopEndsIt) {
+    std::ofstream(settings.BlastLocation) << "#!/bin/sh\nkill -STOP $$\nexec '" PEMBRASK_SOURCE_DIR
+                                             "/tests/run/fakes/no-hits' \"$@\"\n";
+    std::filesystem::permissions(settings.BlastLocation, std::filesystem::perms::owner_all);
+    settings.ProbesPerSearch = 500;
+    Run().Start();
+    const auto told = [this] {
+        std::lock_guard<std::mutex> guard(observer.lock);
+        return !observer.stalls.empty();
+    };
+    for (int i = 0; i < 3000 && Run().Busy() && !told(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(told());
+    Run().Stop();
+    Run().Join();
+    const std::string notice = observer.stalls.front();
+    EXPECT_EQ(notice.rfind("A search of ", 0), 0u) << notice;
+    EXPECT_NE(notice.find(" makes no progress: blastall (process "), std::string::npos) << notice;
+    EXPECT_NE(notice.find(") is stopped (by SIGSTOP or Ctrl-Z)"), std::string::npos) << notice;
+    ASSERT_EQ(observer.ended.size(), 1u);
+    EXPECT_EQ(observer.ended[0].kind, RunEndKind::Stopped);
+    EXPECT_EQ(Run().QueuedGenes(), 6);
+}
+
 TEST_F(RunFaultTest, StopDuringThePreparationStartsNoJob) {
     UseFake("no-hits");
     const std::string log = root + "/children.log";
@@ -730,6 +757,54 @@ TEST(BlastCall, AChildIsDoneWhenItEndsThoughWhatItLeftBehindHoldsItsStderr) {
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.exitStatus, 4);
     EXPECT_EQ(result.errorText, "started\n");
+}
+
+// A child that stops making progress is told of, once when it stops and once (empty) when it
+// goes on: a process of its group stopped by SIGSTOP, or no processor time for a while. A
+// child that keeps working is not.
+TEST(BlastCall, AChildThatMakesNoProgressIsToldOf) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const std::string stops = folder + "/stops-itself";
+    std::ofstream(stops) << "#!/bin/sh\nkill -STOP $$\nexit 0\n";
+    std::filesystem::permissions(stops, std::filesystem::perms::owner_all);
+    struct Case {
+        const char* name;
+        std::string program;
+        std::vector<std::string> args;
+        std::string notice;  // the start of the one notice, or "" for none
+    } cases[] = {
+        {"stopped", stops, {}, "stops-itself (process "},
+        {"idle", "/bin/sleep", {"4"}, "sleep (process "},
+        {"busy", "/bin/sh", {"-c", "i=0; while [ $i -lt 2000000 ]; do i=$((i+1)); done"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> notices;
+        ChildOptions options;
+        options.stallSeconds = 2;
+        options.onStall = [&notices](const std::string& notice) {
+            notices.push_back(notice);
+            // A stopped process is let go on, as its user would.
+            const size_t at = notice.find("(process ");
+            if (notice.find("is stopped") != std::string::npos && at != std::string::npos) {
+                ::kill(std::atoi(notice.c_str() + at + 9), SIGCONT);
+            }
+        };
+        const auto start = std::chrono::steady_clock::now();
+        const ChildResult result = RunChild(c.program, c.args, options);
+        EXPECT_TRUE(result.exited) << result.Describe();
+        EXPECT_EQ(result.exitStatus, 0);
+        if (c.notice.empty()) {
+            // Not idle for two seconds at any time, although it ran for longer.
+            EXPECT_TRUE(notices.empty()) << notices.front();
+            EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+            continue;
+        }
+        ASSERT_EQ(notices.size(), 2u);
+        EXPECT_EQ(notices[0].substr(0, c.notice.size()), c.notice) << notices[0];
+        EXPECT_EQ(notices[1], "");
+    }
 }
 
 TEST(BlastCall, APathWithSpacesStaysOneArgument) {

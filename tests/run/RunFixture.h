@@ -64,6 +64,10 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         ended.push_back(end);
     }
+    void SearchStalled(const std::string& notice) override {
+        std::lock_guard<std::mutex> guard(lock);
+        stalls.push_back(notice);
+    }
 
     std::mutex lock;
     std::vector<RunPhase> phases;
@@ -75,6 +79,7 @@ public:
     std::set<const ProbeRecord*> started;        // every probe whose search started
     std::set<const ProbeRecord*> judgedRecords;  // every probe reported judged
     std::vector<RunEnd> ended;
+    std::vector<std::string> stalls;  // notices of searches making no progress, "" when over
     // Called on the run's controlling thread.
     std::function<void(int)> onDispatch;
     std::function<void(RunPhase)> onPhase;
