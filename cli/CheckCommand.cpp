@@ -186,9 +186,15 @@ int RunCheck(const CommonOptions& options, const std::vector<std::string>& args,
     // The database's contents, when it was found: a run reads only what its searches touch.
     const std::string databaseCaption =
         std::string(SettingOf(&RunSettings::BlastDataLib).caption) + ":";
+    // A volume cut short is among a run's own checks; check says it again with blastdbcheck's
+    // finding beside it.
+    const std::string cutShort = DatabaseSizeProblem(settings);
     if (std::none_of(found.paths.begin(), found.paths.end(), [&](const std::string& problem) {
-            return problem.compare(0, databaseCaption.size(), databaseCaption) == 0;
+            return problem != cutShort &&
+                   problem.compare(0, databaseCaption.size(), databaseCaption) == 0;
         })) {
+        const auto said = std::find(problems.begin(), problems.end(), cutShort);
+        if (!cutShort.empty() && said != problems.end()) problems.erase(said);
         CheckDatabaseFiles(settings, out, problems);
     }
     if (problems.empty()) {

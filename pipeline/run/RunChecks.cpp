@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "DatabaseVolume.h"
 #include "base/Ascii.h"
 #include "base/Errors.h"
 #include "base/FileBytes.h"
@@ -170,6 +171,25 @@ std::string SearchedDatabase(const RunSettings& settings) {
     return argument.empty() || argument[0] == '/' ? argument : directory + argument;
 }
 
+std::string DatabaseSizeProblem(const RunSettings& settings) {
+    // Named without the detour through blastall's folder; a bare name is left to BLASTDB.
+    const std::string seen = SearchedDatabase(settings);
+    if (seen.find('/') == std::string::npos) return "";
+    const std::string shown = std::filesystem::path(FullPath(seen)).lexically_normal().string();
+    // A volume cut short is read past its end by blastn without a word, and judges every
+    // probe on part of the genome. Its index gives the sizes; reading the bases is left to
+    // check (blastdbcheck). What cannot be read here is left to blastn's own message.
+    try {
+        for (const blastall::DatabaseVolume& volume : blastall::DatabaseVolume::Open(shown)) {
+            if (const std::string problem = volume.FileSizeProblem(); !problem.empty()) {
+                return Caption(&RunSettings::BlastDataLib) + ": " + problem;
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return "";
+}
+
 std::vector<std::string> CheckRunPaths(const RunSettings& settings) {
     std::vector<std::string> problems;
     CheckOutputFolder(settings, &RunSettings::OutputFilename, problems);
@@ -221,11 +241,19 @@ std::vector<std::string> CheckRunPaths(const RunSettings& settings) {
     if (!found) {
         problems.push_back(databaseCaption + ": no BLAST database " + Quoted(database) +
                            " (none of its .nal, .nin or .00.nin files exists)");
-    } else if (::access((seen + ".nal").c_str(), R_OK) == 0) {
-        // An alias that leads back to itself would make every search fail.
-        std::vector<std::string> through;
-        const std::string loop = AliasLoop(seen, through);
-        if (!loop.empty()) problems.push_back(databaseCaption + ": " + loop);
+    } else {
+        std::string loop;
+        if (::access((seen + ".nal").c_str(), R_OK) == 0) {
+            // An alias that leads back to itself would make every search fail.
+            std::vector<std::string> through;
+            loop = AliasLoop(seen, through);
+            if (!loop.empty()) problems.push_back(databaseCaption + ": " + loop);
+        }
+        if (loop.empty()) {
+            if (std::string problem = DatabaseSizeProblem(settings); !problem.empty()) {
+                problems.push_back(std::move(problem));
+            }
+        }
     }
     if (UsesSlurm(settings)) {
         for (const std::string& problem : CheckCluster(settings)) problems.push_back(problem);

@@ -47,6 +47,11 @@ std::vector<std::string> CheckDistinctFiles(const std::vector<RunFile>& files);
 // that is not there is looked up by BLAST in the folders of BLASTDB.
 std::string SearchedDatabase(const RunSettings& settings);
 
+// The first volume of the run's database whose bases or definition lines are not of the size
+// its index gives, as a problem of the "Blast Database" setting; "" when all are whole or the
+// database cannot be opened here (an alias loop, a bare name found through BLASTDB).
+std::string DatabaseSizeProblem(const RunSettings& settings);
+
 // Whether a database of that path exists: NAME.nal, NAME.nin or NAME.00.nin.
 bool DatabaseExists(const std::string& path);
 

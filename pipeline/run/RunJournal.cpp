@@ -100,6 +100,12 @@ JournalContents ReadJournal(const std::string& path) {
     if (!ReadFileBytes(path, text)) throw CannotOpenFile(path, errno);
     const std::string notJournal =
         "\"" + FullPath(path) + "\" is not the results table of a Pembrask run";
+    if (text.empty()) {
+        // Taken for a run that was killed before it judged its first probe.
+        throw Error("The results table \"" + FullPath(path) +
+                    "\" is empty: its run judged no probe, so there is nothing to continue (run "
+                    "without --resume to start afresh)");
+    }
     JournalContents contents;
     std::istringstream lines(text);
     std::string line;

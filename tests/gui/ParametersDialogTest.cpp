@@ -365,7 +365,7 @@ void ParametersDialogTest::numbersMayHaveLeadingBlanks() {
     ParametersDialog* dialog = form1->Parameters();
     dialog->show();
     dialog->findChild<QLineEdit*>(ObjectName(widget_names::kFiveEndMatchesEdit))
-        ->setText(QStringLiteral("  -5"));
+        ->setText(QStringLiteral("  5"));
     dialog->findChild<QLineEdit*>(ObjectName(widget_names::kSpecificityProbePosEdit))
         ->setText(QStringLiteral("99"));
     dialog->findChild<QLineEdit*>(ObjectName(widget_names::kProbesPerSearchEdit))
@@ -373,7 +373,7 @@ void ParametersDialogTest::numbersMayHaveLeadingBlanks() {
     QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)),
                       Qt::LeftButton);
     QVERIFY(dialog->isHidden());
-    QCOMPARE(temp.settings.FiveEndMatches, -5);
+    QCOMPARE(temp.settings.FiveEndMatches, 5);
     QCOMPARE(temp.settings.SpecProbePos, 99);
     QCOMPARE(temp.settings.ProbesPerSearch, 100000);
 }

@@ -275,7 +275,12 @@ void WindowRunTest::skippedLinesAreShownInOneWarningBox() {
 }
 
 void WindowRunTest::aStoppedRunIsContinuedWhenTheUserSaysSo() {
-    // A run stopped as soon as its first searches went out.
+    // A run stopped as soon as its first searches went out. In passes of one probe per search
+    // the searches alive finish, so the stopped run has verdicts to continue from (searching
+    // ahead, a Stop that ends every search before a verdict leaves the last outputs alone).
+    temp_->Put(QStringLiteral("BLAST/Probes per Search"), QStringLiteral("1"));
+    form1_ = CreateForms(temp_->settings, temp_->Store());
+    form1_->show();
     bool stopped = false;
     QTimer stopper;
     QObject::connect(&stopper, &QTimer::timeout, [&] {

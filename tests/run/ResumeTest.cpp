@@ -173,9 +173,12 @@ protected:
                 resume = true;
                 continue;
             }
-            // Killed while the results table's first line was being written: start afresh.
+            // Killed before its first probe was judged, or while the results table's first
+            // line was being written: start afresh.
             const std::string err = ReadAll(root + "/err.txt");
-            EXPECT_NE(err.find("is not the results table of a Pembrask run"), std::string::npos)
+            EXPECT_TRUE(err.find("is not the results table of a Pembrask run") !=
+                            std::string::npos ||
+                        err.find("is empty: its run judged no probe") != std::string::npos)
                 << err;
             resume = false;
         }

@@ -14,6 +14,7 @@
 #include "pipeline/run/RunObserver.h"
 #include "pipeline/table/GeneTable.h"
 #include "pipeline/table/ProbeTable.h"
+#include "process/ChildProcess.h"
 #include "settings/RunSettings.h"
 
 using namespace pembrask;
@@ -375,6 +376,22 @@ TEST_F(PreparationTest, EveryReasonARunCannotStartIsFound) {
              settings.BlastDataLib = File("db/a");
          },
          "Blast Database: \"" + File("db/a.nal") + "\" lists itself through its aliases"},
+        // blastn reads a volume cut short past its end without a word, and judges every probe
+        // on part of the genome.
+        {"a database whose bases were cut short", good,
+         [this] {
+             Write("db/cut.fa", ">g1 one\n" + std::string(400, 'A') + std::string(400, 'C') +
+                                    "\n>g2 two\n" + std::string(800, 'G') + "\n");
+             const ChildResult made =
+                 RunChild(LocateProgram("makeblastdb"),
+                          {"-in", File("db/cut.fa"), "-dbtype", "nucl", "-out", File("db/cut")},
+                          ChildOptions{});
+             ASSERT_TRUE(made.exited && made.exitStatus == 0) << made.Describe();
+             std::filesystem::resize_file(File("db/cut.nsq"), 100);
+             settings.BlastDataLib = File("db/cut");
+         },
+         "Blast Database: " + File("db/cut.nsq") + " has 100 bytes where its index " +
+             File("db/cut") + ".nin says 403: it was cut short"},
         {"an endless device as the table", good, [this] { settings.InputFilename = "/dev/zero"; },
          "Cannot open file \"/dev/zero\": it is a device, not a file"},
         {"a pipe as the table, which no one writes", good,
