@@ -434,21 +434,13 @@ TEST_F(RunFaultTest, AfterAFullDiskTheRunResumesToTheOutputsOfARunNeverStopped) 
     WriteTable(table);
     settings.ProbesPerSearch = 4;
     const std::string results = root + "/Outputs/results.tsv";
-    const auto runWith = [&](bool resume) {
-        RunOptions options;
-        options.results = results;
-        options.resume = resume;
-        NewRun();
-        run = std::make_unique<ProbeRun>(settings, observer, options);
-        return RunForError();
-    };
     const auto rows = [&results] {
         const std::string text = ReadAll(results);
         return text.substr(text.find('\n') + 1);
     };
     for (const bool summary : {false, true}) {
         settings.Summary = summary;
-        ASSERT_EQ(runWith(false), "");
+        ASSERT_EQ(RunWithResults(results, false), "");
         const std::string passed = ReadAll(settings.OutputFilename);
         const std::string failed = ReadAll(settings.FailedFilename);
         const std::string judged = rows();
@@ -463,11 +455,11 @@ TEST_F(RunFaultTest, AfterAFullDiskTheRunResumesToTheOutputsOfARunNeverStopped) 
                 observer.onPhase = [&limit](RunPhase phase) {
                     if (phase == RunPhase::Prepared) limit.Apply();
                 };
-                const std::string error = runWith(false);
+                const std::string error = RunWithResults(results, false);
                 observer.onPhase = nullptr;
                 EXPECT_NE(error.find("File too large"), std::string::npos) << error;
             }
-            const std::string resumed = runWith(true);
+            const std::string resumed = RunWithResults(results, true);
             EXPECT_EQ(resumed, "");
             auto sorted = [](std::vector<std::string> lines) {
                 std::sort(lines.begin(), lines.end());
@@ -495,15 +487,7 @@ TEST_F(RunFaultTest, AResumeCutsBackByWhichProbeEachLineIsAndRefusesAnEditedJour
         "4\tgeneD\t1\tGGTTAACCGG\r\n"
         "5\tgeneE\t1\tCAGTCAGTCC\r\n");
     const std::string results = root + "/Outputs/results.tsv";
-    const auto runWith = [&](bool resume) {
-        RunOptions options;
-        options.results = results;
-        options.resume = resume;
-        NewRun();
-        run = std::make_unique<ProbeRun>(settings, observer, options);
-        return RunForError();
-    };
-    ASSERT_EQ(runWith(false), "");
+    ASSERT_EQ(RunWithResults(results, false), "");
     const std::string passed = ReadAll(settings.OutputFilename);
     const std::string failed = ReadAll(settings.FailedFilename);
     const std::string journal = ReadAll(results);
@@ -557,7 +541,7 @@ TEST_F(RunFaultTest, AResumeCutsBackByWhichProbeEachLineIsAndRefusesAnEditedJour
         std::ofstream(results, std::ios::binary) << c.journal;
         std::ofstream(settings.OutputFilename, std::ios::binary) << c.passed;
         std::ofstream(settings.FailedFilename, std::ios::binary) << c.failed;
-        EXPECT_EQ(runWith(true), c.error);
+        EXPECT_EQ(RunWithResults(results, true), c.error);
         if (!c.error.empty()) {
             // Refused before anything was written.
             EXPECT_EQ(ReadAll(settings.OutputFilename), c.passed);

@@ -181,6 +181,15 @@ protected:
         const RunEnd end = Run().Run();
         return end.kind == RunEndKind::Failed ? end.error : "";
     }
+    // A new run of the current settings with a results table, from its start or resumed.
+    std::string RunWithResults(const std::string& results, bool resume) {
+        RunOptions options;
+        options.results = results;
+        options.resume = resume;
+        NewRun();
+        run = std::make_unique<ProbeRun>(settings, observer, options);
+        return RunForError();
+    }
     const ProbeRecord* Record(const std::string& sequence) {
         for (const ProbeRecord& record : Run().Records()) {
             if (record.sequence == sequence) return &record;
