@@ -760,7 +760,8 @@ TEST(BlastCall, AChildThatMakesNoProgressIsToldOf) {
     } cases[] = {
         {"stopped", stops, {}, "stops-itself (process "},
         {"idle", "/bin/sleep", {"4"}, "sleep (process "},
-        {"busy", "/bin/sh", {"-c", "i=0; while [ $i -lt 2000000 ]; do i=$((i+1)); done"}, ""},
+        // Busy for four seconds of the clock, however fast the machine.
+        {"busy", "/bin/bash", {"-c", "while [ $SECONDS -lt 4 ]; do :; done"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
