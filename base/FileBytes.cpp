@@ -56,9 +56,10 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
     return true;
 }
 
-bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+namespace {
+
+// Writes bytes to fd and closes it, flushed to the disk first when `sync`.
+bool WriteAndClose(int fd, const std::string& bytes, bool sync) {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -68,24 +69,32 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
         }
         done += static_cast<size_t>(n);
     }
+    if (sync && ::fsync(fd) != 0) return CloseAfterFailure(fd);
     return ::close(fd) == 0;
+}
+
+}  // namespace
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    return WriteAndClose(fd, bytes, false);
 }
 
 bool ReplaceFileBytes(const std::string& path, const std::string& bytes) {
     const std::string temporary = path + ".part";
-    if (!WriteFileBytes(temporary, bytes)) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        errno = error;
-        return false;
+    // A new file of this process's own: whatever lay there (a pipe, a link) is not written
+    // through.
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 && WriteAndClose(fd, bytes, true) &&
+        ::rename(temporary.c_str(), path.c_str()) == 0) {
+        return true;
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        errno = error;
-        return false;
-    }
-    return true;
+    const int error = errno;
+    if (fd >= 0) ::unlink(temporary.c_str());
+    errno = error;
+    return false;
 }
 
 }  // namespace pembrask

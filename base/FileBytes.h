@@ -17,9 +17,9 @@ std::string StreamProblem(const std::string& path);
 // Creates or empties the file and writes bytes to it. False on failure; errno tells why.
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
 
-// Writes bytes to "<path>.part" and renames it over path, so that a failure (a full disk)
-// leaves the file as it was and no part of the new one behind. False on failure; errno
-// tells why.
+// Writes bytes to a new "<path>.part", flushed to the disk, and renames it over path, so
+// that a failure (a full disk) leaves the file as it was and no part of the new one behind.
+// False on failure; errno tells why.
 bool ReplaceFileBytes(const std::string& path, const std::string& bytes);
 
 }  // namespace pembrask

@@ -179,22 +179,21 @@ int RunCheck(const CommonOptions& options, const std::vector<std::string>& args,
         PrintRemarks(out, "Warnings", summary.warnings);
     }
 
-    // The table's problems read as a run's error message does; the paths' as they are.
+    // The table's problems read as a run's error message does; the paths' as they are. A
+    // volume cut short, among a run's own checks, is left to the database's own check below,
+    // which says it beside blastdbcheck's finding.
+    std::vector<std::string> paths = found.paths;
+    paths.erase(std::remove(paths.begin(), paths.end(), DatabaseSizeProblem(settings)),
+                paths.end());
     std::vector<std::string> problems;
     for (const std::string& problem : found.table) problems.push_back(DisplayMessage(problem));
-    problems.insert(problems.end(), found.paths.begin(), found.paths.end());
+    problems.insert(problems.end(), paths.begin(), paths.end());
     // The database's contents, when it was found: a run reads only what its searches touch.
     const std::string databaseCaption =
         std::string(SettingOf(&RunSettings::BlastDataLib).caption) + ":";
-    // A volume cut short is among a run's own checks; check says it again with blastdbcheck's
-    // finding beside it.
-    const std::string cutShort = DatabaseSizeProblem(settings);
-    if (std::none_of(found.paths.begin(), found.paths.end(), [&](const std::string& problem) {
-            return problem != cutShort &&
-                   problem.compare(0, databaseCaption.size(), databaseCaption) == 0;
+    if (std::none_of(paths.begin(), paths.end(), [&](const std::string& problem) {
+            return problem.compare(0, databaseCaption.size(), databaseCaption) == 0;
         })) {
-        const auto said = std::find(problems.begin(), problems.end(), cutShort);
-        if (!cutShort.empty() && said != problems.end()) problems.erase(said);
         CheckDatabaseFiles(settings, out, problems);
     }
     if (problems.empty()) {

@@ -12,10 +12,10 @@
 
 #include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>

@@ -1,8 +1,5 @@
 #include "pipeline/run/RunJournal.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <sstream>
@@ -213,25 +210,13 @@ void RunJournal::Append(const ProbeRecord& record) {
 }
 
 void RunJournal::Finish(const std::vector<ProbeRecord>& records, bool complete) {
-    const std::string temporary = path_ + ".part";
-    try {
-        OutputFile table;
-        table.Create(temporary);
-        std::string text = "# Pembrask results: " + fingerprints_ +
-                           (complete ? ", complete\n" : ", stopped before the end\n") + kColumns;
-        for (const ProbeRecord& record : records) text += ResultsRow(record) + "\n";
-        table.Write(text);
-        table.Sync();
-        table.Close();
-    } catch (const Error&) {
-        // The appended rows stay the journal; a rewrite cut short (a full disk) goes.
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    if (::rename(temporary.c_str(), path_.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw Error("Cannot write to \"" + FullPath(path_) + "\". " + SystemErrorText(error));
+    // Rewritten beside and renamed over it: a rewrite cut short (a full disk) leaves the
+    // appended rows as the journal.
+    std::string text = "# Pembrask results: " + fingerprints_ +
+                       (complete ? ", complete\n" : ", stopped before the end\n") + kColumns;
+    for (const ProbeRecord& record : records) text += ResultsRow(record) + "\n";
+    if (!ReplaceFileBytes(path_, text)) {
+        throw Error("Cannot write to \"" + FullPath(path_) + "\". " + SystemErrorText(errno));
     }
     file_.Close();
 }
