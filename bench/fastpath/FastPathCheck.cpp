@@ -97,7 +97,11 @@ int main(int argc, char** argv) {
                                          records[qi].title);
             }
             const auto c0 = std::chrono::steady_clock::now();
-            const FastPathReport::Query q = FastPathReport::Read(result, records[qi].sequence);
+            FastPathReport::Query q = FastPathReport::Read(result, records[qi].sequence);
+            // Its neighbours in the query file, which blastn searched concatenated in that
+            // order (where a split or a batch parted them, the check holds all the same).
+            if (qi > 0) q.query.previous = records[qi - 1].sequence;
+            if (qi + 1 < records.size()) q.query.next = records[qi + 1].sequence;
             const FastPathVerdict v = FastPathReport::Check(checker, q, db);
             checking +=
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - c0).count();

@@ -227,10 +227,6 @@ std::vector<SubjectWindow> WindowsFor(const FastPathChecker& checker, const Fast
 
 TEST(FastPathCheckTest, FlagsAWordStoppedAtTheBufferWhoseExactExtensionWouldBeKept) {
     const FastPathChecker checker(FastPathSearch{});
-    const FastPathQuery q = FiftyMer(kQuery);
-    auto verdict = [&](const Constructed& c) {
-        return checker.Check(q, c.hsps, WindowsFor(checker, q, c.hsps, c.subject));
-    };
     // The query's first 11 bases at subject 41, then a mismatch and four matches. Alone, the
     // quick extension starts three bases in and scores 8, below the reduced cutoff 9, at the
     // buffer's start; extended exactly (as a concatenated search may do) the same match scores
@@ -238,19 +234,44 @@ TEST(FastPathCheckTest, FlagsAWordStoppedAtTheBufferWhoseExactExtensionWouldBeKe
     const Constructed kept(kQuery.substr(0, 11) + Other(kQuery[11]) + kQuery.substr(12, 4) +
                                Mismatching(kQuery.substr(16, 8)),
                            41);
-    const FastPathVerdict v = verdict(kept);
+    // Concatenated, the walk goes on left through the separator (read as T against the C at
+    // subject 40: 0) into the end of the previous query's minus strand, facing subject 24-39.
+    // Whether that neighbour matches decides whether the quick score reaches the reduced
+    // cutoff at all.
+    FastPathQuery q = FiftyMer(kQuery);
+    q.next = kQuery;
+    auto verdict = [&](const Constructed& c, const std::string& previous) {
+        q.previous = previous;
+        return checker.Check(q, c.hsps, WindowsFor(checker, q, c.hsps, c.subject));
+    };
+    const std::string matching = ReverseComplement(kept.subject.substr(24, 16));
+    const FastPathVerdict v = verdict(kept, matching);
     EXPECT_TRUE(v.searchAlone);
     EXPECT_NE(v.reason.find("word match at 1 of the plus strand and 42 of subject s"),
               std::string::npos)
         << v.reason;
     EXPECT_NE(v.reason.find("scores 12"), std::string::npos) << v.reason;
+    // The neighbour's last four bases matching (subject 36-39) make one group of +4 after the
+    // separator's 0: 12, the reduced cutoff reached; three of them make 0, and the next
+    // group's -12 ends the walk at 8.
+    std::string four = Mismatching(matching), three = four;
+    four.replace(0, 4, matching.substr(0, 4));
+    three.replace(0, 3, matching.substr(0, 3));
+    EXPECT_TRUE(verdict(kept, four).searchAlone);
+    EXPECT_FALSE(verdict(kept, three).searchAlone);
+    // A neighbour unlike the subject there ends the walk at once, as alone; so does having
+    // no neighbour on that side (the first query of a search).
+    EXPECT_FALSE(verdict(kept, Mismatching(matching)).searchAlone);
+    EXPECT_FALSE(verdict(kept, "").searchAlone);
 
     // Without the four matches the exact extension scores 11 and is dropped, leaving the
     // diagonal where the quick one does (the word's end): both searches end up alike.
-    EXPECT_FALSE(verdict(Constructed(kQuery.substr(0, 11) + Mismatching(kQuery.substr(11, 8)), 41))
+    EXPECT_FALSE(verdict(Constructed(kQuery.substr(0, 11) + Mismatching(kQuery.substr(11, 8)), 41),
+                         matching)
                      .searchAlone);
     // The word twelve bases long scores 12 quickly and is extended exactly in both searches.
-    EXPECT_FALSE(verdict(Constructed(kQuery.substr(0, 12) + Mismatching(kQuery.substr(12, 8)), 40))
+    EXPECT_FALSE(verdict(Constructed(kQuery.substr(0, 12) + Mismatching(kQuery.substr(12, 8)), 40),
+                         matching)
                      .searchAlone);
 }
 

@@ -135,8 +135,11 @@ TEST(FastPathEndToEnd, FlagsEveryExampleProbeWhoseConcatenatedResultsDiffer) {
     for (size_t i = 0; i < probes.size(); ++i) {
         ASSERT_EQ(c[i].title, probes[i].name);
         if (Summary(c[i]) != Summary(a[i])) differ.insert(probes[i].name);
-        const FastPathVerdict v = FastPathReport::Check(
-            checker, FastPathReport::Read(c[i], probes[i].sequence), database);
+        // The probes were searched concatenated in the table's order, in one batch.
+        FastPathReport::Query q = FastPathReport::Read(c[i], probes[i].sequence);
+        if (i > 0) q.query.previous = probes[i - 1].sequence;
+        if (i + 1 < probes.size()) q.query.next = probes[i + 1].sequence;
+        const FastPathVerdict v = FastPathReport::Check(checker, q, database);
         if (v.searchAlone) flagged.insert(probes[i].name);
     }
     // Concatenation does change some probes' results here (eight in the research runs), so

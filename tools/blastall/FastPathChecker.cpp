@@ -42,6 +42,29 @@ std::vector<uint8_t> CheckedBuffer(const std::string& sequence) {
     return buffer;
 }
 
+// The query's stretch of the concatenated buffer: the previous query's buffer and a sentinel,
+// the query's own buffer, a sentinel and the next query's buffer. `offset` is where the
+// query's own buffer begins in it. Empty when a neighbour holds other letters.
+std::vector<uint8_t> ConcatenatedBuffer(const std::vector<uint8_t>& own,
+                                        const std::string& previous, const std::string& next,
+                                        int64_t& offset) {
+    std::vector<uint8_t> out;
+    if (!previous.empty()) {
+        out = QueryBuffer(previous);
+        if (out.empty()) return {};
+        out.push_back(kSentinel);
+    }
+    offset = static_cast<int64_t>(out.size());
+    out.insert(out.end(), own.begin(), own.end());
+    if (!next.empty()) {
+        const std::vector<uint8_t> after = QueryBuffer(next);
+        if (after.empty()) return {};
+        out.push_back(kSentinel);
+        out.insert(out.end(), after.begin(), after.end());
+    }
+    return out;
+}
+
 bool AllBases(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return BlastnaCode(c) >= 0; });
 }
@@ -272,6 +295,23 @@ FastPathChecker::Extension FastPathChecker::Exact(const std::vector<uint8_t>& q,
     return e;
 }
 
+bool FastPathChecker::SameWithNeighbours(const std::vector<uint8_t>& concatenated, int64_t offset,
+                                         bool hasPrevious, bool hasNext, const SubjectWindow& w,
+                                         int64_t subjectLength, int64_t qOffset, int64_t sOffset,
+                                         const QueryCutoffs& cut, int xDropoff,
+                                         const Extension& alone) const {
+    if (concatenated.empty()) return false;
+    // The walk with the neighbours is the lone walk continued on either side: its best left
+    // and right parts are at least the lone ones. Staying below the reduced cutoff with both
+    // neighbours, it stays below with either (blastn may have put a batch boundary between
+    // two queries), and the bookkeeping's end depends on the right part alone.
+    const Extension e = Quick(concatenated, w, subjectLength, qOffset + offset, sOffset, xDropoff);
+    if (e.outsideWindow) return false;
+    // A walk through a whole neighbour would read one this replay does not hold.
+    if ((e.stoppedAtBufferStart && hasPrevious) || (e.stoppedAtBufferEnd && hasNext)) return false;
+    return e.score < cut.reducedCutoff && e.diagonalEnd == alone.diagonalEnd;
+}
+
 std::string FastPathChecker::Consequence(const std::vector<uint8_t>& q, const SubjectWindow& w,
                                          int64_t subjectLength, int64_t qOffset, int64_t sOffset,
                                          const QueryCutoffs& cut, int xDropoff,
@@ -365,6 +405,10 @@ FastPathVerdict FastPathChecker::Check(const FastPathQuery& query,
         }
     }
 
+    int64_t offset = 0;
+    const std::vector<uint8_t> concatenated =
+        ConcatenatedBuffer(buffer, query.previous, query.next, offset);
+
     std::vector<int> xDropoffs{cut.xDropoff};
     if (cut.lowerXDropoff != cut.xDropoff) xDropoffs.push_back(cut.lowerXDropoff);
 
@@ -435,6 +479,11 @@ FastPathVerdict FastPathChecker::Check(const FastPathQuery& query,
                     }
                     if (e.score >= cut.reducedCutoff ||
                         !(e.stoppedAtBufferStart || e.stoppedAtBufferEnd)) {
+                        continue;
+                    }
+                    if (SameWithNeighbours(concatenated, offset, !query.previous.empty(),
+                                           !query.next.empty(), *w, st.subjectLength, qOff, s,
+                                           cut, x, e)) {
                         continue;
                     }
                     const std::string why =

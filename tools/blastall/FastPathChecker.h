@@ -28,6 +28,11 @@ struct FastPathQuery {
     double effectiveSpace = 0;  // "eff_space"
     double lambda = 0;          // the gapped Karlin-Altschul parameters reported for it
     double kappa = 0;
+    // The plus strands of the queries next to it in the concatenated search, empty where it
+    // was the first or the last. blastn may have started a new batch between them; the check
+    // holds either way.
+    std::string previous;
+    std::string next;
 };
 
 // One alignment the concatenated search reported for the query.
@@ -131,6 +136,14 @@ private:
                     int64_t subjectLength, int64_t qOffset, int64_t sOffset, int xDropoff) const;
     Extension Exact(const std::vector<uint8_t>& queryBuffer, const SubjectWindow& window,
                     int64_t subjectLength, int64_t qOffset, int64_t sOffset, int xDropoff) const;
+    // Whether the quick extension of a word match whose lone extension stops at the buffer
+    // below the reduced cutoff also stays below it with the neighbours of the concatenated
+    // search, ending the diagonal's bookkeeping in the same place.
+    bool SameWithNeighbours(const std::vector<uint8_t>& concatenated, int64_t offset,
+                            bool hasPrevious, bool hasNext, const SubjectWindow& window,
+                            int64_t subjectLength, int64_t qOffset, int64_t sOffset,
+                            const QueryCutoffs& cutoffs, int xDropoff,
+                            const Extension& quickAlone) const;
     // Why a word match whose quick extension alone stops at the buffer below the reduced
     // cutoff could change the results, or empty when it cannot.
     std::string Consequence(const std::vector<uint8_t>& queryBuffer, const SubjectWindow& window,

@@ -196,6 +196,9 @@ void FastPathRunner::SearchConcatenated(std::vector<Query>& share) const {
         });
         for (size_t n = 0; n < searched.size(); ++n) {
             Query& q = share[searched[n]];
+            // Its neighbours in the search, which a quick extension may read into.
+            if (n > 0) q.forChecker.query.previous = share[searched[n - 1]].sequence;
+            if (n + 1 < searched.size()) q.forChecker.query.next = share[searched[n + 1]].sequence;
             if (!seen[n]) {
                 std::vector<TabularRow> none;
                 Assemble(q, none);
