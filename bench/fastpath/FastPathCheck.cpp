@@ -84,9 +84,25 @@ int main(int argc, char** argv) {
         std::ifstream json(argv[2], std::ios::binary);
         if (!json) throw std::runtime_error(std::string("cannot read ") + argv[2]);
 
-        // Each query is checked as soon as its part of the report has been read.
+        // Each query is checked once the next one's part of the report has been read: its
+        // neighbours are part of the check, as blastn searched them (masked bases as N).
         size_t flagged = 0, qi = 0;
         double checking = 0;
+        std::string previous, current;
+        QueryResult pending;
+        auto check = [&](size_t i, const std::string& next) {
+            const auto c0 = std::chrono::steady_clock::now();
+            FastPathReport::Query q = FastPathReport::Read(pending, records[i].sequence);
+            q.query.previous = previous;
+            q.query.next = next;
+            const FastPathVerdict v = FastPathReport::Check(checker, q, db);
+            checking +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - c0).count();
+            if (v.searchAlone) {
+                ++flagged;
+                std::cout << records[i].title << '\t' << v.reason << '\n';
+            }
+        };
         BlastJsonReader::Read(json, [&](const SearchResults&, QueryResult& result) {
             if (qi == records.size()) {
                 throw std::runtime_error("the report has more queries than the query file");
@@ -96,21 +112,21 @@ int main(int argc, char** argv) {
                 throw std::runtime_error("report " + std::to_string(qi + 1) + " is not of " +
                                          records[qi].title);
             }
-            const auto c0 = std::chrono::steady_clock::now();
-            FastPathReport::Query q = FastPathReport::Read(result, records[qi].sequence);
-            // Its neighbours in the query file, which blastn searched concatenated in that
-            // order (where a split or a batch parted them, the check holds all the same).
-            if (qi > 0) q.query.previous = records[qi - 1].sequence;
-            if (qi + 1 < records.size()) q.query.next = records[qi + 1].sequence;
-            const FastPathVerdict v = FastPathReport::Check(checker, q, db);
-            checking +=
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - c0).count();
-            if (v.searchAlone) {
-                ++flagged;
-                std::cout << records[qi].title << '\t' << v.reason << '\n';
+            std::string searched = records[qi].sequence;
+            for (const auto& [from, to] : result.masked) {
+                for (int64_t i = from; i <= to && i < static_cast<int64_t>(searched.size()); ++i) {
+                    searched[static_cast<size_t>(i)] = 'N';
+                }
             }
+            if (qi > 0) {
+                check(qi - 1, searched);
+                previous = std::move(current);
+            }
+            current = std::move(searched);
+            pending = std::move(result);
             ++qi;
         });
+        if (qi > 0) check(qi - 1, "");
         if (qi != records.size()) {
             throw std::runtime_error("the report and the query file differ in their count");
         }

@@ -42,6 +42,23 @@ std::vector<uint8_t> CheckedBuffer(const std::string& sequence) {
     return buffer;
 }
 
+// A neighbour's buffer as blastn searches it: its masked bases (hard masking, given as N) are
+// the code 14 on both strands, which packs into the quick extension's bytes with bits of its
+// own. Empty when it holds other letters.
+constexpr uint8_t kMaskedBase = 14;
+std::vector<uint8_t> NeighbourBuffer(const std::string& sequence) {
+    const size_t n = sequence.size();
+    std::vector<uint8_t> buffer(2 * n + 1);
+    for (size_t i = 0; i < n; ++i) {
+        const int code = BlastnaCode(sequence[i]);
+        if (code < 0 && sequence[i] != 'N') return {};
+        buffer[i] = code < 0 ? kMaskedBase : static_cast<uint8_t>(code);
+        buffer[2 * n - i] = code < 0 ? kMaskedBase : static_cast<uint8_t>(3 - code);
+    }
+    buffer[n] = kSentinel;
+    return buffer;
+}
+
 // The query's stretch of the concatenated buffer: the previous query's buffer and a sentinel,
 // the query's own buffer, a sentinel and the next query's buffer. `offset` is where the
 // query's own buffer begins in it. Empty when a neighbour holds other letters.
@@ -50,14 +67,14 @@ std::vector<uint8_t> ConcatenatedBuffer(const std::vector<uint8_t>& own,
                                         int64_t& offset) {
     std::vector<uint8_t> out;
     if (!previous.empty()) {
-        out = QueryBuffer(previous);
+        out = NeighbourBuffer(previous);
         if (out.empty()) return {};
         out.push_back(kSentinel);
     }
     offset = static_cast<int64_t>(out.size());
     out.insert(out.end(), own.begin(), own.end());
     if (!next.empty()) {
-        const std::vector<uint8_t> after = QueryBuffer(next);
+        const std::vector<uint8_t> after = NeighbourBuffer(next);
         if (after.empty()) return {};
         out.push_back(kSentinel);
         out.insert(out.end(), after.begin(), after.end());

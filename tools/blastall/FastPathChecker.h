@@ -28,9 +28,9 @@ struct FastPathQuery {
     double effectiveSpace = 0;  // "eff_space"
     double lambda = 0;          // the gapped Karlin-Altschul parameters reported for it
     double kappa = 0;
-    // The plus strands of the queries next to it in the concatenated search, empty where it
-    // was the first or the last. blastn may have started a new batch between them; the check
-    // holds either way.
+    // The plus strands of the queries next to it in the concatenated search as blastn searched
+    // them (bases it masked as N), empty where it was the first or the last. blastn may have
+    // started a new batch between them; the check holds either way.
     std::string previous;
     std::string next;
 };
