@@ -71,7 +71,8 @@ struct FastPathVerdict {
 // alignment, replays that extension as BLAST+ runs it for the query alone and, where it stops at
 // the buffer end below the reduced cutoff, the exact extension a concatenated search may do
 // instead; it flags the query when that one would be kept or would leave the diagonal's
-// bookkeeping on the other side of another word match. See FASTPATH.md beside this file for the
+// bookkeeping on the other side of another word match, unless the quick extension with the
+// query's neighbours in the concatenated search stays below the reduced cutoff as well. See FASTPATH.md beside this file for the
 // argument and its limits.
 class FastPathChecker {
 public:
