@@ -264,6 +264,36 @@ TEST(FastPathCheckTest, FlagsAWordStoppedAtTheBufferWhoseExactExtensionWouldBeKe
     EXPECT_FALSE(verdict(kept, Mismatching(matching)).searchAlone);
     EXPECT_FALSE(verdict(kept, "").searchAlone);
 
+    // Extended exactly, the match covers query 1-16 and subject 42-57 with 15 identities
+    // (score 12). When that is the one alignment near it, the neighbour made it and nothing
+    // else: taken out, the results are the lone ones. A second alignment near it, or gaps in
+    // this one, leave the query to the search alone.
+    q.previous = matching;
+    const std::vector<FastPathHsp> itsOwn{{"s", 400, 41, 57, 0, 0, 16, false, 12}};
+    auto check = [&](const std::vector<FastPathHsp>& hsps) {
+        return checker.Check(q, hsps, WindowsFor(checker, q, hsps, kept.subject));
+    };
+    const FastPathVerdict own = check(itsOwn);
+    EXPECT_FALSE(own.searchAlone) << own.reason;
+    EXPECT_EQ(own.extraAlignments, std::vector<size_t>{0});
+    // A better alignment far off on the same subject keeps the subject's place in the hit
+    // list without this one; a worse one would not.
+    std::vector<FastPathHsp> farBetter{{"s", 400, 300, 331, 0, 0, 31, false, 31}};
+    farBetter.push_back(itsOwn[0]);
+    EXPECT_EQ(check(farBetter).extraAlignments, std::vector<size_t>{1});
+    std::vector<FastPathHsp> farWorse = farBetter, near = itsOwn, gapped = itsOwn,
+                             shorter = itsOwn;
+    farWorse[0].score = 11;
+    near.push_back({"s", 400, 200, 231, 0, 0, 31, false, 31});
+    gapped[0].gaps = 1;
+    shorter[0].subjectTo = 56;
+    shorter[0].queryTo = 15;
+    for (const auto& hsps : {farWorse, near, gapped, shorter}) {
+        const FastPathVerdict v = check(hsps);
+        EXPECT_TRUE(v.searchAlone);
+        EXPECT_TRUE(v.extraAlignments.empty());
+    }
+
     // Without the four matches the exact extension scores 11 and is dropped, leaving the
     // diagonal where the quick one does (the word's end): both searches end up alike.
     EXPECT_FALSE(verdict(Constructed(kQuery.substr(0, 11) + Mismatching(kQuery.substr(11, 8)), 41),

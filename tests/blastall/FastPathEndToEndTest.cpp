@@ -131,21 +131,49 @@ TEST(FastPathEndToEnd, FlagsEveryExampleProbeWhoseConcatenatedResultsDiffer) {
 
     const FastPathChecker checker(FastPathGuard::SearchFor(options));
     DatabaseSequences database(db);
-    std::set<std::string> differ, flagged;
+    std::set<std::string> differ, flagged, trimmed;
     for (size_t i = 0; i < probes.size(); ++i) {
         ASSERT_EQ(c[i].title, probes[i].name);
-        if (Summary(c[i]) != Summary(a[i])) differ.insert(probes[i].name);
+        const std::string& name = probes[i].name;
+        if (Summary(c[i]) != Summary(a[i])) differ.insert(name);
         // The probes were searched concatenated in the table's order, in one batch.
         FastPathReport::Query q = FastPathReport::Read(c[i], probes[i].sequence);
         if (i > 0) q.query.previous = probes[i - 1].sequence;
         if (i + 1 < probes.size()) q.query.next = probes[i + 1].sequence;
         const FastPathVerdict v = FastPathReport::Check(checker, q, database);
-        if (v.searchAlone) flagged.insert(probes[i].name);
+        if (v.searchAlone) {
+            flagged.insert(name);
+        } else if (!v.extraAlignments.empty()) {
+            // Without the alignments the neighbour made, the results are the lone ones.
+            QueryResult without;
+            size_t k = 0;
+            for (const Hit& hit : c[i].hits) {
+                Hit kept = hit;
+                kept.hsps.clear();
+                for (const Hsp& h : hit.hsps) {
+                    if (!std::binary_search(v.extraAlignments.begin(), v.extraAlignments.end(),
+                                            k++)) {
+                        kept.hsps.push_back(h);
+                    }
+                }
+                if (!kept.hsps.empty()) without.hits.push_back(kept);
+            }
+            without.hspLengthAdjustment = c[i].hspLengthAdjustment;
+            without.effectiveSpace = c[i].effectiveSpace;
+            without.kappa = c[i].kappa;
+            without.lambda = c[i].lambda;
+            without.masked = c[i].masked;
+            EXPECT_EQ(Summary(without), Summary(a[i])) << name;
+            trimmed.insert(name);
+        }
     }
     // Concatenation does change some probes' results here (eight in the research runs), so
-    // the check below is not vacuous.
+    // the check below is not vacuous; some of them are mended by taking an alignment out.
     EXPECT_FALSE(differ.empty());
-    for (const std::string& name : differ) EXPECT_TRUE(flagged.count(name)) << name;
+    EXPECT_FALSE(trimmed.empty());
+    for (const std::string& name : differ) {
+        EXPECT_TRUE(flagged.count(name) || trimmed.count(name)) << name;
+    }
     // ... and the checker does not simply send everything alone.
     EXPECT_LT(flagged.size(), probes.size() / 4);
 }

@@ -309,7 +309,22 @@ FastPathChecker::Extension FastPathChecker::Exact(const std::vector<uint8_t>& q,
         }
     }
     e.diagonalEnd = sOffset - (qOffset - qBegin) + (qEnd - qBegin);
+    e.queryBegin = qBegin;
+    e.queryEnd = qEnd;
     return e;
+}
+
+bool FastPathChecker::IsExactExtension(const FastPathHsp& hsp, const Extension& exact,
+                                       int64_t n, int64_t sOffset, int64_t qOffset) const {
+    const int64_t sBegin = sOffset - (qOffset - exact.queryBegin);
+    const int64_t sEnd = sBegin + (exact.queryEnd - exact.queryBegin);
+    // On the minus strand, buffer position n + 1 + j is the complement of query base n - 1 - j.
+    const bool minus = exact.queryBegin > n;
+    const int64_t qFrom = minus ? 2 * n + 1 - exact.queryEnd : exact.queryBegin;
+    const int64_t qTo = minus ? 2 * n + 1 - exact.queryBegin : exact.queryEnd;
+    return hsp.gaps == 0 && hsp.minusStrand == minus && hsp.subjectFrom == sBegin &&
+           hsp.subjectTo == sEnd && hsp.queryFrom == qFrom && hsp.queryTo == qTo &&
+           hsp.score == exact.score;
 }
 
 bool FastPathChecker::SameWithNeighbours(const std::vector<uint8_t>& concatenated, int64_t offset,
@@ -453,6 +468,7 @@ FastPathVerdict FastPathChecker::Check(const FastPathQuery& query,
     }
 
     const int64_t reach = ReplayReach(n, search_.wordSize);
+    std::set<size_t> extra;
     for (const Stretch& st : merged) {
         const SeedRegion& region = st.region;
         const int64_t needFrom = std::max<int64_t>(0, region.start - reach);
@@ -473,6 +489,10 @@ FastPathVerdict FastPathChecker::Check(const FastPathQuery& query,
         }
         const auto subjectBase = [&](int64_t s) { return BlastnaCode(w->bases[s - w->start]); };
 
+        // The first word of each run of matches: BLAST+ extends that one first, and any later
+        // word of the run gives the same extension (its start moves along matches, which
+        // score alike in both directions).
+        std::vector<std::pair<int64_t, int64_t>> runStarts;  // subject, query buffer offsets
         for (int64_t s = region.start; s < region.end && s + word <= st.subjectLength; ++s) {
             const auto found = words.find(keyAt(subjectBase, s));
             if (found == words.end()) continue;
@@ -482,42 +502,76 @@ FastPathVerdict FastPathChecker::Check(const FastPathQuery& query,
                     same = buffer[qOff + i] == subjectBase(s + i);
                 }
                 if (!same) continue;
-                // Only the first word of a run of matches needs replaying: BLAST+ extends that
-                // one first, and any later word of the run gives the same extension (its start
-                // moves along matches, which score alike in both directions).
                 const bool runStart =
                     qOff == 0 || qOff == n + 1 || s == 0 || buffer[qOff - 1] != subjectBase(s - 1);
-                if (!runStart) continue;
-                for (const int x : xDropoffs) {
-                    const Extension e = Quick(buffer, *w, st.subjectLength, qOff, s, x);
-                    if (e.outsideWindow) {
-                        return alone("the replay needs bases of subject " + st.subject +
-                                     " that were not fetched");
-                    }
-                    if (e.score >= cut.reducedCutoff ||
-                        !(e.stoppedAtBufferStart || e.stoppedAtBufferEnd)) {
-                        continue;
-                    }
-                    if (SameWithNeighbours(concatenated, offset, !query.previous.empty(),
-                                           !query.next.empty(), *w, st.subjectLength, qOff, s,
-                                           cut, x, e)) {
-                        continue;
-                    }
-                    const std::string why =
-                        Consequence(buffer, *w, st.subjectLength, qOff, s, cut, x, e);
-                    if (why.empty()) continue;
-                    const bool plus = qOff < n;
-                    return alone("word match at " + std::to_string(plus ? qOff + 1 : qOff - n) +
-                                 (plus ? " of the plus strand" : " of the minus strand") + " and " +
-                                 std::to_string(s + 1) + " of subject " + st.subject +
-                                 ": alone its quick extension stops at the query's end scoring " +
-                                 std::to_string(e.score) + ", below the reduced cutoff " +
-                                 std::to_string(cut.reducedCutoff) + "; " + why);
+                if (runStart) runStarts.emplace_back(s, qOff);
+            }
+        }
+        // The stretch's one alignment, when it has one only, and whether it is not the
+        // subject's best (taken out, the subject would then keep its place in the hit list).
+        const FastPathHsp* only = nullptr;
+        size_t onlyIndex = 0;
+        int inStretch = 0;
+        int64_t bestElsewhere = -1;
+        for (size_t k = 0; k < hsps.size(); ++k) {
+            const FastPathHsp& h = hsps[k];
+            if (h.subject != st.subject) continue;
+            const SeedRegion r = SeedRegionOf(h, n);
+            if (r.start < region.end && region.start < r.end) {
+                ++inStretch;
+                only = &h;
+                onlyIndex = k;
+            } else {
+                bestElsewhere = std::max(bestElsewhere, h.score);
+            }
+        }
+        if (inStretch != 1) only = nullptr;
+        if (only && bestElsewhere >= 0 && only->score >= bestElsewhere) only = nullptr;
+
+        for (const auto& [s, qOff] : runStarts) {
+            for (const int x : xDropoffs) {
+                const Extension e = Quick(buffer, *w, st.subjectLength, qOff, s, x);
+                if (e.outsideWindow) {
+                    return alone("the replay needs bases of subject " + st.subject +
+                                 " that were not fetched");
                 }
+                if (e.score >= cut.reducedCutoff ||
+                    !(e.stoppedAtBufferStart || e.stoppedAtBufferEnd)) {
+                    continue;
+                }
+                if (SameWithNeighbours(concatenated, offset, !query.previous.empty(),
+                                       !query.next.empty(), *w, st.subjectLength, qOff, s, cut,
+                                       x, e)) {
+                    continue;
+                }
+                const std::string why =
+                    Consequence(buffer, *w, st.subjectLength, qOff, s, cut, x, e);
+                if (why.empty()) continue;
+                // The neighbour lifted this word match to an alignment of its own. When it is
+                // the only word match near that alignment, the alignment is its exact
+                // extension and not the subject's best, nothing else was seeded, extended or
+                // dropped differently: the search alone reports the same without it.
+                if (only && runStarts.size() == 1) {
+                    const Extension exact = Exact(buffer, *w, st.subjectLength, qOff, s, x);
+                    if (!exact.outsideWindow && exact.score >= cut.cutoff &&
+                        IsExactExtension(*only, exact, n, s, qOff)) {
+                        extra.insert(onlyIndex);
+                        continue;
+                    }
+                }
+                const bool plus = qOff < n;
+                return alone("word match at " + std::to_string(plus ? qOff + 1 : qOff - n) +
+                             (plus ? " of the plus strand" : " of the minus strand") + " and " +
+                             std::to_string(s + 1) + " of subject " + st.subject +
+                             ": alone its quick extension stops at the query's end scoring " +
+                             std::to_string(e.score) + ", below the reduced cutoff " +
+                             std::to_string(cut.reducedCutoff) + "; " + why);
             }
         }
     }
-    return {};
+    FastPathVerdict verdict;
+    verdict.extraAlignments.assign(extra.begin(), extra.end());
+    return verdict;
 }
 
 }  // namespace blastall

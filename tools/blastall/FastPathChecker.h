@@ -42,6 +42,10 @@ struct FastPathHsp {
     int64_t subjectFrom = 0;    // 0-based plus-strand range of the alignment, end exclusive
     int64_t subjectTo = 0;
     int64_t gaps = 0;
+    int64_t queryFrom = 0;     // 0-based plus-strand range of the query, end exclusive
+    int64_t queryTo = 0;
+    bool minusStrand = false;  // the query's minus strand against the subject's plus strand
+    int64_t score = 0;         // raw
 };
 
 // A stretch of a subject's plus strand: bases[i] is position start + i.
@@ -60,6 +64,10 @@ struct SubjectWindow {
 struct FastPathVerdict {
     bool searchAlone = false;  // the concatenated results may differ from a search of its own
     std::string reason;
+    // Otherwise: alignments (indices into the alignments checked, ascending) that the
+    // concatenated search owes to the neighbour alone. Without them, its results are those of
+    // a search of its own.
+    std::vector<size_t> extraAlignments;
 };
 
 // Decides, for a query of a concatenated blastn search, whether its results could differ from
@@ -122,6 +130,9 @@ public:
         bool stoppedAtBufferStart = false;  // the quick one ran out of query, not X-drop or
         bool stoppedAtBufferEnd = false;    // subject
         bool outsideWindow = false;         // needed subject bases the window does not hold
+        // The exact one's range of the query buffer, end exclusive.
+        int64_t queryBegin = 0;
+        int64_t queryEnd = 0;
     };
     // s_NuclUngappedExtend: four bases a step, bounded by the query buffer.
     Extension QuickExtension(const std::string& querySequence, const SubjectWindow& window,
@@ -145,6 +156,10 @@ private:
                             int64_t subjectLength, int64_t qOffset, int64_t sOffset,
                             const QueryCutoffs& cutoffs, int xDropoff,
                             const Extension& quickAlone) const;
+    // Whether the one alignment `hsp` the concatenated search reported is the exact extension
+    // of the word match alone: no gaps, the same ranges and score.
+    bool IsExactExtension(const FastPathHsp& hsp, const Extension& exact, int64_t queryLength,
+                          int64_t sOffset, int64_t qOffset) const;
     // Why a word match whose quick extension alone stops at the buffer below the reduced
     // cutoff could change the results, or empty when it cannot.
     std::string Consequence(const std::vector<uint8_t>& queryBuffer, const SubjectWindow& window,

@@ -17,7 +17,8 @@ FastPathReport::Query FastPathReport::Read(const QueryResult& result, const std:
         if (oid < 0) q.subjectsByOrdinalId = false;
         for (const Hsp& h : hit.hsps) {
             q.hsps.push_back({std::to_string(oid), hit.length, std::min(h.hitFrom, h.hitTo) - 1,
-                              std::max(h.hitFrom, h.hitTo), h.gaps});
+                              std::max(h.hitFrom, h.hitTo), h.gaps, h.queryFrom - 1, h.queryTo,
+                              h.minusStrand, h.score});
         }
     }
     return q;

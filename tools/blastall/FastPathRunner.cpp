@@ -21,6 +21,7 @@ struct FastPathRunner::Query {
     size_t record = 0;
     bool alone = false;    // searched alone, not taken from the concatenated search
     bool flagged = false;  // alone after the concatenated search
+    bool trimmed = false;  // an alignment the neighbour made taken out
     std::string why;
     std::string sequence;
     QueryStatistics statistics;
@@ -159,6 +160,7 @@ void FastPathRunner::RunShare(const std::vector<QueryRecord>& records, size_t fi
             report << writer.WriteQuery(context, result);
         } else {
             ++tally.concatenated;
+            if (q.trimmed) ++tally.trimmed;
             q.result.title = records[q.record].title;
             report << writer.WriteQuery(context_, q.result);
         }
@@ -258,7 +260,8 @@ void FastPathRunner::Assemble(Query& q, std::vector<TabularRow>& rows) const {
         }
         const std::string& id = r.hits.back().definitions.front().id;
         c.hsps.push_back({id.substr(id.rfind('|') + 1), row.subjectLength,
-                          std::min(h.hitFrom, h.hitTo) - 1, std::max(h.hitFrom, h.hitTo), h.gaps});
+                          std::min(h.hitFrom, h.hitTo) - 1, std::max(h.hitFrom, h.hitTo), h.gaps,
+                          h.queryFrom - 1, h.queryTo, h.minusStrand, h.score});
         r.hits.back().hsps.push_back(std::move(h));
     }
 }
@@ -277,7 +280,24 @@ void FastPathRunner::Check(Query& q) const {
         return q.SendAlone("its strands' cutoffs differ", true);
     }
     const FastPathVerdict v = FastPathReport::Check(checker_, q.forChecker, *sequences_);
-    if (v.searchAlone) q.SendAlone(v.reason, true);
+    if (v.searchAlone) return q.SendAlone(v.reason, true);
+    // Alignments the neighbour made: the search alone has all the others and not these. The
+    // checker numbers them in the order of the hits and their alignments.
+    if (v.extraAlignments.empty()) return;
+    q.trimmed = true;
+    size_t k = 0, next = 0;
+    auto& hits = q.result.hits;
+    for (Hit& hit : hits) {
+        auto& hsps = hit.hsps;
+        for (auto it = hsps.begin(); it != hsps.end(); ++k) {
+            const bool extra = next < v.extraAlignments.size() && v.extraAlignments[next] == k;
+            if (extra) ++next;
+            it = extra ? hsps.erase(it) : it + 1;
+        }
+    }
+    hits.erase(std::remove_if(hits.begin(), hits.end(),
+                              [](const Hit& h) { return h.hsps.empty(); }),
+               hits.end());
 }
 
 }  // namespace blastall

@@ -42,6 +42,7 @@ public:
         size_t concatenated = 0;  // searched in the concatenated search
         size_t ineligible = 0;    // searched alone without trying the concatenated search
         size_t flagged = 0;       // searched concatenated, then alone again
+        size_t trimmed = 0;       // of the concatenated ones, with an alignment taken out
     };
     // Told of each query searched alone, with the reason.
     using AloneHandler = std::function<void(const std::string& title, const std::string& why)>;

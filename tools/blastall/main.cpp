@@ -142,7 +142,8 @@ void Search(const std::string& blastn, const LegacyOptions& options,
         std::cerr << "blastall: fast path: " << t.queries << " queries, " << t.concatenated
                   << " from the concatenated search, " << t.flagged
                   << " flagged and searched alone, " << t.ineligible
-                  << " searched alone without trying\n"
+                  << " searched alone without trying, " << t.trimmed
+                  << " with an alignment only their neighbour made taken out\n"
                   << "blastall: " << ResourceUse() << "\n";
     }
 }
