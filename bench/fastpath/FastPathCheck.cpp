@@ -1,7 +1,7 @@
 // Runs the fast-path checker over the JSON report of one concatenated blastn search and prints
 // the queries to search again on their own, one title per line, with the reason after a tab,
-// and for other queries the subjects (ordinal ids) of alignments that only their neighbour
-// made: "extra", the title and the ids, tab-separated.
+// and for other queries the alignments that only their neighbour made, numbered from 0 in the
+// order of the hits and their alignments: "extra", the title and the numbers, tab-separated.
 //
 // usage: fastpath-check QUERIES.fasta CONCATENATED.json DATABASE [-word_size N] [-reward N]
 //        [-penalty N] [-evalue E] [-max_target_seqs N]
@@ -103,10 +103,10 @@ int main(int argc, char** argv) {
             if (v.searchAlone) {
                 ++flagged;
                 std::cout << records[i].title << '\t' << v.reason << '\n';
-            } else if (!v.extraSubjects.empty()) {
+            } else if (!v.extraAlignments.empty()) {
                 // Alignments only the neighbour made, to take out of the report.
                 std::cout << "extra\t" << records[i].title;
-                for (const std::string& oid : v.extraSubjects) std::cout << '\t' << oid;
+                for (const size_t k : v.extraAlignments) std::cout << '\t' << k;
                 std::cout << '\n';
             }
         };
