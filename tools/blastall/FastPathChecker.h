@@ -80,8 +80,9 @@ struct FastPathVerdict {
 // the buffer end below the reduced cutoff, the exact extension a concatenated search may do
 // instead; it flags the query when that one would be kept or would leave the diagonal's
 // bookkeeping on the other side of another word match, unless the quick extension with the
-// query's neighbours in the concatenated search stays below the reduced cutoff as well. See FASTPATH.md beside this file for the
-// argument and its limits.
+// query's neighbours in the concatenated search stays below the reduced cutoff as well. An
+// alignment such a match alone made, with nothing else near it, is named instead of flagging
+// the query. See FASTPATH.md beside this file for the argument and its limits.
 class FastPathChecker {
 public:
     // Constants BLAST+ derives from the options alone (blast_parameters.c).

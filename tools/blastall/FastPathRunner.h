@@ -30,6 +30,7 @@ namespace blastall {
 // ids from the database's headers (DatabaseDeflines). A query goes to the search alone when
 // FastPathChecker flags it, and without trying when it holds anything but A, C, G and T, when
 // DUST could mask part of it (DustScreen), or when a value of its report cannot be decided.
+// Alignments the checker shows to be its neighbour's doing alone are taken out of its report.
 // FastPathGuard decides beforehand whether the fast path applies to the search at all.
 class FastPathRunner {
 public:
