@@ -145,24 +145,8 @@ TEST(FastPathEndToEnd, FlagsEveryExampleProbeWhoseConcatenatedResultsDiffer) {
             flagged.insert(name);
         } else if (!v.extraAlignments.empty()) {
             // Without the alignments the neighbour made, the results are the lone ones.
-            QueryResult without;
-            size_t k = 0;
-            for (const Hit& hit : c[i].hits) {
-                Hit kept = hit;
-                kept.hsps.clear();
-                for (const Hsp& h : hit.hsps) {
-                    if (!std::binary_search(v.extraAlignments.begin(), v.extraAlignments.end(),
-                                            k++)) {
-                        kept.hsps.push_back(h);
-                    }
-                }
-                if (!kept.hsps.empty()) without.hits.push_back(kept);
-            }
-            without.hspLengthAdjustment = c[i].hspLengthAdjustment;
-            without.effectiveSpace = c[i].effectiveSpace;
-            without.kappa = c[i].kappa;
-            without.lambda = c[i].lambda;
-            without.masked = c[i].masked;
+            QueryResult without = c[i];
+            FastPathReport::TakeOut(without, v.extraAlignments);
             EXPECT_EQ(Summary(without), Summary(a[i])) << name;
             trimmed.insert(name);
         }

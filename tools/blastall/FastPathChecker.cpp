@@ -21,16 +21,26 @@ constexpr int64_t kLongestUnsplitSubject = 5000000;
 // The byte blastn stores between a query's strands (kNuclSentinel).
 constexpr uint8_t kSentinel = 15;
 
+// Bases blastn masked (hard masking) hold the code 14 on both strands, which packs into the
+// quick extension's bytes with bits of its own. Callers give them as N.
+constexpr uint8_t kMaskedBase = 14;
+
 // The query as blastn lays it out for a search of its own: plus strand, sentinel, minus
-// strand, in BLASTNA codes (A=0, C=1, G=2, T=3). Empty when a letter is not one of those.
-std::vector<uint8_t> QueryBuffer(const std::string& sequence) {
+// strand, in BLASTNA codes (A=0, C=1, G=2, T=3), with N read as a masked base where
+// `maskedAsN`. Empty when a letter is not one of those.
+std::vector<uint8_t> QueryBuffer(const std::string& sequence, bool maskedAsN = false) {
     const size_t n = sequence.size();
     std::vector<uint8_t> buffer(2 * n + 1);
     for (size_t i = 0; i < n; ++i) {
         const int code = BlastnaCode(sequence[i]);
-        if (code < 0) return {};
-        buffer[i] = static_cast<uint8_t>(code);
-        buffer[2 * n - i] = static_cast<uint8_t>(3 - code);
+        if (code >= 0) {
+            buffer[i] = static_cast<uint8_t>(code);
+            buffer[2 * n - i] = static_cast<uint8_t>(3 - code);
+        } else if (maskedAsN && sequence[i] == 'N') {
+            buffer[i] = buffer[2 * n - i] = kMaskedBase;
+        } else {
+            return {};
+        }
     }
     buffer[n] = kSentinel;
     return buffer;
@@ -42,23 +52,6 @@ std::vector<uint8_t> CheckedBuffer(const std::string& sequence) {
     return buffer;
 }
 
-// A neighbour's buffer as blastn searches it: its masked bases (hard masking, given as N) are
-// the code 14 on both strands, which packs into the quick extension's bytes with bits of its
-// own. Empty when it holds other letters.
-constexpr uint8_t kMaskedBase = 14;
-std::vector<uint8_t> NeighbourBuffer(const std::string& sequence) {
-    const size_t n = sequence.size();
-    std::vector<uint8_t> buffer(2 * n + 1);
-    for (size_t i = 0; i < n; ++i) {
-        const int code = BlastnaCode(sequence[i]);
-        if (code < 0 && sequence[i] != 'N') return {};
-        buffer[i] = code < 0 ? kMaskedBase : static_cast<uint8_t>(code);
-        buffer[2 * n - i] = code < 0 ? kMaskedBase : static_cast<uint8_t>(3 - code);
-    }
-    buffer[n] = kSentinel;
-    return buffer;
-}
-
 // The query's stretch of the concatenated buffer: the previous query's buffer and a sentinel,
 // the query's own buffer, a sentinel and the next query's buffer. `offset` is where the
 // query's own buffer begins in it. Empty when a neighbour holds other letters.
@@ -67,14 +60,14 @@ std::vector<uint8_t> ConcatenatedBuffer(const std::vector<uint8_t>& own,
                                         int64_t& offset) {
     std::vector<uint8_t> out;
     if (!previous.empty()) {
-        out = NeighbourBuffer(previous);
+        out = QueryBuffer(previous, true);
         if (out.empty()) return {};
         out.push_back(kSentinel);
     }
     offset = static_cast<int64_t>(out.size());
     out.insert(out.end(), own.begin(), own.end());
     if (!next.empty()) {
-        const std::vector<uint8_t> after = NeighbourBuffer(next);
+        const std::vector<uint8_t> after = QueryBuffer(next, true);
         if (after.empty()) return {};
         out.push_back(kSentinel);
         out.insert(out.end(), after.begin(), after.end());
@@ -392,7 +385,7 @@ std::string FastPathChecker::Consequence(const std::vector<uint8_t>& q, const Su
 FastPathVerdict FastPathChecker::Check(const FastPathQuery& query,
                                        const std::vector<FastPathHsp>& hsps,
                                        const std::vector<SubjectWindow>& windows) const {
-    auto alone = [](std::string why) { return FastPathVerdict{true, std::move(why)}; };
+    auto alone = [](std::string why) { return FastPathVerdict{true, std::move(why), {}}; };
     if (query.masked) return alone("blastn filtered part of the query");
     const std::vector<uint8_t> buffer = QueryBuffer(query.sequence);
     if (buffer.empty()) return alone("the query holds letters other than upper-case A, C, G and T");

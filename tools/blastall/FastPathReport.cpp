@@ -24,10 +24,26 @@ FastPathReport::Query FastPathReport::Read(const QueryResult& result, const std:
     return q;
 }
 
+void FastPathReport::TakeOut(QueryResult& result, const std::vector<size_t>& alignments) {
+    size_t k = 0;
+    for (Hit& hit : result.hits) {
+        std::vector<Hsp> kept;
+        for (Hsp& h : hit.hsps) {
+            if (!std::binary_search(alignments.begin(), alignments.end(), k++)) {
+                kept.push_back(std::move(h));
+            }
+        }
+        hit.hsps = std::move(kept);
+    }
+    auto& hits = result.hits;
+    hits.erase(std::remove_if(hits.begin(), hits.end(), [](const Hit& h) { return h.hsps.empty(); }),
+               hits.end());
+}
+
 FastPathVerdict FastPathReport::Check(const FastPathChecker& checker, const Query& query,
                                       DatabaseSequences& database) {
     if (!query.subjectsByOrdinalId) {
-        return {true, "a hit names its subject by accession; its bases are not read by id"};
+        return {true, "a hit names its subject by accession; its bases are not read by id", {}};
     }
     std::vector<SubjectWindow> windows;
     for (const SubjectRange& r : checker.NeededBases(query.query, query.hsps)) {

@@ -23,6 +23,11 @@ public:
     // searched.
     static Query Read(const QueryResult& result, const std::string& sequence);
 
+    // Takes these alignments out of `result` (numbered from 0 in the order of its hits and
+    // their alignments, as Read() and the checker number them; ascending), and the hits left
+    // without one.
+    static void TakeOut(QueryResult& result, const std::vector<size_t>& alignments);
+
     // The verdict, reading the bases the checker asks for from `database`. A query whose hits
     // name subjects by accession instead of ordinal id is sent to be searched alone.
     static FastPathVerdict Check(const FastPathChecker& checker, const Query& query,

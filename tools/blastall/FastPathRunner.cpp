@@ -282,22 +282,11 @@ void FastPathRunner::Check(Query& q) const {
     const FastPathVerdict v = FastPathReport::Check(checker_, q.forChecker, *sequences_);
     if (v.searchAlone) return q.SendAlone(v.reason, true);
     // Alignments the neighbour made: the search alone has all the others and not these. The
-    // checker numbers them in the order of the hits and their alignments.
+    // checker numbers them in the order of the hits and their alignments, as Assemble() built
+    // them.
     if (v.extraAlignments.empty()) return;
     q.trimmed = true;
-    size_t k = 0, next = 0;
-    auto& hits = q.result.hits;
-    for (Hit& hit : hits) {
-        auto& hsps = hit.hsps;
-        for (auto it = hsps.begin(); it != hsps.end(); ++k) {
-            const bool extra = next < v.extraAlignments.size() && v.extraAlignments[next] == k;
-            if (extra) ++next;
-            it = extra ? hsps.erase(it) : it + 1;
-        }
-    }
-    hits.erase(std::remove_if(hits.begin(), hits.end(),
-                              [](const Hit& h) { return h.hsps.empty(); }),
-               hits.end());
+    FastPathReport::TakeOut(q.result, v.extraAlignments);
 }
 
 }  // namespace blastall
