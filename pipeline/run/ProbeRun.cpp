@@ -285,6 +285,24 @@ int32_t ProbeRun::SearchSize(int32_t passSize) const {
     return std::clamp<int32_t>(share, 1, most);
 }
 
+int32_t ProbeRun::AheadSearchSize(int32_t waiting, int32_t most, int32_t slots,
+                                  bool othersRunning) {
+    most = std::max<int32_t>(1, most);
+    slots = std::max<int32_t>(1, slots);
+    // Searches of up to "Probes per Search" probes; when fewer wait than would fill every
+    // slot, a share of them, so that the last searches end about together.
+    int32_t share = std::clamp<int32_t>((waiting + slots - 1) / slots, 1, most);
+    if (!othersRunning) return std::min(share, std::max<int32_t>(1, waiting));
+    // While other searches run, slots free one at a time: a third, then a third of the rest
+    // and so on would end a table in a trail of ever smaller searches, each paying a blastn
+    // start and a database scan of its own. Then no search takes less than a fifth of a full
+    // one, nor leaves less than that behind.
+    const int32_t least = std::max<int32_t>(1, most / 5);
+    share = std::max(share, least);
+    if (waiting - share < least) share = waiting <= most ? waiting : waiting - least;
+    return std::max<int32_t>(1, std::min(share, waiting));
+}
+
 void ProbeRun::RunPass(int32_t pass) {
     PassProgress progress;
     progress.pass = pass;
@@ -340,8 +358,7 @@ void ProbeRun::Dispatch(std::vector<JobProbe> probes) {
     const auto count = static_cast<int32_t>(probes.size());
     auto job = std::make_unique<SearchJob>(
         JobServices{settings_, state_, search_, recorder_, titlesNameGenes_, keptReports_.get()},
-        probes,
-        !SearchesAhead());
+        probes, !SearchesAhead());
     ++state_.ActiveWorkers;
     try {
         job->Start();
@@ -478,9 +495,10 @@ void ProbeRun::RunAhead(RunEnd& end) {
             continue;  // the stopped searches end within moments
         }
         if (toSearch_.empty() && jobs_.empty()) break;
-        // Fill every free job slot: searches of up to "Probes per Search" probes, smaller ones
-        // when fewer probes wait than would keep every slot busy.
-        const int32_t perSearch = SearchSize(static_cast<int32_t>(toSearch_.size()));
+        // Fill every free job slot.
+        const int32_t perSearch =
+            AheadSearchSize(static_cast<int32_t>(toSearch_.size()), settings_.ProbesPerSearch,
+                            MaxJobs(), state_.ActiveWorkers > 0);
         while (!toSearch_.empty() && state_.ActiveWorkers < MaxJobs() && state_.Running) {
             std::vector<JobProbe> probes;
             while (!toSearch_.empty() && static_cast<int32_t>(probes.size()) < perSearch) {

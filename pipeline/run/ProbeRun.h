@@ -107,6 +107,10 @@ public:
     int32_t QueuedGenes();
     // Of those, the genes that have an accepted probe already ("Get All Probes" on).
     int32_t QueuedPassedGenes();
+    // Searching ahead, the probes each search of a round that fills the free slots takes when
+    // `waiting` wait, with up to `most` probes per search and `slots` searches alive at once.
+    static int32_t AheadSearchSize(int32_t waiting, int32_t most, int32_t slots,
+                                   bool othersRunning);
     // The run searches ahead rather than in passes: more than one probe per search.
     bool SearchesAhead() const {
         return settings_.ProbesPerSearch > 1 || !options_.judgeFrom.empty();
@@ -174,7 +178,7 @@ private:
     // outcomes that wait for their gene's previous probe.
     std::deque<JobProbe> toSearch_;
     std::unordered_map<const ProbeRecord*, ScanOutcome> judgedAhead_;
-    int32_t inFlightAhead_ = 0;       // probes of the searches alive
+    int32_t inFlightAhead_ = 0;  // probes of the searches alive
     // Searches without a report in a row: for each probe, how many since the last report of
     // any search (those counted in an older epoch are stale). A probe that reached the limit
     // waits aside until some search brings a report; once every probe waits aside, whole
@@ -186,9 +190,9 @@ private:
     std::unordered_map<const ProbeRecord*, NoReportStreak> streaks_;
     int64_t reportEpoch_ = 0;
     std::vector<JobProbe> waitingAside_;
-    int32_t highestLoopSearched_ = 0;  // the highest loop of a search without a report
-    int32_t judgedInRun_ = 0;         // probes recorded by this run
-    int32_t judgedAtRate_ = 0;        // where the last rate was taken
+    int32_t highestLoopSearched_ = 0;    // the highest loop of a search without a report
+    int32_t judgedInRun_ = 0;            // probes recorded by this run
+    int32_t judgedAtRate_ = 0;           // where the last rate was taken
     QueueEntry* queueCursor_ = nullptr;  // the entry the current pass dispatches next
     int32_t passesDone_ = 0;
     int32_t firstPass_ = 1;      // a resumed run goes on with the pass it was interrupted in

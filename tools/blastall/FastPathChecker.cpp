@@ -1,11 +1,11 @@
 #include "FastPathChecker.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <set>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "BlastnaCode.h"
 #include "KarlinAltschul.h"
@@ -81,6 +81,34 @@ bool AllBases(const std::string& s) {
 
 // A word of up to 32 bases as an integer, two bits a base.
 using WordKey = uint64_t;
+
+// The words of a query's two strands, keyed by their first (up to) 32 bases: sorted for
+// lookup, with a bit filter in front that turns away most subject words in one step.
+class WordIndex {
+public:
+    void Add(WordKey key, int64_t offset) { entries_.emplace_back(key, offset); }
+    void Seal() {
+        std::sort(entries_.begin(), entries_.end());
+        for (const auto& e : entries_)
+            filter_[Slot(e.first) / 64] |= uint64_t{1} << (Slot(e.first) % 64);
+    }
+    // The query offsets of the words with this key, in increasing order.
+    template <typename Visit>
+    void ForEach(WordKey key, const Visit& visit) const {
+        if (!(filter_[Slot(key) / 64] >> (Slot(key) % 64) & 1)) return;
+        auto it = std::lower_bound(entries_.begin(), entries_.end(),
+                                   std::pair<WordKey, int64_t>{key, INT64_MIN});
+        for (; it != entries_.end() && it->first == key; ++it) visit(it->second);
+    }
+
+private:
+    static constexpr int kSlotBits = 12;
+    static size_t Slot(WordKey key) {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+    }
+    std::vector<std::pair<WordKey, int64_t>> entries_;
+    uint64_t filter_[(size_t{1} << kSlotBits) / 64] = {};
+};
 
 struct SeedRegion {
     int64_t start;
@@ -307,8 +335,8 @@ FastPathChecker::Extension FastPathChecker::Exact(const std::vector<uint8_t>& q,
     return e;
 }
 
-bool FastPathChecker::IsExactExtension(const FastPathHsp& hsp, const Extension& exact,
-                                       int64_t n, int64_t sOffset, int64_t qOffset) const {
+bool FastPathChecker::IsExactExtension(const FastPathHsp& hsp, const Extension& exact, int64_t n,
+                                       int64_t sOffset, int64_t qOffset) const {
     const int64_t sBegin = sOffset - (qOffset - exact.queryBegin);
     const int64_t sEnd = sBegin + (exact.queryEnd - exact.queryBegin);
     // On the minus strand, buffer position n + 1 + j is the complement of query base n - 1 - j.
@@ -415,6 +443,7 @@ FastPathVerdict FastPathChecker::Check(const FastPathQuery& query,
 
     // Every word of both strands, keyed by its first (up to) 32 bases.
     const int64_t keyLength = std::min<int64_t>(word, 32);
+    const WordKey keyMask = keyLength == 32 ? ~WordKey{0} : (WordKey{1} << (2 * keyLength)) - 1;
     auto keyAt = [&](auto base, int64_t from) {
         WordKey key = 0;
         for (int64_t i = 0; i < keyLength; ++i) {
@@ -423,12 +452,13 @@ FastPathVerdict FastPathChecker::Check(const FastPathQuery& query,
         return key;
     };
     const auto bufferBase = [&](int64_t i) { return buffer[i]; };
-    std::unordered_map<WordKey, std::vector<int64_t>> words;
+    WordIndex words;
     for (const int64_t start : {int64_t{0}, n + 1}) {
         for (int64_t qOff = start; qOff + word <= start + n; ++qOff) {
-            words[keyAt(bufferBase, qOff)].push_back(qOff);
+            words.Add(keyAt(bufferBase, qOff), qOff);
         }
     }
+    words.Seal();
 
     int64_t offset = 0;
     const std::vector<uint8_t> concatenated =
@@ -486,19 +516,21 @@ FastPathVerdict FastPathChecker::Check(const FastPathQuery& query,
         // word of the run gives the same extension (its start moves along matches, which
         // score alike in both directions).
         std::vector<std::pair<int64_t, int64_t>> runStarts;  // subject, query buffer offsets
+        WordKey key = 0;
         for (int64_t s = region.start; s < region.end && s + word <= st.subjectLength; ++s) {
-            const auto found = words.find(keyAt(subjectBase, s));
-            if (found == words.end()) continue;
-            for (const int64_t qOff : found->second) {
-                bool same = true;
-                for (int64_t i = keyLength; i < word && same; ++i) {
-                    same = buffer[qOff + i] == subjectBase(s + i);
+            // The key rolls along the subject: one base in, one out.
+            key =
+                s == region.start
+                    ? keyAt(subjectBase, s)
+                    : ((key << 2) | static_cast<WordKey>(subjectBase(s + keyLength - 1))) & keyMask;
+            words.ForEach(key, [&](int64_t qOff) {
+                for (int64_t i = keyLength; i < word; ++i) {
+                    if (buffer[qOff + i] != subjectBase(s + i)) return;
                 }
-                if (!same) continue;
                 const bool runStart =
                     qOff == 0 || qOff == n + 1 || s == 0 || buffer[qOff - 1] != subjectBase(s - 1);
                 if (runStart) runStarts.emplace_back(s, qOff);
-            }
+            });
         }
         // The stretch's one alignment, when it has one only, and whether it is not the
         // subject's best (taken out, the subject would then keep its place in the hit list).
@@ -533,8 +565,8 @@ FastPathVerdict FastPathChecker::Check(const FastPathQuery& query,
                     continue;
                 }
                 if (SameWithNeighbours(concatenated, offset, !query.previous.empty(),
-                                       !query.next.empty(), *w, st.subjectLength, qOff, s, cut,
-                                       x, e)) {
+                                       !query.next.empty(), *w, st.subjectLength, qOff, s, cut, x,
+                                       e)) {
                     continue;
                 }
                 const std::string why =
