@@ -277,22 +277,13 @@ int32_t ProbeRun::MaxJobs() const {
     return std::max<int32_t>(1, settings_.ConcurrentSearches);
 }
 
-int32_t ProbeRun::SearchSize(int32_t passSize) const {
-    const int32_t most = std::max<int32_t>(1, settings_.ProbesPerSearch);
-    if (most == 1) return 1;
-    // Enough searches to keep every job slot busy while the pass holds enough probes.
-    const int32_t share = (passSize + MaxJobs() - 1) / MaxJobs();
-    return std::clamp<int32_t>(share, 1, most);
-}
-
-int32_t ProbeRun::AheadSearchSize(int32_t waiting, int32_t most, int32_t slots,
-                                  bool othersRunning) {
+int32_t ProbeRun::SearchSize(int32_t waiting, int32_t most, int32_t slots, bool othersRunning) {
     most = std::max<int32_t>(1, most);
     slots = std::max<int32_t>(1, slots);
     // Searches of up to "Probes per Search" probes; when fewer wait than would fill every
     // slot, a share of them, so that the last searches end about together.
     int32_t share = std::clamp<int32_t>((waiting + slots - 1) / slots, 1, most);
-    if (!othersRunning) return std::min(share, std::max<int32_t>(1, waiting));
+    if (!othersRunning) return share;
     // While other searches run, slots free one at a time: a third, then a third of the rest
     // and so on would end a table in a trail of ever smaller searches, each paying a blastn
     // start and a database scan of its own. Then no search takes less than a fifth of a full
@@ -314,7 +305,8 @@ void ProbeRun::RunPass(int32_t pass) {
     observer_.PassProgressed(progress);
     positionAtRate_ = 0;
     dispatchedInPass_ = 0;
-    const int32_t perSearch = SearchSize(progress.passSize);
+    const int32_t perSearch =
+        SearchSize(progress.passSize, settings_.ProbesPerSearch, MaxJobs(), false);
 
     while (queueCursor_) {
         {
@@ -497,8 +489,8 @@ void ProbeRun::RunAhead(RunEnd& end) {
         if (toSearch_.empty() && jobs_.empty()) break;
         // Fill every free job slot.
         const int32_t perSearch =
-            AheadSearchSize(static_cast<int32_t>(toSearch_.size()), settings_.ProbesPerSearch,
-                            MaxJobs(), state_.ActiveWorkers > 0);
+            SearchSize(static_cast<int32_t>(toSearch_.size()), settings_.ProbesPerSearch, MaxJobs(),
+                       state_.ActiveWorkers > 0);
         while (!toSearch_.empty() && state_.ActiveWorkers < MaxJobs() && state_.Running) {
             std::vector<JobProbe> probes;
             while (!toSearch_.empty() && static_cast<int32_t>(probes.size()) < perSearch) {

@@ -107,10 +107,9 @@ public:
     int32_t QueuedGenes();
     // Of those, the genes that have an accepted probe already ("Get All Probes" on).
     int32_t QueuedPassedGenes();
-    // Searching ahead, the probes each search of a round that fills the free slots takes when
-    // `waiting` wait, with up to `most` probes per search and `slots` searches alive at once.
-    static int32_t AheadSearchSize(int32_t waiting, int32_t most, int32_t slots,
-                                   bool othersRunning);
+    // The probes each search of a round that fills the free slots takes when `waiting` wait,
+    // with up to `most` probes per search and `slots` searches alive at once.
+    static int32_t SearchSize(int32_t waiting, int32_t most, int32_t slots, bool othersRunning);
     // The run searches ahead rather than in passes: more than one probe per search.
     bool SearchesAhead() const {
         return settings_.ProbesPerSearch > 1 || !options_.judgeFrom.empty();
@@ -128,8 +127,6 @@ public:
 private:
     void RunPasses(RunEnd& end);
     void RunPass(int32_t pass);
-    // The number of probes each search of a pass of passSize probes carries.
-    int32_t SearchSize(int32_t passSize) const;
     // Searches alive at once.
     int32_t MaxJobs() const;
     void Dispatch(std::vector<JobProbe> probes);

@@ -17,7 +17,7 @@ namespace {
 std::vector<int32_t> Trail(int32_t probes, int32_t most, int32_t slots) {
     std::vector<int32_t> sizes;
     while (probes > 0) {
-        const int32_t size = ProbeRun::AheadSearchSize(probes, most, slots, true);
+        const int32_t size = ProbeRun::SearchSize(probes, most, slots, true);
         sizes.push_back(size);
         probes -= size;
     }
@@ -74,8 +74,8 @@ TEST(SearchSizeTest, NoSearchBelowAFifthOfAFullOneWhileOthersRun) {
 TEST(SearchSizeTest, IdleSlotsShareASmallTableEvenly) {
     // Nothing runs yet: every free slot gets its share, however small, so that the searches
     // run side by side.
-    EXPECT_EQ(ProbeRun::AheadSearchSize(12, 500, 3, false), 4);
-    EXPECT_EQ(ProbeRun::AheadSearchSize(2, 500, 3, false), 1);
-    EXPECT_EQ(ProbeRun::AheadSearchSize(10966, 500, 3, false), 500);
-    EXPECT_EQ(ProbeRun::AheadSearchSize(1000, 500, 3, false), 334);
+    EXPECT_EQ(ProbeRun::SearchSize(12, 500, 3, false), 4);
+    EXPECT_EQ(ProbeRun::SearchSize(2, 500, 3, false), 1);
+    EXPECT_EQ(ProbeRun::SearchSize(10966, 500, 3, false), 500);
+    EXPECT_EQ(ProbeRun::SearchSize(1000, 500, 3, false), 334);
 }
