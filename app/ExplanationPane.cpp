@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
 #include <sstream>
@@ -17,8 +18,8 @@
 #include "base/FileBytes.h"
 #include "base/JsonString.h"
 #include "pipeline/judging/ExplainText.h"
-#include "pipeline/judging/FirstHitGene.h"
 #include "pipeline/judging/ProbeJudge.h"
+#include "pipeline/run/DatabaseGenes.h"
 #include "pipeline/run/ProbeRun.h"
 #include "pipeline/search/BlastSearch.h"
 
@@ -38,17 +39,28 @@ std::string ProbeState(const NodeMark& mark, bool runGoing) {
 }
 
 // `explain`'s text for a report of the probe, judged as a run with the given settings judges
-// it.
-std::string Explanation(const std::string& report, const std::string& reportName,
-                        const std::string& gene, const std::string& sequence,
-                        const pembrask::RunSettings& settings) {
+// it, and the rules' arithmetic apart. Not wrapped: the pane wraps it to its width.
+Explained Explanation(const std::string& report, const std::string& reportName,
+                      const std::string& gene, const std::string& sequence,
+                      const pembrask::RunSettings& settings) {
+    std::string unreadable;
+    const std::string database = pembrask::SearchedDatabasePath(settings);
+    const pembrask::GeneIndex genes = pembrask::GeneIndexOfDatabaseAt(database, unreadable);
     const auto length = static_cast<int32_t>(sequence.size());
-    const pembrask::ScanOutcome outcome = pembrask::JudgeProbe(
-        report, {gene, length}, settings,
-        pembrask::DatabaseTitlesNameGenes(settings.BlastDataLib), /*trace=*/true);
+    const pembrask::ScanOutcome outcome =
+        pembrask::JudgeProbe(report, {gene, length, sequence}, settings, genes, /*trace=*/true);
+    pembrask::ExplainedProbe probe;
+    probe.report = report;
+    probe.reportName = reportName;
+    probe.database = database + (unreadable.empty() ? "" : " (" + unreadable + ")");
+    probe.gene = gene;
+    probe.length = length;
+    probe.ownGeneTold = genes.Names(gene);
     std::ostringstream text;
-    pembrask::WriteExplanation(text, reportName, length, settings, outcome);
-    return text.str();
+    pembrask::WriteExplanation(text, probe, settings, outcome, /*width=*/0);
+    std::ostringstream detail;
+    pembrask::WriteRuleDetail(detail, probe, settings, outcome);
+    return {text.str(), detail.str()};
 }
 
 }  // namespace
@@ -59,10 +71,29 @@ ExplanationPane::ExplanationPane(const pembrask::RunSettings& settings, QWidget*
     text_ = new QPlainTextEdit(this);
     text_->setObjectName(QString::fromLatin1(widget_names::kExplanationText));
     text_->setReadOnly(true);
-    // The alignments' numbers line up in columns, as `explain` prints them.
+    // The alignments' lines read best in a font whose letters are all as wide; long lines
+    // wrap at the pane's edge.
     text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    text_->setTabStopDistance(2 * text_->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+    text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    detailToggle_ = new QToolButton(this);
+    detailToggle_->setObjectName(QString::fromLatin1(widget_names::kExplanationDetailToggle));
+    detailToggle_->setText(QStringLiteral("Show the rules' arithmetic"));
+    detailToggle_->setCheckable(true);
+    detailToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    detailToggle_->setArrowType(Qt::RightArrow);
+    detailToggle_->setAutoRaise(true);
+    detail_ = new QPlainTextEdit(this);
+    detail_->setObjectName(QString::fromLatin1(widget_names::kExplanationDetail));
+    detail_->setReadOnly(true);
+    detail_->setFont(text_->font());
+    detail_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    detail_->setVisible(false);
+    connect(detailToggle_, &QToolButton::toggled, this, [this](bool shown) {
+        detailToggle_->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
+        detailToggle_->setText(shown ? QStringLiteral("Hide the rules' arithmetic")
+                                     : QStringLiteral("Show the rules' arithmetic"));
+        detail_->setVisible(shown);
+    });
     searchAgainButton_ = new QPushButton(QStringLiteral("Search again"), this);
     searchAgainButton_->setObjectName(QString::fromLatin1(widget_names::kSearchAgainButton));
     searchAgainButton_->setAutoDefault(false);
@@ -72,7 +103,9 @@ ExplanationPane::ExplanationPane(const pembrask::RunSettings& settings, QWidget*
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(text_, 1);
+    layout->addWidget(text_, 2);
+    layout->addWidget(detailToggle_, 0, Qt::AlignLeft);
+    layout->addWidget(detail_, 1);
     layout->addWidget(searchAgainButton_, 0, Qt::AlignLeft);
     UpdateButton();
 }
@@ -90,28 +123,34 @@ void ExplanationPane::SetRun(const pembrask::ProbeRun* run, const QString& keptR
     notKept_ = notKept;
     shownProbe_ = nullptr;
     keptFor_ = nullptr;
-    keptText_.clear();
+    kept_ = {};
     searched_.clear();
     text_->clear();
+    detail_->clear();
     UpdateButton();
 }
 
 void ExplanationPane::ShowNode(const QTreeWidgetItem* item) {
     const NodeMark* mark = run_ ? ResultTreeItem::MarkOf(item) : nullptr;
-    std::string text;
+    Explained shown;
     shownProbe_ = nullptr;
     if (mark && mark->record) {
         shownProbe_ = mark->record;
-        text = ProbeText(*mark);
+        shown = ProbeText(*mark);
     } else if (mark) {
-        text = GeneText(item);
+        shown.text = GeneText(item);
     }
-    const QString shown = QString::fromLatin1(text);
-    if (text_->toPlainText() != shown) text_->setPlainText(shown);
+    // Set only when changed, so that a refresh during a run keeps the reader's place.
+    const QString text = QString::fromLatin1(shown.text);
+    if (text_->toPlainText() != text) text_->setPlainText(text);
+    const QString detail = QString::fromLatin1(shown.detail);
+    if (detail_->toPlainText() != detail) detail_->setPlainText(detail);
+    detailToggle_->setVisible(!shown.detail.empty());
+    detail_->setVisible(!shown.detail.empty() && detailToggle_->isChecked());
     UpdateButton();
 }
 
-std::string ExplanationPane::ProbeText(const NodeMark& mark) {
+Explained ExplanationPane::ProbeText(const NodeMark& mark) {
     const ProbeRecord& record = *mark.record;
     const std::string& table = run_->Prepared().InputCopy.Data();
     std::string text = "Probe " + pembrask::JsonString(record.id) + " of gene " +
@@ -124,27 +163,35 @@ std::string ExplanationPane::ProbeText(const NodeMark& mark) {
                 (record.outcome == ProbeOutcome::Passed ? "Passed" : "Failed") +
                 "\nStatus: " + record.Status() + "\nLoop: " + std::to_string(record.pass) +
                 "\nFirst hit: " + record.hitSummary + "\n";
+        if (record.antisense) text += std::string("Note: it ") + pembrask::kAntisenseNote + "\n";
     } else {
         text += "Outcome: " + ProbeState(mark, run_->Busy()) + "\n";
     }
     if (const auto searched = searched_.find(&record); searched != searched_.end()) {
-        return text + "\nSearched again with the parameters of that moment:\n" + searched->second;
+        return {text + "\nSearched again with the parameters of that moment:\n" +
+                    searched->second.text,
+                searched->second.detail};
     }
     if (searching_ && searchingFor_ == &record) {
         text += "\nSearching it again with the current parameters...\n";
     }
-    if (Judged(mark)) return text + "\n" + KeptExplanation(record);
-    return text +
-           "\nNo report of it was kept: it has not been searched. \"Search again\" searches it "
-           "with the current parameters.\n";
+    if (Judged(mark)) {
+        const Explained kept = KeptExplanation(record);
+        return {text + "\n" + kept.text, kept.detail};
+    }
+    return {text +
+                "\nNo report of it was kept: it has not been searched. \"Search again\" searches "
+                "it with the current parameters.\n",
+            ""};
 }
 
-std::string ExplanationPane::KeptExplanation(const ProbeRecord& record) {
-    if (keptFor_ == &record) return keptText_;
+Explained ExplanationPane::KeptExplanation(const ProbeRecord& record) {
+    if (keptFor_ == &record) return kept_;
     const std::string again = "\"Search again\" searches it with the current parameters.\n";
-    std::string text;
+    Explained explained;
     if (keptReports_.isEmpty()) {
-        text = "No report of it was kept: " + notKept_.toLocal8Bit().toStdString() + ". " + again;
+        explained.text =
+            "No report of it was kept: " + notKept_.toLocal8Bit().toStdString() + ". " + again;
     } else {
         // The run names each kept report "<line>_<gene>.txt".
         const QStringList found =
@@ -156,21 +203,22 @@ std::string ExplanationPane::KeptExplanation(const ProbeRecord& record) {
                 ? ""
                 : (keptReports_ + QLatin1Char('/') + found.first()).toLocal8Bit().toStdString();
         if (path.empty()) {
-            text =
+            explained.text =
                 "No report of it was kept: an earlier run judged it, which this one "
                 "continued. " +
                 again;
         } else if (!pembrask::ReadFileBytes(path, report)) {
-            text = "The report the run kept of it, \"" + path + "\", cannot be read. " + again;
+            explained.text =
+                "The report the run kept of it, \"" + path + "\", cannot be read. " + again;
         } else {
             // Judged as the run judged it: with the run's own settings.
-            text = "Why, from the report the run kept:\n" +
-                   Explanation(report, path, record.gene, record.sequence, run_->Settings());
+            explained = Explanation(report, path, record.gene, record.sequence, run_->Settings());
+            explained.text = "Why, from the report the run kept:\n" + explained.text;
         }
     }
     keptFor_ = &record;
-    keptText_ = text;
-    return text;
+    kept_ = explained;
+    return explained;
 }
 
 std::string ExplanationPane::GeneText(const QTreeWidgetItem* gene) const {
@@ -215,29 +263,30 @@ void ExplanationPane::SearchAgain() {
     Q_EMIT Changed();
     const std::string gene = record->gene;
     worker_ = std::thread([this, settings, gene, sequence, runSerial, record, reportName, job] {
-        std::string text;
+        Explained explained;
         try {
             const pembrask::SearchOutcome search =
                 pembrask::BlastSearch(settings).Run({{"", sequence}}, job, 0, {}, &cancel_);
             if (search.gotReport) {
-                text = Explanation(search.report, reportName, gene, sequence, settings);
+                explained = Explanation(search.report, reportName, gene, sequence, settings);
             } else {
-                text = "No report came back: " + search.missingReason + "\n";
+                explained.text = "No report came back: " + search.missingReason + "\n";
             }
         } catch (const std::exception& e) {
-            text = std::string("The search failed: ") + e.what() + "\n";
+            explained.text = std::string("The search failed: ") + e.what() + "\n";
         }
         QMetaObject::invokeMethod(
-            this, [this, runSerial, record, text] { SearchCame(runSerial, record, text); },
+            this,
+            [this, runSerial, record, explained] { SearchCame(runSerial, record, explained); },
             Qt::QueuedConnection);
     });
 }
 
 void ExplanationPane::SearchCame(uint64_t runSerial, const ProbeRecord* record,
-                                 const std::string& text) {
+                                 const Explained& explained) {
     searching_ = false;
     searchingFor_ = nullptr;
     if (worker_.joinable()) worker_.join();
-    if (runSerial == runSerial_) searched_[record] = text;
+    if (runSerial == runSerial_) searched_[record] = explained;
     Q_EMIT Changed();
 }

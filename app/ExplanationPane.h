@@ -2,9 +2,10 @@
 
 // The pane beside the result tree that says why the selected line passed or failed.
 //
-// For a probe: its table line, outcome, status, loop and first hit, then every alignment the
-// rules weighed, in the words of `pembrask-cli explain` (pipeline/judging/ExplainText.h), from
-// the report the run kept of it. Where there is none (a probe not tested, one judged by the
+// For a probe: its name and table line, outcome, status, loop and first hit, then why, in the
+// words of `pembrask-cli explain` (pipeline/judging/ExplainText.h), from the report the run
+// kept of it; the rules' arithmetic is folded away beneath, behind "Show the rules'
+// arithmetic". Where there is none (a probe not tested, one judged by the
 // earlier run that this one continues, a run that kept no reports), "Search again" searches
 // the probe once more with the current settings, on a thread of its own, and the pane shows
 // what that search says once it is back. For a gene: its probes' outcomes in one line.
@@ -21,6 +22,7 @@
 
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 class QTreeWidgetItem;
 struct NodeMark;
 
@@ -28,6 +30,12 @@ namespace pembrask {
 class ProbeRun;
 struct ProbeRecord;
 }  // namespace pembrask
+
+// An explanation and, apart, the rules' arithmetic behind it.
+struct Explained {
+    std::string text;
+    std::string detail;
+};
 
 class ExplanationPane : public QWidget {
     Q_OBJECT
@@ -56,13 +64,14 @@ Q_SIGNALS:
     void Changed();
 
 private:
-    std::string ProbeText(const NodeMark& mark);
+    // The text of a probe, and its arithmetic when there is an explanation.
+    Explained ProbeText(const NodeMark& mark);
     std::string GeneText(const QTreeWidgetItem* gene) const;
     // The explanation from the run's kept report of the probe, or why there is none.
-    std::string KeptExplanation(const pembrask::ProbeRecord& record);
+    Explained KeptExplanation(const pembrask::ProbeRecord& record);
     void SearchAgain();
     void SearchCame(uint64_t runSerial, const pembrask::ProbeRecord* record,
-                    const std::string& text);
+                    const Explained& explained);
     void UpdateButton();
 
     const pembrask::RunSettings& settings_;
@@ -73,9 +82,9 @@ private:
     const pembrask::ProbeRecord* shownProbe_ = nullptr;  // null: a gene or nothing shown
     // The explanation of the kept report of one judged probe, read once.
     const pembrask::ProbeRecord* keptFor_ = nullptr;
-    std::string keptText_;
+    Explained kept_;
     // What "Search again" found, per probe of the current run.
-    std::map<const pembrask::ProbeRecord*, std::string> searched_;
+    std::map<const pembrask::ProbeRecord*, Explained> searched_;
 
     std::thread worker_;
     std::atomic<bool> cancel_{false};
@@ -84,5 +93,7 @@ private:
     uint64_t searchNumber_ = 0;  // names the search's files apart from the run's
 
     QPlainTextEdit* text_ = nullptr;
+    QToolButton* detailToggle_ = nullptr;  // unfolds the rules' arithmetic
+    QPlainTextEdit* detail_ = nullptr;
     QPushButton* searchAgainButton_ = nullptr;
 };

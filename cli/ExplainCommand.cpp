@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 
 #include "base/Errors.h"
+#include "base/FileBytes.h"
 #include "base/Int32.h"
 #include "base/JsonString.h"
 #include "cli/Cli.h"
@@ -15,6 +17,7 @@
 #include "pipeline/judging/ReportScanner.h"
 #include "pipeline/judging/ReportSplitter.h"
 #include "pipeline/judging/Verdict.h"
+#include "pipeline/run/DatabaseGenes.h"
 #include "pipeline/run/RunObserver.h"
 #include "pipeline/search/BlastSearch.h"
 #include "pipeline/table/ProbeTable.h"
@@ -24,20 +27,21 @@ namespace pembrask::cli {
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: pembrask-cli explain REPORT [--length L] [--gene NAME] [--json] [common options]\n"
-    "       pembrask-cli explain --line N [--json] [common options]\n"
+    "Usage: pembrask-cli explain REPORT [--length L] [--gene NAME] [--detail | --json]\n"
+    "                            [common options]\n"
+    "       pembrask-cli explain --line N [--detail | --json] [common options]\n"
     "\n"
-    "Shows why a probe passed or failed, with the settings of your settings store (or of\n"
-    "--config and --set): for every alignment that was judged, its measurements (hit name,\n"
-    "L, query start qs and end qe, mismatch position sum, longest match run, mismatch count,\n"
-    "3' mismatch count), the rule that judged it with its numbers (efficiency rule: a, b, c,\n"
-    "d and the tail condition; specificity rule: a, b, c, g, the 3' condition, the span\n"
-    "qe - qs with its limit, and u) and whether it was accepted, with a legend of what each\n"
-    "letter stands for; then the outcome, the status text the result tree shows for the\n"
-    "probe, and the hit summary (the first hit's name). A rejected alignment is followed by\n"
-    "the smallest value of the setting behind the test that fired at which the rule would\n"
-    "accept it, the other settings unchanged, or by the news that no value would. The last\n"
-    "line says whether the first hit is the probe's gene (yes, no, cannot tell).\n"
+    "Shows why a probe passed or failed, with the rule settings of your settings store (or of\n"
+    "--config and --set). It begins with what decided, in bases, positions and gene names,\n"
+    "naming the setting behind the test by its caption in the Parameters dialog, and the\n"
+    "value of that setting at which the probe would pass. Then comes one line per alignment\n"
+    "the rules judged (its hit, the probe's bases it covers, its strand and mismatches, and\n"
+    "whether it was accepted), the status the results table shows, the first hit, and\n"
+    "whether the alignment judged as the probe's own target is on its gene (yes, no, cannot\n"
+    "tell). A probe that binds the opposite strand of its gene is named so.\n"
+    "\n"
+    "A report that 'pembrask-cli run --keep-reports DIR' kept is explained with the database\n"
+    "that run searched (DIR/run-database.txt names it); otherwise with your settings'.\n"
     "\n"
     "  REPORT             a saved blastall report, such as one that 'pembrask-cli run\n"
     "                     --keep-reports DIR' kept, scanned exactly as a run scans it\n"
@@ -46,6 +50,8 @@ constexpr const char* kHelp =
     "                     probe's own\n"
     "  --line N           search the probe of line N of the probe table with the configured\n"
     "                     blastall and database, then explain its report\n"
+    "  --detail           add the rules' arithmetic: for every judged alignment its\n"
+    "                     measurements and the rule's numbers, with what each letter means\n"
     "  --json             print one JSON object per line: one per judged alignment, then the\n"
     "                     outcome (passed, verdict, reason, status_text, hit_summary,\n"
     "                     unreadable, unreadable_reason)\n"
@@ -58,7 +64,9 @@ struct ExplainArgs {
     int32_t length = 0;  // 0: from the report
     int32_t line = 0;    // 0: a saved report
     std::string gene;    // the probe's gene; empty: cannot tell the first hit's
+    std::string sequence;  // the probe's, when searched from its table line
     bool json = false;
+    bool detail = false;
 };
 
 // Takes the value of "--name VALUE" or "--name=VALUE" as a positive integer.
@@ -90,6 +98,8 @@ std::string ParseArgs(const std::vector<std::string>& args, ExplainArgs& parsed)
             optionsEnded = true;
         } else if (arg == "--json") {
             parsed.json = true;
+        } else if (arg == "--detail") {
+            parsed.detail = true;
         } else if (arg == "--length" || arg.compare(0, 9, "--length=") == 0) {
             error = TakeNumber(args, i, "--length", parsed.length);
         } else if (arg == "--gene" || arg.compare(0, 7, "--gene=") == 0) {
@@ -106,6 +116,7 @@ std::string ParseArgs(const std::vector<std::string>& args, ExplainArgs& parsed)
         }
         if (!error.empty()) return error;
     }
+    if (parsed.json && parsed.detail) return "--detail and --json exclude each other";
     if (parsed.line > 0) {
         if (!positional.empty()) return "either REPORT or --line N, not both";
         if (parsed.length > 0) return "--length goes with a REPORT; --line takes the probe's own";
@@ -169,6 +180,7 @@ int SearchLine(const RunSettings& settings, ExplainArgs& args, std::string& repo
     report = search.report;
     args.length = static_cast<int32_t>(found->sequence.size());
     args.gene = found->gene;
+    args.sequence = found->sequence;
     args.report = "line " + std::to_string(args.line) + " of " + table + ", probe " +
                   JsonString(found->id) + " of gene " + JsonString(found->gene) + ", searched now";
     return kExitOk;
@@ -215,22 +227,37 @@ int Explain(const CommonOptions& options, const std::vector<std::string>& rawArg
         }
     }
 
+    // A kept report is judged with the database its run searched, which names its hits.
+    std::string database = SearchedDatabasePath(settings);
+    std::string whose = "your settings'";
+    if (args.line == 0) {
+        const std::string folder = std::filesystem::path(args.report).parent_path().string();
+        std::string named;
+        if (ReadFileBytes((folder.empty() ? "." : folder) + "/" + kKeptDatabaseFile, named) &&
+            !named.empty() && named.find('\n') == named.size() - 1) {
+            named.pop_back();
+            database = named;
+            settings.BlastDataLib = named;
+            whose = "the run's";
+        }
+    }
+    std::string unreadable;
+    const GeneIndex genes = GeneIndexOfDatabaseAt(database, unreadable);
+    // A saved report gives only the probe's length: masking is told from a sequence.
     const ScanOutcome outcome =
-        JudgeProbe(report, {args.gene, args.length}, settings,
-                   DatabaseTitlesNameGenes(settings.BlastDataLib), /*trace=*/true);
+        JudgeProbe(report, {args.gene, args.length, args.sequence}, settings, genes, true);
+    ExplainedProbe probe;
+    probe.report = report;
+    probe.reportName = args.report;
+    probe.database = database + " (" + whose + (unreadable.empty() ? "" : "; " + unreadable) + ")";
+    probe.gene = args.gene;
+    probe.length = args.length;
+    probe.ownGeneTold = genes.Names(args.gene);
     if (args.json) {
-        WriteExplanationJson(out, outcome);
+        WriteExplanationJson(out, probe, settings, outcome);
         return kExitOk;
     }
-    WriteExplanation(out, args.report, args.length, settings, outcome);
-    if (outcome.reason == Reason::Target) {
-        const ScanOutcome rulesAlone = ScanReport(report, args.length, settings);
-        out << "With First Hit Must Be The Gene off: "
-            << (rulesAlone.result == ScanResult::Passed
-                    ? std::string("passed")
-                    : "\"" + StatusText(rulesAlone.verdict, rulesAlone.reason) + "\"")
-            << "\n";
-    }
+    WriteExplanation(out, probe, settings, outcome, 78, args.detail);
     return kExitOk;
 }
 

@@ -9,7 +9,6 @@
 #include "genedb/CdsFasta.h"
 #include "genedb/GffGenes.h"
 #include "genedb/TextFile.h"
-#include "pipeline/judging/FirstHitGene.h"
 
 namespace pembrask::cli {
 
@@ -239,11 +238,6 @@ int MakeDb(const CommonOptions& /*options*/, const std::vector<std::string>& raw
     std::string error;
     if (!MakeBlastDatabase(genes.records, args.out, makeblastdb, error)) {
         PrintError(err, error);
-        return kExitFailure;
-    }
-    // The note that lets a run compare each probe's first hit with its gene.
-    if (!WriteGeneTitlesNote(args.out)) {
-        PrintError(err, DisplayMessage(CannotCreateFile(GeneTitlesNotePath(args.out), errno).what()));
         return kExitFailure;
     }
     out << "Wrote " << Plural(genes.records.size(), "gene", "genes") << " to " << args.out;

@@ -139,7 +139,7 @@ const std::vector<SettingInfo>& SettingsTable() {
             .Caption("Find All Possible Probes"),
         Switch(kBlast, "Dual Processor", &RunSettings::DualProcessor, false)
             .Caption("Dual Processor"),
-        Switch(kBlast, "First Hit Must Be The Gene", &RunSettings::FirstHitMustBeGene, false)
+        Switch(kBlast, "First Hit Must Be The Gene", &RunSettings::FirstHitMustBeGene, true)
             .Caption("First Hit Must Be The Gene"),
         // One probe per blastall call is the original search; more probes share one start-up.
         Integer(kBlast, "Probes per Search", &RunSettings::ProbesPerSearch, 500, 1, 100000)

@@ -44,8 +44,9 @@ struct RunSettings {
     std::string BlastDataLib;        // "BLAST Data Lib": path of the database
     bool GetAllProbes = false;       // "Get All Probes": keep trying a gene after a pass
     bool DualProcessor = false;      // "Dual Processor": ask blastall for two threads
-    // "First Hit Must Be The Gene": fail a probe whose first hit is another gene than its own
-    // (only told where the database's titles name genes)
+    // "First Hit Must Be The Gene": fail a probe whose own target (the alignment the
+    // sensitivity rule judges) is on another gene than its own; told only for the genes the
+    // database's titles name
     bool FirstHitMustBeGene = false;
     int32_t ProbesPerSearch = 0;     // "Probes per Search": probes one blastall call carries
     int32_t ConcurrentSearches = 0;  // "Concurrent Searches": searches alive at once

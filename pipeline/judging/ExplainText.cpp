@@ -3,9 +3,11 @@
 #include "pipeline/judging/ExplainText.h"
 
 #include <ostream>
+#include <sstream>
 
 #include "base/JsonString.h"
 #include "pipeline/judging/FirstHitGene.h"
+#include "pipeline/judging/ProbeJudge.h"
 #include "pipeline/judging/RuleRelaxation.h"
 #include "pipeline/judging/Verdict.h"
 
@@ -17,7 +19,263 @@ const char* YesNo(bool value) {
     return value ? "true" : "false";
 }
 
-// Which test of the rule decided, in words.
+std::string Number(int32_t value) {
+    return std::to_string(value);
+}
+
+// A setting as the parameters dialog names it, with its value: "Percent Matches Allowed 3'
+// Region" (53).
+std::string Named(const SettingInfo& info, const RunSettings& settings) {
+    return "\"" + std::string(info.caption) + "\" (" + Number(settings.*info.integer) + ")";
+}
+
+std::string Named(const char* key, const RunSettings& settings) {
+    return Named(*FindSetting(key), settings);
+}
+
+std::string Bases(int32_t from, int32_t to) {
+    return from == to ? "base " + Number(from) : "bases " + Number(from) + "-" + Number(to);
+}
+
+std::string Mismatches(const HitRecord& r) {
+    if (r.mismatchCount == 0) return "without a mismatch";
+    return r.mismatchCount == 1 ? "with 1 mismatch" : "with " + Number(r.mismatchCount) + " mismatches";
+}
+
+// How a hit is named in a sentence: "gene 1_670", or a stretch that is no gene as it is
+// titled ("intergenic:1200340-1201512").
+std::string HitNamed(const std::string& title) {
+    const std::string label = HitLabel(title);
+    if (label.empty()) return "an untitled hit";
+    return label.find(':') != std::string::npos ? label : "gene " + label;
+}
+
+const JudgedAlignment* Rejecting(const ScanOutcome& outcome) {
+    for (const JudgedAlignment& judged : outcome.judged) {
+        if (!judged.trace.accepted) return &judged;
+    }
+    return nullptr;
+}
+
+bool SpanDecided(const JudgedAlignment& judged) {
+    const RuleTrace& t = judged.trace;
+    return !judged.sensitivityRule && t.reason == Reason::Score && t.b && !(t.c < *t.b);
+}
+
+// Why a rejected alignment was rejected, in a few words, with the setting behind the test.
+std::string ShortReason(const JudgedAlignment& judged, const RunSettings& s) {
+    const RuleTrace& t = judged.trace;
+    const std::string behind = Named(SettingBehind(judged.sensitivityRule, t.reason), s);
+    if (!t.b) {
+        return std::string("the rule has no limit to weigh it against: its \"Probe Pos\" ") +
+               "leaves no 5' part";
+    }
+    if (judged.sensitivityRule) {
+        return t.reason == Reason::Score ? "too many mismatches or missing bases at the 5' end, " +
+                                               behind
+                                         : "its 3' end is not matched to the last base, " + behind;
+    }
+    if (SpanDecided(judged)) return "it spans too many bases, " + behind;
+    switch (t.reason) {
+        case Reason::Condition:
+            return "it matches too much of the 3' end, " + behind;
+        case Reason::Score:
+            return "it matches the 5' part too well, " + behind;
+        default:
+            return "too long a match, " + behind;
+    }
+}
+
+// What the rejecting test measured against its limit, in bases.
+std::string RejectionSentence(const JudgedAlignment& judged, const RunSettings& s) {
+    const HitRecord& r = judged.record;
+    const RuleTrace& t = judged.trace;
+    const std::string behind = Named(SettingBehind(judged.sensitivityRule, t.reason), s);
+    const int32_t boundary = RegionBoundary(r.probeLength, s.SpecProbePos);
+    if (!t.b) {
+        return "The rule has no limit to weigh it against: a \"Probe Pos\" of 100 leaves the "
+               "probe no 5' part, and such an alignment is rejected.";
+    }
+    if (judged.sensitivityRule) {
+        if (t.reason == Reason::Score) {
+            return "Mismatches and the bases it leaves out before base " + Number(r.queryStart) +
+                   " weigh by their position: together " + Number(t.c) + ", more than the " +
+                   Number(*t.b) + " that " + behind + " allows.";
+        }
+        const int32_t after = r.probeLength - r.queryEnd;
+        return "The probe's 3' end must be matched: " + Number(after) +
+               (after == 1 ? " base after the alignment" : " bases after the alignment") +
+               " and " + Number(r.threePrimeMismatchCount) + " mismatched after base " +
+               Number(boundary) + " are more than the " + Number(t.d) + " that " + behind +
+               " allows.";
+    }
+    if (SpanDecided(judged)) {
+        return "An alignment elsewhere may span at most " + Number(t.spanLimit + 1) + " bases (" +
+               behind + "); this one spans " + Number(t.span + 1) + ".";
+    }
+    switch (t.reason) {
+        case Reason::Condition:
+            return "The 3' end (after base " + Number(boundary) + ") may match at most " +
+                   Number(t.g - 1) + " bases elsewhere (" + behind + "); the rule counts " +
+                   Number(r.queryEnd - std::max(boundary, r.queryStart) -
+                          r.threePrimeMismatchCount) +
+                   " here.";
+        case Reason::Score:
+            return "Bases 1-" + Number(t.a) + " (the 5' part) must stay unmatched enough "
+                   "elsewhere: what this alignment leaves unmatched there weighs " +
+                   Number(t.c) + ", less than the " + Number(*t.b) + " that " + behind +
+                   " requires.";
+        default: {
+            const bool byRun = t.u < r.longestMatchRun && !(t.u < t.span);
+            return "An alignment elsewhere may span at most " + Number(t.u + 1) +
+                   " bases, with no run of more than " + Number(t.u) + " matching bases (" +
+                   behind + "); this one " +
+                   (byRun ? "has a run of " + Number(r.longestMatchRun) + " matching bases."
+                          : "spans " + Number(t.span + 1) + " bases.");
+        }
+    }
+}
+
+// What would let the probe pass, as far as the one setting behind the rejection goes.
+std::string RelaxationSentence(const ExplainedProbe& probe, const RunSettings& settings,
+                               const JudgedAlignment& judged) {
+    if (!judged.trace.b) return "";
+    const SettingInfo& info = SettingBehind(judged.sensitivityRule, judged.trace.reason);
+    const MeasuredReport measured = MeasureReport(probe.report, probe.length, settings);
+    const auto value = ProbeRelaxation(measured, probe.length, settings, info);
+    if (value) return " It would pass at " + Number(*value) + " or more.";
+    return " No value of \"" + std::string(info.caption) + "\" alone would let it pass.";
+}
+
+std::string OwnTargetWords(const ExplainedProbe& probe, const ScanOutcome& outcome,
+                           const std::string& hit) {
+    if (!probe.ownGeneTold || probe.gene.empty()) return hit + ", taken as its own target";
+    switch (outcome.firstHitGene) {
+        case FirstHitGene::Yes:
+            return "its gene " + probe.gene;
+        case FirstHitGene::No:
+            return hit + ", which is not its gene " + probe.gene;
+        case FirstHitGene::CannotTell:
+            break;
+    }
+    return hit + ", taken as its own target";
+}
+
+std::string StrandNote(const ExplainedProbe& probe, const ScanOutcome& outcome) {
+    if (!outcome.antisense) return "";
+    return " Its best alignment to its gene " + probe.gene + " pairs it with the gene's other "
+           "strand: it " + kAntisenseNote + ". The rules expect a probe written as its gene "
+           "reads, which aligns Plus / Plus.";
+}
+
+}  // namespace
+
+std::string DecisionText(const ExplainedProbe& probe, const RunSettings& settings,
+                         const ScanOutcome& outcome) {
+    const std::string strand = StrandNote(probe, outcome);
+    if (outcome.result == ScanResult::Unreadable) {
+        return "Failed: the report cannot be read (" + outcome.unreadableReason +
+               "); a run records the probe as failed." + strand;
+    }
+    if (outcome.verdict == Verdict::None) {
+        const std::string why = NoAlignmentText(outcome, probe.length);
+        std::string text = "Failed: " + why + ".";
+        if (outcome.maskedOut && !outcome.anyHit) {
+            text += " The low-complexity filter masks " + Number(outcome.maskedBases) + " of its " +
+                    Number(probe.length) + " bases, and what it leaves is too short for a search "
+                    "to start from, so the search found no alignment at all.";
+        } else if (outcome.anyHit) {
+            text += " The report holds alignments, but none on the strand the rules judge "
+                    "(\"Strand Value (Efficiency)\" " + Number(settings.EffStrand) + ").";
+        } else {
+            text += " The probe matches nothing in the database well enough for the search to "
+                    "report it, not even its own gene.";
+        }
+        return text + strand;
+    }
+    const JudgedAlignment* own = outcome.judged.empty() ? nullptr : &outcome.judged.front();
+    if (outcome.reason == Reason::Target) {
+        const std::string bases = own ? Bases(own->record.queryStart, own->record.queryEnd) + " of "
+                                      : "";
+        const ScanOutcome rulesAlone = ScanReport(probe.report, probe.length, settings);
+        return "Failed: the alignment it is judged on as its own target (" + bases +
+               "the probe) is on " + HitNamed(outcome.ownTargetTitle) + ", not on its gene " +
+               probe.gene + " (\"First Hit Must Be The Gene\" is on). By the rules alone it " +
+               (rulesAlone.result == ScanResult::Passed
+                    ? std::string("would pass.")
+                    : "would fail as \"" + StatusText(rulesAlone.verdict, rulesAlone.reason) +
+                          "\".") +
+               strand;
+    }
+    if (outcome.result == ScanResult::Passed && own) {
+        const HitRecord& r = own->record;
+        const size_t others = outcome.judged.size() - 1;
+        std::string text = "Passed: " + Bases(r.queryStart, r.queryEnd) + " of the probe match " +
+                           OwnTargetWords(probe, outcome, HitNamed(own->title)) + " " +
+                           Mismatches(r) + ", and " +
+                           (others == 0 ? std::string("no other alignment was judged.")
+                                        : "none of the " + Number(static_cast<int32_t>(others)) +
+                                              (others == 1 ? " other alignment" : " other alignments") +
+                                              " judged matches it too well.");
+        if (outcome.firstHitGene == FirstHitGene::No) {
+            text += " \"First Hit Must Be The Gene\" is off, so the rules alone decided.";
+        }
+        return text + strand;
+    }
+    const JudgedAlignment* rejecting = Rejecting(outcome);
+    if (!rejecting) return "Failed." + strand;
+    const HitRecord& r = rejecting->record;
+    std::string text;
+    if (rejecting->sensitivityRule) {
+        text = "Failed: its own target, " + OwnTargetWords(probe, outcome, HitNamed(rejecting->title)) +
+               ", is matched by " + Bases(r.queryStart, r.queryEnd) + " of the probe " +
+               Mismatches(r) + ". ";
+    } else {
+        text = "Failed: " + Bases(r.queryStart, r.queryEnd) + " of the probe match " +
+               HitNamed(rejecting->title) + " " + Mismatches(r) + ". ";
+    }
+    return text + RejectionSentence(*rejecting, settings) +
+           RelaxationSentence(probe, settings, *rejecting) + strand;
+}
+
+void WriteExplanation(std::ostream& out, const ExplainedProbe& probe, const RunSettings& settings,
+                      const ScanOutcome& outcome, int width, bool detail) {
+    std::ostringstream text;
+    text << DecisionText(probe, settings, outcome) << "\n\n";
+    text << "Report: " << probe.reportName << "\n";
+    if (!probe.database.empty()) text << "Database: " << probe.database << "\n";
+    text << "Probe: " << (probe.gene.empty() ? "gene not given" : "gene " + probe.gene) << ", "
+         << probe.length << " bases; its 3' end is the bases after base "
+         << RegionBoundary(probe.length, settings.SpecProbePos) << "\n";
+    if (outcome.judged.empty()) {
+        text << "No alignment was judged.\n";
+    } else {
+        text << "Alignments judged, in the report's order:\n";
+        int number = 0;
+        for (const JudgedAlignment& judged : outcome.judged) {
+            const HitRecord& r = judged.record;
+            text << "  " << ++number << ". " << HitNamed(judged.title) << ", "
+                 << Bases(r.queryStart, r.queryEnd)
+                 << (judged.strand.empty() ? "" : ", " + judged.strand) << ", " << Mismatches(r)
+                 << ": " << (judged.sensitivityRule ? "own target, " : "")
+                 << (judged.trace.accepted ? "accepted" : "rejected: " + ShortReason(judged, settings))
+                 << "\n";
+        }
+    }
+    text << "Status: " << StatusText(outcome.verdict, outcome.reason);
+    if (outcome.verdict == Verdict::None) text << "Failed: " << NoAlignmentText(outcome, probe.length);
+    text << "\nFirst hit (hit summary): " << (outcome.hitSummary.empty() ? "none" : outcome.hitSummary)
+         << "\nOwn target on the probe's gene: " << FirstHitGeneWord(outcome.firstHitGene) << "\n";
+    if (detail) {
+        text << "\n";
+        WriteRuleDetail(text, probe, settings, outcome);
+    }
+    out << Wrapped(text.str(), width);
+}
+
+namespace {
+
+// Which test of the rule decided, in the rule's letters.
 std::string Decision(const JudgedAlignment& judged) {
     const RuleTrace& t = judged.trace;
     if (t.accepted) return "accepted";
@@ -39,71 +297,78 @@ std::string Decision(const JudgedAlignment& judged) {
 // What the letters of a rule stand for, with the settings that make them.
 void PrintLegend(std::ostream& out, bool sensitivity, const RunSettings& s) {
     if (sensitivity) {
-        out << "\nThe efficiency rule (the first alignment: the probe on its own target):\n"
+        out << "\nThe sensitivity rule (the first alignment: the probe on its own target):\n"
                "  L   the probe's length; qs, qe the first and last probe positions aligned\n"
-               "  a   the length of the probe's 5' part: L - L * \"Probe Pos\" (efficiency, "
-            << s.EffProbePos
-            << ") / 100\n"
-               "  b   the mismatch weight allowed: \"Total Mismatches\" ("
-            << s.TotalMismatches
-            << ") * ((a + 1) / 2)\n"
+               "  a   the length of the probe's 5' part: L - L * "
+            << Named("Efficiency/Probe Pos", s)
+            << " / 100\n"
+               "  b   the mismatch weight allowed: "
+            << Named("Efficiency/Total Mismatches", s)
+            << " * ((a + 1) / 2)\n"
                "  c   the alignment's mismatch weight: qs * (qs / 2), the positions before the\n"
                "      alignment, plus the sum of the positions of its mismatches; c > b rejects\n"
-               "  d   the 3' mismatches allowed: \"Probe Pos Mismatches\" ("
-            << s.ProbePosMismatches
-            << ") * (L - a) / 100\n"
-               "  t   the 3' region starts after position t = L - L * \"Probe Pos\" "
-               "(specificity) / 100 + 1\n"
+               "  d   the 3' mismatches allowed: "
+            << Named("Efficiency/Probe Pos Mismatches", s)
+            << " * (L - a) / 100\n"
+               "  t   the 3' end starts after position t = L - L * "
+            << Named("Specificity/Probe Pos", s)
+            << " / 100 + 1\n"
                "  the tail condition: d < M3 + L - qe, the 3' mismatches (M3, beyond t) and the\n"
                "      positions after the alignment's end outnumber d; it rejects\n";
         return;
     }
     out << "\nThe specificity rule (every later alignment: the probe elsewhere):\n"
            "  L   the probe's length; qs, qe the first and last probe positions aligned\n"
-           "  a   the length of the probe's 5' part: L - L * \"Probe Pos\" (specificity, "
-        << s.SpecProbePos
-        << ") / 100\n"
-           "  b   the least 5' mismatch weight of a harmless alignment: (a - a * \"5' End\n"
-           "      Matches\" ("
-        << s.FiveEndMatches
-        << ") / 100) * ((a + 1) / 2)\n"
+           "  a   the length of the probe's 5' part: L - L * "
+        << Named("Specificity/Probe Pos", s)
+        << " / 100\n"
+           "  b   the least 5' mismatch weight of a harmless alignment: (a - a * "
+        << Named("Specificity/5' End Matches", s)
+        << " / 100) * ((a + 1) / 2)\n"
            "  c   the alignment's 5' mismatch weight: each of positions 1 to a that it leaves\n"
            "      unaligned counts its position number, each mismatch inside it counts 1;\n"
            "      c < b, too good a match on the 5' part, rejects\n"
-           "  g   the 3' matches allowed: \"3' End Matches\" ("
-        << s.ThreeEndMatches
-        << ") * (L - a) / 100; matching g or more\n"
-           "      positions beyond t (the 3' condition) rejects\n"
-           "  t   the 3' region starts after position t = L - L * \"Probe Pos\" / 100 + 1\n"
+           "  g   the 3' matches allowed: "
+        << Named("Specificity/3' End Matches", s)
+        << " * (L - a) / 100; matching g or more positions beyond t (the 3' condition,\n"
+           "      counted as qe - max(t, qs) - M3) rejects\n"
+           "  t   the 3' end starts after position t = a + 1\n"
            "  span  qe - qs, one less than the positions the alignment covers; more than the\n"
            "      span limit 2 * \"5' End Matches\" * L / 100 rejects\n"
-           "  u   the longest run of matches allowed: \"Longest Contig Match\" ("
-        << s.LongestContigMatch
-        << ") * L / 100;\n"
+           "  u   the longest run of matches allowed: "
+        << Named("Specificity/Longest Contig Match", s)
+        << " * L / 100;\n"
            "      u < span or u < the longest match run rejects. The longest match run counts\n"
-           "      only runs that a mismatch ended: a run to the alignment's end is not counted\n";
+           "      only runs that a mismatch ended: without a mismatch inside, it is 1 and the\n"
+           "      span decides\n";
 }
 
 std::string OptionalNumber(const std::optional<int32_t>& value, const char* none) {
     return value ? std::to_string(*value) : none;
 }
 
-void PrintText(std::ostream& out, const std::string& reportName, int32_t probeLength,
-               const RunSettings& settings, const ScanOutcome& outcome) {
-    out << "Report: " << reportName << "\n"
-        << "Probe length " << probeLength << "; database name "
-        << JsonString(DatabaseName(settings.BlastDataLib)) << "; 3' region beyond position "
-        << RegionBoundary(probeLength, settings.SpecProbePos) << "; strands: efficiency "
-        << settings.EffStrand << ", specificity " << settings.SpecStrand << "\n";
+// "longest match run 12", or what 1 means when no mismatch ended a run.
+std::string LongestRun(const HitRecord& r) {
+    if (r.mismatchCount == 0) return "no mismatch inside, so its span decides";
+    return "longest run ended by a mismatch " + Number(r.longestMatchRun);
+}
+
+}  // namespace
+
+void WriteRuleDetail(std::ostream& out, const ExplainedProbe& probe, const RunSettings& settings,
+                     const ScanOutcome& outcome) {
+    out << "The rules' arithmetic (L " << probe.length << "; 3' end beyond t = "
+        << RegionBoundary(probe.length, settings.SpecProbePos) << "; strands: sensitivity "
+        << settings.EffStrand << ", specificity " << settings.SpecStrand << "):\n";
     int number = 0;
     for (const JudgedAlignment& judged : outcome.judged) {
         const HitRecord& r = judged.record;
         const RuleTrace& t = judged.trace;
         out << "\nAlignment " << ++number << ", hit " << JsonString(r.hitName) << ", judged by the "
-            << (judged.sensitivityRule ? "efficiency" : "specificity") << " rule\n"
+            << (judged.sensitivityRule ? "sensitivity" : "specificity") << " rule\n"
             << "  measured: L " << r.probeLength << ", qs " << r.queryStart << ", qe " << r.queryEnd
-            << ", mismatch position sum " << r.mismatchPositionSum << ", longest match run "
-            << r.longestMatchRun << ", mismatch count " << r.mismatchCount << ", 3' mismatch count "
+            << ", mismatch position sum " << r.mismatchPositionSum << ", " << LongestRun(r)
+            << ", mismatch count " << r.mismatchCount << ", 3' mismatch count "
             << r.threePrimeMismatchCount << "\n"
             << "  numbers:  a " << t.a << ", b " << OptionalNumber(t.b, "undefined") << ", c "
             << t.c;
@@ -124,13 +389,11 @@ void PrintText(std::ostream& out, const std::string& reportName, int32_t probeLe
     }
     if (sensitivity) PrintLegend(out, true, settings);
     if (specificity) PrintLegend(out, false, settings);
-    if (outcome.judged.empty() && outcome.result != ScanResult::Unreadable) {
-        out << "\nNo alignment was judged: the report has no hit, no alignment whose strand\n"
-               "qualifies, or no complete query line with its match line.\n";
-    }
+    if (outcome.judged.empty()) out << "\nNo alignment was judged.\n";
 }
 
-void PrintJson(std::ostream& out, const ScanOutcome& outcome) {
+void WriteExplanationJson(std::ostream& out, const ExplainedProbe& probe,
+                          const RunSettings& /*settings*/, const ScanOutcome& outcome) {
     for (const JudgedAlignment& judged : outcome.judged) {
         const HitRecord& r = judged.record;
         const RuleTrace& t = judged.trace;
@@ -151,39 +414,62 @@ void PrintJson(std::ostream& out, const ScanOutcome& outcome) {
         out << ",\"accepted\":" << YesNo(t.accepted) << ",\"reason\":" << static_cast<int>(t.reason)
             << "}\n";
     }
-}
-
-}  // namespace
-
-void WriteExplanation(std::ostream& out, const std::string& reportName, int32_t probeLength,
-                      const RunSettings& settings, const ScanOutcome& outcome) {
     const bool passed = outcome.result == ScanResult::Passed;
-    // What the result tree and the results table show for the probe once judged.
-    const std::string status = StatusText(outcome.verdict, outcome.reason);
     const bool unreadable = outcome.result == ScanResult::Unreadable;
-    PrintText(out, reportName, probeLength, settings, outcome);
-    out << "\nOutcome: " << (passed ? "passed" : "failed");
-    if (unreadable) {
-        out << " (unreadable report: " << outcome.unreadableReason
-            << "; a run records the probe as failed)";
-    }
-    out << "\nStatus: " << status << "\n"
-        << "Hit summary: " << JsonString(outcome.hitSummary) << "\n"
-        << "First hit is the gene: " << FirstHitGeneWord(outcome.firstHitGene) << "\n";
-}
-
-void WriteExplanationJson(std::ostream& out, const ScanOutcome& outcome) {
-    const bool passed = outcome.result == ScanResult::Passed;
-    const Verdict verdict = outcome.verdict;
-    const Reason reason = outcome.reason;
-    const std::string status = StatusText(verdict, reason);
-    const bool unreadable = outcome.result == ScanResult::Unreadable;
-    PrintJson(out, outcome);
-    out << "{\"passed\":" << YesNo(passed) << ",\"verdict\":" << static_cast<int>(verdict)
-        << ",\"reason\":" << static_cast<int>(reason) << ",\"status_text\":" << JsonString(status)
+    out << "{\"passed\":" << YesNo(passed) << ",\"verdict\":" << static_cast<int>(outcome.verdict)
+        << ",\"reason\":" << static_cast<int>(outcome.reason)
+        << ",\"status_text\":" << JsonString(StatusText(outcome.verdict, outcome.reason))
         << ",\"hit_summary\":" << JsonString(outcome.hitSummary)
         << ",\"unreadable\":" << YesNo(unreadable)
-        << ",\"unreadable_reason\":" << JsonString(outcome.unreadableReason) << "}\n";
+        << ",\"unreadable_reason\":" << JsonString(outcome.unreadableReason)
+        << ",\"no_alignment\":" << JsonString(NoAlignmentText(outcome, probe.length))
+        << ",\"first_hit_is_gene\":" << JsonString(FirstHitGeneWord(outcome.firstHitGene))
+        << ",\"antisense\":" << YesNo(outcome.antisense) << "}\n";
+}
+
+std::string Wrapped(const std::string& text, int width) {
+    if (width <= 0) return text;
+    std::string out;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t end = text.find('\n', from);
+        const bool hasEnd = end != std::string::npos;
+        if (!hasEnd) end = text.size();
+        const std::string line = text.substr(from, end - from);
+        from = end + 1;
+        size_t indent = line.find_first_not_of(' ');
+        if (indent == std::string::npos) indent = line.size();
+        // A numbered line's continuations line up with its text ("  2. gene ...").
+        size_t hang = indent;
+        const size_t digitsEnd = line.find_first_not_of("0123456789", indent);
+        if (digitsEnd != std::string::npos && digitsEnd > indent &&
+            line.compare(digitsEnd, 2, ". ") == 0) {
+            hang = digitsEnd + 2;
+        }
+        const std::string pad(std::min(hang, static_cast<size_t>(width) / 2), ' ');
+        // Split at single blanks, so that runs of blanks come back as they were.
+        std::string current = line.substr(0, indent);
+        bool lineHasWord = false;
+        size_t at = indent;
+        while (at < line.size()) {
+            size_t blank = line.find(' ', at);
+            if (blank == std::string::npos) blank = line.size();
+            const std::string word = line.substr(at, blank - at);
+            if (lineHasWord && current.size() + 1 + word.size() > static_cast<size_t>(width) &&
+                !word.empty()) {
+                out += current + '\n';
+                current = pad + word;
+            } else {
+                if (lineHasWord) current += ' ';
+                current += word;
+            }
+            lineHasWord = true;
+            at = blank + 1;
+        }
+        out += current;
+        if (hasEnd) out += '\n';
+    }
+    return out;
 }
 
 }  // namespace pembrask

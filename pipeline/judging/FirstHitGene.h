@@ -1,21 +1,35 @@
 #pragma once
 
-// Whether a probe's first BLAST hit is the gene the probe table names for it.
+// Whether the hit a probe is judged on as its own target is the gene the probe table names
+// for it.
 //
-// That can be told only where the database's titles name genes. Those of `pembrask-cli
-// makedb` do: each record is titled "LOCUS GENE product words", so the second word of a hit's
-// definition line is its gene, and makedb leaves a note beside the database saying so. Names
-// are compared whole and without regard to case (ASCII letters); blanks in the probe's gene
-// name count as '_', since makedb writes them so in its titles.
+// A hit is known by its title (the definition line without ">"). The titles users meet name a
+// gene in one of these forms, and a title gives the names it may be known by:
+//   NCBI's CDS and RNA FASTA    "lcl|NC_002745.2_cds_... [gene=dnaA] [locus_tag=SA0001] ..."
+//                               the locus_tag and the gene
+//   makedb, and the like        "LOCUS GENE product words": the first two words
+//   prokka's .ffn               "LOCUS product words": the first two words, of which the
+//                               second is a product word that no probe table names a gene
+// A word with '|' in it ("lcl|SA0001") stands for its last part. A title whose first word holds
+// a ':' is a stretch of the genome that is no gene ("intergenic:1200340-1201512",
+// "repeat_region:IS605:16210-17710", as makedb names them): it names nothing, so a hit on it
+// never counts as a probe's own gene.
+//
+// Which genes a database names at all is told by all of its titles (GeneIndex). A probe whose
+// gene no title names cannot be checked: a whole genome names no gene, and a table may name a
+// gene the database lacks. Names are compared whole and without regard to ASCII case; a blank
+// counts as '_', since makedb writes blanks so in its titles.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace pembrask {
 
 enum class FirstHitGene : uint8_t {
-    CannotTell,  // the database's titles name no genes, the report has no hit, or no gene word
+    CannotTell,  // no title names the probe's gene, or no alignment was judged
     Yes,
     No,
 };
@@ -25,23 +39,36 @@ const char* FirstHitGeneWord(FirstHitGene answer);
 // The answer of one of those words; false for any other text.
 bool FirstHitGeneOfWord(std::string_view word, FirstHitGene& answer);
 
-// Whether the probe table's gene name and a title's gene word are the same gene.
-bool SameGeneName(std::string_view probeGene, std::string_view titleGene);
+// A gene name as names are compared: trimmed, ASCII letters in lower case, blanks as '_'.
+std::string GeneKey(std::string_view name);
 
-// The gene word of a title "LOCUS GENE product words" (a definition line without ">"): its
-// second word; empty when it has fewer than two words.
-std::string GeneOfTitle(std::string_view title);
+// The names a title gives its gene, as keys (GeneKey); none for a stretch that is no gene.
+std::vector<std::string> GeneNamesOfTitle(std::string_view title);
 
-// The answer for a probe of probeGene whose report's first definition line is firstHitTitle
-// (empty when the report has no hit).
-FirstHitGene CompareFirstHit(std::string_view firstHitTitle, std::string_view probeGene,
-                             bool titlesNameGenes);
+// How a hit is named to the user: the gene of an NCBI title with its locus ("dnaA (SA0001)"),
+// else the title's first word ("1_670", "intergenic:1200340-1201512").
+std::string HitLabel(std::string_view title);
 
-// The note makedb leaves beside a database "db/NAME": "db/NAME.gene-titles".
-std::string GeneTitlesNotePath(const std::string& database);
-// Writes that note. False when it cannot be written (errno says why).
-bool WriteGeneTitlesNote(const std::string& database);
-// Whether the database at that path has the note, that is, whether its titles name genes.
-bool DatabaseTitlesNameGenes(const std::string& database);
+// Whether the title names the probe's gene.
+bool TitleNamesGene(std::string_view title, std::string_view probeGene);
+
+// The genes that the titles of a database name.
+class GeneIndex {
+public:
+    GeneIndex() = default;  // names no gene: a whole genome, or nothing known
+    explicit GeneIndex(const std::vector<std::string>& titles);
+
+    // Whether some title names this gene.
+    bool Names(std::string_view probeGene) const;
+    bool Empty() const { return keys_.empty(); }
+
+private:
+    std::unordered_set<std::string> keys_;
+};
+
+// The answer for a probe of probeGene whose own target was judged on the hit titled
+// ownTargetTitle (empty when no alignment was judged).
+FirstHitGene CompareOwnTarget(std::string_view ownTargetTitle, std::string_view probeGene,
+                              const GeneIndex& genes);
 
 }  // namespace pembrask

@@ -81,12 +81,57 @@ std::string Shown(const std::string& text) {
     return shown;
 }
 
+}  // namespace
+
+// The lines that continue a definition line are indented, up to its "Length =" line or the
+// next definition line of the same sequence. Long titles are cut: a title is read for its
+// names.
+std::string HitTitleAt(std::string_view text, size_t from) {
+    constexpr size_t kLongestTitle = 2000;
+    std::string title;
+    size_t at = from;
+    for (bool first = true; at < text.size() && title.size() < kLongestTitle; first = false) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        std::string line(text.substr(at, end - at));
+        at = end + 1;
+        if (!first) {
+            if (line.empty() || line[0] != ' ') break;
+            Trim(line);
+            if (line.empty() || line[0] == '>' || line.rfind("Length", 0) == 0) break;
+        }
+        Trim(line);
+        if (!title.empty()) title += ' ';
+        title += line;
+    }
+    if (title.size() > kLongestTitle) title.resize(kLongestTitle);
+    return title;
+}
+
+namespace {
+
+// The strand words of the alignment whose query line is at `at`: those of the last strand
+// line of its hit before it, which a legacy report writes above each alignment.
+std::string StrandBefore(std::string_view text, size_t at) {
+    constexpr std::string_view kStrand = "Strand = ";
+    const size_t strand = text.rfind(kStrand, at);
+    const size_t hit = text.rfind("\n>", at);
+    if (strand == std::string_view::npos || (hit != std::string_view::npos && strand < hit)) {
+        return "";
+    }
+    const size_t from = strand + kStrand.size();
+    std::string words(text.substr(from, std::min(text.find('\n', from), text.size()) - from));
+    Trim(words);
+    return words;
+}
+
 class Scanner {
 public:
-    Scanner(std::string_view text, int32_t probeLength, const RunSettings& settings, bool trace)
+    Scanner(std::string_view text, int32_t probeLength, const RunSettings& settings, bool trace,
+            MeasuredReport* measured = nullptr)
         : text_(text),
           settings_(settings),
           trace_(trace),
+          measured_(measured),
           probeLength_(probeLength),
           boundary_(RegionBoundary(probeLength, settings.SpecProbePos)),
           nameRule_(NameRuleFor(DatabaseName(settings.BlastDataLib))) {
@@ -136,18 +181,11 @@ private:
 
     bool Convert(int32_t& value, const char* what, size_t position);
 
-    // The first hit's whole definition line, whatever the database's name rule cuts from it.
-    void KeepFirstTitle(size_t from) {
-        constexpr size_t kLongestTitle = 1000;
-        const size_t end = std::min(text_.find('\n', from), text_.size());
-        std::string title(text_.substr(from, std::min(end - from, kLongestTitle)));
-        Trim(title);
-        outcome_.firstHitTitle = std::move(title);
-    }
-
     std::string_view text_;
     const RunSettings& settings_;
     const bool trace_;
+    // Measuring: every alignment goes here, and no rejection ends the scan.
+    MeasuredReport* const measured_;
     const int32_t probeLength_;
     const int32_t boundary_;  // t: query positions beyond it form the 3' region
     const NameRule nameRule_;
@@ -160,7 +198,10 @@ private:
     std::string number_;
     bool result_ = false;
 
-    HitRecord record_;  // its name is built in place while a definition line is read
+    size_t titleFrom_ = 0;    // where the current hit's title starts, after its ">"
+    size_t queryLineAt_ = 0;  // where the query line being read is
+    HitRecord record_;      // its name is built in place while a definition line is read
+    std::vector<int32_t> mismatchPositions_;  // of the alignment being counted, when measuring
     int32_t span_ = 0;  // qe - qs: the last column index of the alignment
     int32_t column_ = 0;
     int32_t currentRun_ = 0;
@@ -196,11 +237,12 @@ ScanOutcome Scanner::Run() {
         if (hitSeen_ && c != '<' && !Handle(c, i)) return std::move(outcome_);
         // The handler has seen the ">" first, so it never becomes part of a hit name.
         if (c == '>' && i > 0 && data[i - 1] == '\n') {
-            if (!hitSeen_) KeepFirstTitle(i + 1);
             hitSeen_ = true;
+            outcome_.anyHit = true;
             if (state_ == ScanState::Idle || state_ == ScanState::SeekStrand) {
                 Enter(ScanState::HitName);
                 record_.hitName.clear();
+                titleFrom_ = i + 1;
             }
         }
         ++i;
@@ -231,7 +273,10 @@ bool Scanner::Handle(char c, size_t position) {
             }
             return true;
         case ScanState::SeekQuery:
-            if (MatchKeyword(kQueryKeyword, c)) Enter(ScanState::QueryStart);
+            if (MatchKeyword(kQueryKeyword, c)) {
+                Enter(ScanState::QueryStart);
+                queryLineAt_ = position;
+            }
             return true;
         case ScanState::QueryStart:
             if (c != ' ') {
@@ -311,6 +356,7 @@ bool Scanner::Convert(int32_t& value, const char* what, size_t position) {
     }
     const size_t line =
         1 + static_cast<size_t>(std::count(text_.begin(), text_.begin() + position, '\n'));
+    if (measured_) measured_->unreadable = true;
     outcome_.result = ScanResult::Unreadable;
     // The probe fails as "Failed", not with the verdict of an alignment judged before the one
     // that could not be read.
@@ -333,6 +379,7 @@ bool Scanner::MatchLineChar(char c) {
         record_.mismatchPositionSum = 0;
         record_.mismatchCount = 0;
         record_.threePrimeMismatchCount = 0;
+        mismatchPositions_.clear();
         step_ = true;
         return true;
     }
@@ -349,6 +396,7 @@ bool Scanner::MatchLineChar(char c) {
         }
         previousWasMismatch_ = true;
         record_.mismatchCount = AddI32(record_.mismatchCount, 1);
+        if (measured_) mismatchPositions_.push_back(AddI32(record_.queryStart, column_));
         if (AddI32(record_.queryStart, column_) > boundary_) {
             record_.threePrimeMismatchCount = AddI32(record_.threePrimeMismatchCount, 1);
         }
@@ -361,19 +409,30 @@ bool Scanner::Judge() {
     Enter(ScanState::SeekStrand);
     record_.probeLength = probeLength_;
     const bool sensitivity = !firstJudged_;
+    if (sensitivity) outcome_.ownTargetTitle = HitTitleAt(text_, titleFrom_);
+    if (measured_) {
+        measured_->alignments.push_back({record_, sensitivity, mismatchPositions_});
+        firstJudged_ = true;
+        return true;
+    }
     RuleTrace trace;
     RuleTrace* const tracePtr = trace_ ? &trace : nullptr;
     const RuleDecision decision = sensitivity ? SensitivityRule(settings_, record_, tracePtr)
                                               : SpecificityRule(settings_, record_, tracePtr);
     firstJudged_ = true;
     result_ = decision.Accepted();
-    if (trace_) outcome_.judged.push_back({record_, sensitivity, trace});
+    if (trace_) {
+        outcome_.judged.push_back({record_, sensitivity, trace, HitTitleAt(text_, titleFrom_),
+                                   StrandBefore(text_, queryLineAt_)});
+    }
     if (!result_) {
         outcome_.result = ScanResult::Failed;
         outcome_.verdict = decision.verdict;
         outcome_.reason = decision.reason;
         outcome_.rejectedQueryStart = record_.queryStart;
         outcome_.rejectedQueryEnd = record_.queryEnd;
+        outcome_.rejectedByTitle =
+            sensitivity ? outcome_.ownTargetTitle : HitTitleAt(text_, titleFrom_);
     }
     return result_;
 }
@@ -388,6 +447,29 @@ std::string DatabaseName(const std::string& blastDataLib) {
 ScanOutcome ScanReport(std::string_view reportText, int32_t probeLength,
                        const RunSettings& settings, bool trace) {
     return Scanner(reportText, probeLength, settings, trace).Run();
+}
+
+MeasuredReport MeasureReport(std::string_view reportText, int32_t probeLength,
+                             const RunSettings& settings) {
+    MeasuredReport measured;
+    Scanner(reportText, probeLength, settings, false, &measured).Run();
+    return measured;
+}
+
+bool RulesAcceptAll(const MeasuredReport& measured, const RunSettings& settings) {
+    if (measured.unreadable || measured.alignments.empty()) return false;
+    for (const MeasuredAlignment& alignment : measured.alignments) {
+        HitRecord record = alignment.record;
+        const int32_t boundary = RegionBoundary(record.probeLength, settings.SpecProbePos);
+        record.threePrimeMismatchCount = static_cast<int32_t>(
+            std::count_if(alignment.mismatchPositions.begin(), alignment.mismatchPositions.end(),
+                          [boundary](int32_t position) { return position > boundary; }));
+        const RuleDecision decision = alignment.sensitivityRule
+                                          ? SensitivityRule(settings, record)
+                                          : SpecificityRule(settings, record);
+        if (!decision.Accepted()) return false;
+    }
+    return true;
 }
 
 }  // namespace pembrask

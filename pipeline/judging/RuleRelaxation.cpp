@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <climits>
 
+#include "pipeline/judging/ReportScanner.h"
+
 namespace pembrask {
 
 namespace {
 
 // The setting behind the test that rejected the alignment, by its key.
-const char* SettingBehind(bool sensitivityRule, Reason reason) {
+const char* KeyBehind(bool sensitivityRule, Reason reason) {
     if (sensitivityRule) {
         return reason == Reason::Condition ? "Efficiency/Probe Pos Mismatches"
                                            : "Efficiency/Total Mismatches";
@@ -33,6 +35,28 @@ bool Accepts(RunSettings& trial, int32_t RunSettings::*field, int32_t value,
 
 }  // namespace
 
+const SettingInfo& SettingBehind(bool sensitivityRule, Reason reason) {
+    return *FindSetting(KeyBehind(sensitivityRule, reason));
+}
+
+std::optional<int32_t> ProbeRelaxation(const MeasuredReport& measured, int32_t probeLength,
+                                       const RunSettings& settings, const SettingInfo& setting) {
+    int32_t RunSettings::*field = setting.integer;
+    const int32_t current = settings.*field;
+    const int32_t highest = std::min(setting.maximum, LargestSafeValue(probeLength));
+    RunSettings trial = settings;
+    trial.*field = highest;
+    if (current >= highest || !RulesAcceptAll(measured, trial)) return std::nullopt;
+    int32_t low = current;
+    int32_t high = highest;
+    while (high - low > 1) {
+        const int32_t middle = low + (high - low) / 2;
+        trial.*field = middle;
+        (RulesAcceptAll(measured, trial) ? high : low) = middle;
+    }
+    return high;
+}
+
 int32_t LargestSafeValue(int32_t probeLength) {
     // The largest product a rule forms from a setting is 2 * value * L (the span limit); the
     // score limit b = value * ((a + 1) / 2) stays below it.
@@ -46,7 +70,7 @@ std::optional<Relaxation> RelaxationFor(const RunSettings& settings, const HitRe
                                                   : SpecificityRule(settings, record);
     if (decision.Accepted()) return std::nullopt;
     Relaxation relaxation;
-    relaxation.setting = FindSetting(SettingBehind(sensitivityRule, decision.reason));
+    relaxation.setting = &SettingBehind(sensitivityRule, decision.reason);
     const SettingInfo& info = *relaxation.setting;
     int32_t RunSettings::*field = info.integer;
 

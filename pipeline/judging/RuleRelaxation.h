@@ -39,4 +39,16 @@ std::string RelaxationText(const Relaxation& relaxation, const RunSettings& sett
 // that length.
 int32_t LargestSafeValue(int32_t probeLength);
 
+struct MeasuredReport;
+
+// The smallest value of one rule setting, above the value it has, at which the rules accept
+// every alignment of the measured report (ReportScanner.h), the other settings unchanged; none
+// when no value the setting can take does. The alignments' tests all move one way with the
+// setting, so the values that accept form one run upward.
+std::optional<int32_t> ProbeRelaxation(const MeasuredReport& measured, int32_t probeLength,
+                                       const RunSettings& settings, const SettingInfo& setting);
+
+// The setting behind the test that rejected an alignment.
+const SettingInfo& SettingBehind(bool sensitivityRule, Reason reason);
+
 }  // namespace pembrask

@@ -8,6 +8,7 @@
 #include "base/Errors.h"
 #include "base/FileBytes.h"
 #include "pipeline/judging/FirstHitGene.h"
+#include "pipeline/run/DatabaseGenes.h"
 #include "pipeline/run/KeptReports.h"
 #include "pipeline/run/RunChecks.h"
 #include "pipeline/run/SearchJob.h"
@@ -109,7 +110,7 @@ RunEnd ProbeRun::Run() {
         files.push_back({"Results table", options_.results});
         const std::vector<std::string> clashes = CheckDistinctFiles(files);
         if (!clashes.empty()) throw Error(clashes.front());
-        titlesNameGenes_ = DatabaseTitlesNameGenes(settings_.BlastDataLib);
+        ReadDatabaseGenes();
         if (!options_.judgeFrom.empty()) {
             keptReports_ = std::make_unique<KeptReports>(options_.judgeFrom);
         }
@@ -142,6 +143,41 @@ RunEnd ProbeRun::Run() {
     busy_ = false;
     observer_.RunEnded(end);
     return end;
+}
+
+void ProbeRun::ReadDatabaseGenes() {
+    notices_.clear();
+    std::string problem;
+    const std::string database = SearchedDatabasePath(settings_);
+    genes_ = GeneIndexOfDatabaseAt(database, problem);
+    // A kept report is explained later with the database it was searched in.
+    if (!options_.keepReports.empty()) {
+        const std::string path = options_.keepReports + "/" + kKeptDatabaseFile;
+        if (!WriteFileBytes(path, database + "\n")) throw CannotCreateFile(path, errno);
+    }
+    int32_t probes = 0;
+    int32_t untold = 0;
+    for (const ProbeRecord& record : prepared_.Records) {
+        if (record.outcome == ProbeOutcome::Skipped) continue;
+        ++probes;
+        if (!genes_.Names(record.gene)) ++untold;
+    }
+    if (!settings_.FirstHitMustBeGene || untold == 0) return;
+    const std::string check = "\"First Hit Must Be The Gene\"";
+    if (untold == probes) {
+        notices_.push_back(
+            (problem.empty() ? "The database's titles name none of the table's genes (a whole "
+                               "genome names none)"
+                             : "The " + problem) +
+            ": the own gene of a probe cannot be checked, and the verdicts are the rules' "
+            "alone (" + check + " applies to none)");
+    } else {
+        notices_.push_back(std::to_string(untold) + " of " + std::to_string(probes) +
+                           " probes name a gene that no title of the database names: their "
+                           "own gene cannot be checked, and " + check +
+                           " does not apply to them");
+    }
+    for (const std::string& notice : notices_) observer_.Noticed(notice);
 }
 
 void ProbeRun::StartOutputs() {
@@ -349,7 +385,7 @@ void ProbeRun::RunPass(int32_t pass) {
 void ProbeRun::Dispatch(std::vector<JobProbe> probes) {
     const auto count = static_cast<int32_t>(probes.size());
     auto job = std::make_unique<SearchJob>(
-        JobServices{settings_, state_, search_, recorder_, titlesNameGenes_, keptReports_.get()},
+        JobServices{settings_, state_, search_, recorder_, genes_, keptReports_.get()},
         probes, !SearchesAhead());
     ++state_.ActiveWorkers;
     try {

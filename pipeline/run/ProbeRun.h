@@ -120,6 +120,11 @@ public:
     // "GENE SEQUENCE" of every probe whose search is alive now. Safe from any thread.
     std::vector<std::string> ProbesInFlight();
 
+    // What the run said once about itself (the own gene that cannot be checked), in order.
+    const std::vector<std::string>& Notices() const { return notices_; }
+    // The genes the database's titles name, once the run has started.
+    const GeneIndex& Genes() const { return genes_; }
+
     const RunSettings& Settings() const { return settings_; }
     const PreparedRun& Prepared() const { return prepared_; }
     const RunState& State() const { return state_; }
@@ -147,6 +152,9 @@ private:
     // Counts a search of the probe that brought no report.
     void NoteNoReportAhead(const JobProbe& probe);
 
+    // Reads which genes the database's titles name, and says once when some probes' own gene
+    // cannot be checked.
+    void ReadDatabaseGenes();
     // Opens the output files and the journal of a fresh run.
     void StartOutputs();
     // Rebuilds what the journal of an interrupted run says it did: every judged probe
@@ -167,7 +175,8 @@ private:
     RunState state_;
     BlastSearch search_;
     RunRecorder recorder_;
-    bool titlesNameGenes_ = false;  // whether the first hit can be compared with the gene
+    GeneIndex genes_;  // the genes the database's titles name
+    std::vector<std::string> notices_;
     std::unique_ptr<KeptReports> keptReports_;  // judging again: where the reports are read
 
     std::vector<std::unique_ptr<SearchJob>> jobs_;

@@ -7,6 +7,7 @@
 #include "base/Errors.h"
 #include "base/FileBytes.h"
 #include "base/Int32.h"
+#include "pipeline/judging/ProbeJudge.h"
 #include "settings/RunSettings.h"
 
 namespace pembrask {
@@ -14,10 +15,15 @@ namespace pembrask {
 namespace {
 
 constexpr const char* kColumns =
-    "Line\tProbe\tGene\tSequence\tOutcome\tStatus\tFirst Hit\tLoop\tFirst Hit Is Gene\n";
-// The columns of a journal made before "First Hit Is Gene": still read, to resume its run.
-constexpr const char* kColumnsWithoutGene =
-    "Line\tProbe\tGene\tSequence\tOutcome\tStatus\tFirst Hit\tLoop\n";
+    "Line\tProbe\tGene\tSequence\tOutcome\tStatus\tFirst Hit\tLoop\tFirst Hit Is Gene\t"
+    "Rejected By\tRejected At\tNote\n";
+// The columns of journals made before the last ones: still read, to resume their runs.
+constexpr const char* kOlderColumns[] = {
+    "Line\tProbe\tGene\tSequence\tOutcome\tStatus\tFirst Hit\tLoop\n",
+    "Line\tProbe\tGene\tSequence\tOutcome\tStatus\tFirst Hit\tLoop\tFirst Hit Is Gene\n",
+};
+// The longest title a row keeps of the hit that rejected its probe.
+constexpr size_t kLongestRejectedBy = 200;
 constexpr const char* kUnreadable = " (unreadable report: ";
 
 std::string Clean(std::string text) {
@@ -38,8 +44,17 @@ std::vector<std::string> SplitTabs(const std::string& line) {
     }
 }
 
-// The verdict and reason whose status text this is.
-bool VerdictOfStatus(const std::string& status, Verdict& verdict, Reason& reason) {
+// The verdict and reason whose status text this is; for "Failed: <why>", no verdict and why
+// no alignment was judged.
+bool VerdictOfStatus(const std::string& status, Verdict& verdict, Reason& reason,
+                     std::string& noAlignment) {
+    constexpr std::string_view kNoAlignment = "Failed: ";
+    if (status.size() > kNoAlignment.size() && status.rfind(kNoAlignment, 0) == 0) {
+        verdict = Verdict::None;
+        reason = Reason::None;
+        noAlignment = status.substr(kNoAlignment.size());
+        return true;
+    }
     for (int v = 0; v <= static_cast<int>(Verdict::None); ++v) {
         for (int r = 0; r <= static_cast<int>(Reason::Target); ++r) {
             if (StatusText(static_cast<Verdict>(v), static_cast<Reason>(r)) == status) {
@@ -54,6 +69,21 @@ bool VerdictOfStatus(const std::string& status, Verdict& verdict, Reason& reason
 
 bool ParseNumber(const std::string& text, int32_t& value) {
     return ParseInt32(text, value);
+}
+
+// The last three columns: the hit that rejected the probe, where ("39-51"), and the note.
+bool ReadRejection(const std::string& by, const std::string& at, const std::string& note,
+                   ProbeRecord& record) {
+    record.rejectedBy = by;
+    if (!at.empty()) {
+        const size_t dash = at.find('-');
+        if (dash == std::string::npos || !ParseNumber(at.substr(0, dash), record.rejectedQueryStart) ||
+            !ParseNumber(at.substr(dash + 1), record.rejectedQueryEnd)) {
+            return false;
+        }
+    }
+    record.antisense = note == kAntisenseNote;
+    return note.empty() || record.antisense;
 }
 
 }  // namespace
@@ -86,10 +116,16 @@ std::string ResultsRow(const ProbeRecord& r) {
     std::string status = r.Status();
     if (!r.unreadable.empty()) status += kUnreadable + r.unreadable + ")";
     const bool judged = r.outcome == ProbeOutcome::Passed || r.outcome == ProbeOutcome::Failed;
+    const std::string rejectedAt =
+        r.rejectedQueryStart > 0
+            ? std::to_string(r.rejectedQueryStart) + "-" + std::to_string(r.rejectedQueryEnd)
+            : "";
     return std::to_string(r.line) + '\t' + Clean(r.id) + '\t' + Clean(r.gene) + '\t' +
            Clean(r.sequence) + '\t' + OutcomeText(r.outcome) + '\t' + Clean(status) + '\t' +
            Clean(r.hitSummary) + '\t' + (judged ? std::to_string(r.pass) : "") + '\t' +
-           (judged ? FirstHitGeneWord(r.firstHitGene) : "");
+           (judged ? FirstHitGeneWord(r.firstHitGene) : "") + '\t' +
+           Clean(r.rejectedBy.substr(0, kLongestRejectedBy)) + '\t' + rejectedAt + '\t' +
+           (r.antisense ? kAntisenseNote : "");
 }
 
 JournalContents ReadJournal(const std::string& path) {
@@ -117,7 +153,8 @@ JournalContents ReadJournal(const std::string& path) {
     contents.settingsFingerprint = line.substr(settings + 9, 16);
     contents.complete = line.find(", complete") != std::string::npos;
     if (!std::getline(lines, line) ||
-        (line + "\n" != kColumns && line + "\n" != kColumnsWithoutGene)) {
+        (line + "\n" != kColumns && line + "\n" != kOlderColumns[0] &&
+         line + "\n" != kOlderColumns[1])) {
         throw Error(notJournal);
     }
     // Only rows with their line end count: a kill may have cut the last one.
@@ -127,9 +164,11 @@ JournalContents ReadJournal(const std::string& path) {
         const size_t end = text.find('\n', at);
         const std::vector<std::string> fields = SplitTabs(text.substr(at, end - at));
         at = end + 1;
-        // Eight fields: a row of a run made before "First Hit Is Gene", also one resumed since
-        // and appended to; its rows tell nothing of the first hit's gene.
-        if (fields.size() != 8 && fields.size() != 9) throw Error(notJournal);
+        // Eight or nine fields: a row of a run made before the last columns, also one resumed
+        // since and appended to; its rows tell nothing of what they lack.
+        if (fields.size() != 8 && fields.size() != 9 && fields.size() != 12) {
+            throw Error(notJournal);
+        }
         ProbeRecord record;
         const std::string& outcome = fields[4];
         if (outcome != "Passed" && outcome != "Failed") continue;
@@ -142,8 +181,10 @@ JournalContents ReadJournal(const std::string& path) {
             status.resize(note);
         }
         if (!ParseNumber(fields[0], record.line) || !ParseNumber(fields[7], record.pass) ||
-            !VerdictOfStatus(status, record.verdict, record.reason) ||
-            (fields.size() == 9 && !FirstHitGeneOfWord(fields[8], record.firstHitGene))) {
+            !VerdictOfStatus(status, record.verdict, record.reason, record.noAlignment) ||
+            (fields.size() >= 9 && !FirstHitGeneOfWord(fields[8], record.firstHitGene)) ||
+            (fields.size() == 12 &&
+             !ReadRejection(fields[9], fields[10], fields[11], record))) {
             throw Error(notJournal + ": its row of line " + fields[0] + " cannot be read");
         }
         record.id = fields[1];

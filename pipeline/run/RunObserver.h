@@ -73,6 +73,10 @@ public:
     // searches go on again.
     virtual void SearchStalled(const std::string& /*notice*/) {}
 
+    // Something the user should know of the whole run, said once on the controlling thread:
+    // that the own gene of some probes cannot be checked, say.
+    virtual void Noticed(const std::string& /*notice*/) {}
+
     // The run is over; nothing else is reported after this.
     virtual void RunEnded(const RunEnd& /*end*/) {}
 };

@@ -6,6 +6,7 @@
 
 #include "base/Errors.h"
 #include "base/FileBytes.h"
+#include "pipeline/judging/ProbeJudge.h"
 #include "pipeline/judging/ReportScanner.h"
 #include "pipeline/run/KeptReports.h"
 #include "pipeline/run/RunObserver.h"
@@ -183,6 +184,9 @@ void RunRecorder::Record(JobProbe& job, const ScanOutcome& outcome) {
     record.unreadable = outcome.unreadableReason;
     record.rejectedQueryStart = outcome.rejectedQueryStart;
     record.rejectedQueryEnd = outcome.rejectedQueryEnd;
+    record.rejectedBy = outcome.rejectedByTitle;
+    record.noAlignment = NoAlignmentText(outcome, static_cast<int32_t>(record.sequence.size()));
+    record.antisense = outcome.antisense;
     record.verdict = outcome.verdict;
     record.reason = outcome.reason;
     // An unreadable report would fail the same way in every pass: its probe fails too.
@@ -208,6 +212,11 @@ OutputLine RunRecorder::Replay(JobProbe& job, const ProbeRecord& judged) {
     record.firstHitGene = judged.firstHitGene;
     record.pass = judged.pass;
     record.unreadable = judged.unreadable;
+    record.rejectedQueryStart = judged.rejectedQueryStart;
+    record.rejectedQueryEnd = judged.rejectedQueryEnd;
+    record.rejectedBy = judged.rejectedBy;
+    record.noAlignment = judged.noAlignment;
+    record.antisense = judged.antisense;
     job.gene->attempts = std::max(job.gene->attempts, judged.pass);
     return Apply(job, false);
 }

@@ -42,8 +42,8 @@ void SearchJob::Judge(JobResult& result, std::string_view report) {
     services_.recorder.KeepReport(result.probe, report);
     const ProbeRecord& record = *result.probe.record;
     result.outcome =
-        JudgeProbe(report, {record.gene, static_cast<int32_t>(record.sequence.size())},
-                   services_.settings, services_.titlesNameGenes);
+        JudgeProbe(report, {record.gene, static_cast<int32_t>(record.sequence.size()), record.sequence},
+                   services_.settings, services_.genes);
     result.result = SearchResult::Judged;
     if (!recordHere_) return;
     services_.recorder.Record(result.probe, result.outcome);

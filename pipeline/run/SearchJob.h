@@ -31,7 +31,7 @@ struct JobServices {
     RunState& state;
     const BlastSearch& search;
     RunRecorder& recorder;
-    bool titlesNameGenes = false;  // the database's titles name genes (FirstHitGene.h)
+    const GeneIndex& genes;  // the genes the database's titles name (FirstHitGene.h)
     // Judging again: each probe's report is read from these, and nothing is searched.
     const KeptReports* keptReports = nullptr;
 };

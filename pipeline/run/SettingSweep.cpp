@@ -8,6 +8,7 @@
 #include "base/Int32.h"
 #include "pipeline/judging/FirstHitGene.h"
 #include "pipeline/judging/ProbeJudge.h"
+#include "pipeline/run/DatabaseGenes.h"
 #include "pipeline/run/KeptReports.h"
 #include "pipeline/table/ProbeRecord.h"
 
@@ -48,7 +49,9 @@ std::string ParseSweep(const std::string& text, SweepRange& range) {
 
 SettingSweep::SettingSweep(const RunSettings& settings, const KeptReports& reports,
                            RunObserver& observer)
-    : settings_(settings), titlesNameGenes_(DatabaseTitlesNameGenes(settings.BlastDataLib)) {
+    : settings_(settings) {
+    std::string unreadable;  // then no gene is named, as in a run
+    databaseGenes_ = GeneIndexOfDatabase(settings_, unreadable);
     const PreparationProblems problems = PrepareTable(settings_, observer, prepared_, table_);
     if (!problems.Empty()) throw Error(problems.First());
     for (int bucket = 0; bucket < kBucketCount; ++bucket) {
@@ -81,8 +84,8 @@ SweepPoint SettingSweep::Judge(const RunSettings& settings) const {
             }
             const ScanOutcome outcome = JudgeProbe(
                 probe.report,
-                {probe.record->gene, static_cast<int32_t>(probe.record->sequence.size())},
-                settings, titlesNameGenes_);
+                {probe.record->gene, static_cast<int32_t>(probe.record->sequence.size()), {}},
+                settings, databaseGenes_);
             ++point.probesJudged;
             if (outcome.result == ScanResult::Passed) {
                 ++point.probesPassed;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "pipeline/judging/FirstHitGene.h"
 #include "pipeline/table/GeneTable.h"
 #include "pipeline/table/ProbeTable.h"
 #include "settings/RunSettings.h"
@@ -62,7 +63,7 @@ private:
     SweepPoint Judge(const RunSettings& settings) const;
 
     RunSettings settings_;
-    bool titlesNameGenes_ = false;
+    GeneIndex databaseGenes_;
     PreparedRun prepared_;
     GeneTable table_;
     std::vector<std::vector<Probe>> genes_;  // each gene's probes in the order a run tries them

@@ -49,7 +49,8 @@ struct ProbeRecord {
     Verdict verdict = Verdict::None;  // Passed, or why it failed
     Reason reason = Reason::None;
     std::string hitSummary;  // the name of the report's first hit
-    FirstHitGene firstHitGene = FirstHitGene::CannotTell;  // whether that hit is the gene
+    // Whether the hit judged as the probe's own target is its gene.
+    FirstHitGene firstHitGene = FirstHitGene::CannotTell;
     // The pass that judged it, "Loop" in the results table: its gene's searches up to and
     // including this probe's, those that brought no report counted too.
     int32_t pass = 0;
@@ -60,11 +61,19 @@ struct ProbeRecord {
     // run did not keep it. The run's report draws them.
     int32_t rejectedQueryStart = 0;
     int32_t rejectedQueryEnd = 0;
+    // The title of the hit whose alignment decided a failure (the rejecting alignment's, or the
+    // own target on another gene); empty when none did.
+    std::string rejectedBy;
+    // Why no alignment was judged ("no alignment found", NoAlignmentText); empty when one was.
+    std::string noAlignment;
+    bool antisense = false;  // its best alignment to its gene lies on the gene's other strand
 
-    // The status text every view shows for the probe: "Passed", "Failed Specificity: Score".
+    // The status text the results table, the summaries, `explain` and the report show for the
+    // probe: "Passed", "Failed Specificity: Score", "Failed: no alignment found".
     std::string Status() const {
         if (outcome == ProbeOutcome::Skipped) return skipReason;
         if (outcome == ProbeOutcome::NotTested) return "";
+        if (verdict == Verdict::None && !noAlignment.empty()) return "Failed: " + noAlignment;
         return StatusText(verdict, reason);
     }
 };
