@@ -84,8 +84,9 @@ Rules MakeRules(int level, int window, int linker) {
     return rules;
 }
 
-// A stretch found to be masked. Positions count from the start of the current pass; `span`
-// is its triplets less one, the denominator of its score per triplet.
+// A perfect stretch, or a full window of one repeated triplet (score and span 0). Positions
+// count from the start of the current pass; `span` is its triplets less one, the denominator
+// of its score per triplet.
 struct Stretch {
     int32_t first;
     int32_t last;
@@ -173,7 +174,8 @@ public:
     }
 
     // Whether a stretch ending here can score enough at all: if even the whole window's pairs
-    // do not beat the threshold of the low-count suffix, no longer stretch can either.
+    // do not beat the threshold of the shortest stretch that reaches past the low-count
+    // suffix, no stretch does.
     bool WorthScoring() const {
         const int32_t suffixLength = end_ - suffixStart_;
         return suffixLength < end_ - start_ &&
