@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <limits>
 #include <stdexcept>
 
@@ -85,8 +84,9 @@ Rules MakeRules(int level, int window, int linker) {
     return rules;
 }
 
-// A stretch found to be masked. Positions count from the start of the current pass; `span`
-// is its triplets less one, the denominator of its score per triplet.
+// A perfect stretch, or a full window of one repeated triplet (score and span 0). Positions
+// count from the start of the current pass; `span` is its triplets less one, the denominator
+// of its score per triplet.
 struct Stretch {
     int32_t first;
     int32_t last;
@@ -95,8 +95,35 @@ struct Stretch {
 };
 
 // The stretches not yet reported, by first position; among equal firsts the latest found
-// comes first.
-using Stretches = std::deque<Stretch>;
+// comes first. Reported ones leave at the front, so a vector with a moving front serves, with
+// one allocation for a whole probe.
+class Stretches {
+public:
+    bool empty() const { return front_ == items_.size(); }
+    size_t size() const { return items_.size() - front_; }
+    const Stretch& operator[](size_t i) const { return items_[front_ + i]; }
+    const Stretch& front() const { return items_[front_]; }
+    void pop_front() {
+        if (++front_ == items_.size()) {
+            clear();
+        } else if (front_ >= 256 && 2 * front_ >= items_.size()) {  // keep a long scan small
+            items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(front_));
+            front_ = 0;
+        }
+    }
+    void clear() {
+        items_.clear();
+        front_ = 0;
+    }
+    void push_back(const Stretch& s) { items_.push_back(s); }
+    void insert(size_t at, const Stretch& s) {
+        items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(front_ + at), s);
+    }
+
+private:
+    std::vector<Stretch> items_;
+    size_t front_ = 0;
+};
 
 // How often each triplet occurs in a set of triplets, and the number of equal pairs.
 struct Tally {
@@ -147,7 +174,8 @@ public:
     }
 
     // Whether a stretch ending here can score enough at all: if even the whole window's pairs
-    // do not beat the threshold of the low-count suffix, no longer stretch can either.
+    // do not beat the threshold of the shortest stretch that reaches past the low-count
+    // suffix, no stretch does.
     bool WorthScoring() const {
         const int32_t suffixLength = end_ - suffixStart_;
         return suffixLength < end_ - start_ &&
@@ -177,8 +205,7 @@ public:
             if (bestScore == 0 || pairs * bestSpan >= bestScore * span) {
                 bestScore = pairs;
                 bestSpan = span;
-                found_.insert(found_.begin() + static_cast<std::ptrdiff_t>(unseen),
-                              Stretch{pos, end_ + 1, pairs, span});
+                found_.insert(unseen, Stretch{pos, end_ + 1, pairs, span});
                 ++unseen;  // looked at again, harmlessly, when the next candidate comes
             }
         }
