@@ -42,7 +42,7 @@ std::string ProbeState(const NodeMark& mark, bool runGoing) {
 // it, and the rules' arithmetic apart. Not wrapped: the pane wraps it to its width.
 Explained Explanation(const std::string& report, const std::string& reportName,
                       const std::string& gene, const std::string& sequence,
-                      const pembrask::RunSettings& settings) {
+                      const pembrask::RunSettings& settings, const std::string& whose) {
     std::string unreadable;
     const std::string database = pembrask::SearchedDatabasePath(settings);
     const pembrask::GeneIndex genes = pembrask::GeneIndexOfDatabaseAt(database, unreadable);
@@ -52,7 +52,9 @@ Explained Explanation(const std::string& report, const std::string& reportName,
     pembrask::ExplainedProbe probe;
     probe.report = report;
     probe.reportName = reportName;
-    probe.database = database + (unreadable.empty() ? "" : " (" + unreadable + ")");
+    probe.database = database + " (" + whose +
+                     (unreadable.empty() ? "" : "; its titles cannot be read, so no gene is known") +
+                     ")";
     probe.gene = gene;
     probe.length = length;
     probe.ownGeneTold = genes.Names(gene);
@@ -212,7 +214,8 @@ Explained ExplanationPane::KeptExplanation(const ProbeRecord& record) {
                 "The report the run kept of it, \"" + path + "\", cannot be read. " + again;
         } else {
             // Judged as the run judged it: with the run's own settings.
-            explained = Explanation(report, path, record.gene, record.sequence, run_->Settings());
+            explained = Explanation(report, path, record.gene, record.sequence, run_->Settings(),
+                                    "the run's");
             explained.text = "Why, from the report the run kept:\n" + explained.text;
         }
     }
@@ -268,7 +271,8 @@ void ExplanationPane::SearchAgain() {
             const pembrask::SearchOutcome search =
                 pembrask::BlastSearch(settings).Run({{"", sequence}}, job, 0, {}, &cancel_);
             if (search.gotReport) {
-                explained = Explanation(search.report, reportName, gene, sequence, settings);
+                explained = Explanation(search.report, reportName, gene, sequence, settings,
+                                        "your settings'");
             } else {
                 explained.text = "No report came back: " + search.missingReason + "\n";
             }

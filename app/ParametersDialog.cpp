@@ -45,6 +45,14 @@ std::string PathBytes(const QString& text) {
     return text.toLocal8Bit().toStdString();
 }
 
+// What the strand choices mean for a probe's orientation.
+constexpr const char* kOrientation =
+    "The rules expect each probe written as its gene reads (the sense strand, as a gene database "
+    "made by 'pembrask-cli makedb' holds its genes): its own target then aligns Plus / Plus. A "
+    "probe written the other way round (antisense) aligns Plus / Minus: with \"Plus / Plus "
+    "(Only)\" that alignment is not judged, and the results name such a probe as binding the "
+    "opposite strand of its gene.";
+
 const QStringList& StrandItems() {
     static const QStringList items = {QStringLiteral("All"), QStringLiteral("Plus / Plus (Only)"),
                                       QStringLiteral("Minus / Minus (Only)")};
@@ -248,6 +256,7 @@ void ParametersDialog::BuildSpecificityTab() {
     specificityStrand_ =
         new RadioGroup(QStringLiteral("Strand Value"), StrandItems(), specificityPage_);
     specificityStrand_->setObjectName(QString::fromLatin1(widget_names::kSpecificityStrand));
+    specificityStrand_->setToolTip(QString::fromLatin1(kOrientation));
 
     auto* grid = new QGridLayout(specificityPage_);
     grid->setContentsMargins(qRound(24 * scale_), 12, qRound(24 * scale_), 12);
@@ -305,7 +314,17 @@ void ParametersDialog::BuildSensitivityTab() {
                     2, 0);
     grid->addWidget(probePosMismatchesEdit_, 2, 1);
     grid->addWidget(sensitivityStrand_, 3, 0, 1, 2);
-    grid->setRowStretch(4, 1);
+    // Which way round the rules expect a probe: the note the user needs before reading a
+    // strand choice.
+    sensitivityStrand_->setToolTip(QString::fromLatin1(kOrientation));
+    QLabel* orientation = NewLabel(widget_names::kOrientationNote,
+                                   QStringLiteral("Probes are expected written as their gene reads "
+                                                  "(sense): the own target then aligns Plus / Plus."),
+                                   sensitivityPage_);
+    orientation->setWordWrap(true);
+    orientation->setToolTip(QString::fromLatin1(kOrientation));
+    grid->addWidget(orientation, 4, 0, 1, 2);
+    grid->setRowStretch(5, 1);
 }
 
 void ParametersDialog::BuildBlastTab() {
@@ -320,9 +339,10 @@ void ParametersDialog::BuildBlastTab() {
     firstHitGeneCheck_ = new QCheckBox(CaptionOf("BLAST/First Hit Must Be The Gene"), blastPage_);
     firstHitGeneCheck_->setObjectName(QString::fromLatin1(widget_names::kFirstHitGeneCheck));
     firstHitGeneCheck_->setToolTip(QStringLiteral(
-        "Fails a probe whose first BLAST hit is another gene than the one the probe table names "
-        "for it (\"Failed Sensitivity: Target\"). Only databases whose titles name genes, as "
-        "those of 'pembrask-cli makedb' do, can tell."));
+        "Fails a probe whose own target, the alignment the sensitivity rule judges, is on another "
+        "gene than the one the probe table names for it (\"Failed Sensitivity: Target\"). Told "
+        "for the genes the database's titles name; against a whole genome, which names none, "
+        "the rules alone decide. Switched off, a probe under the wrong gene can pass."));
     QToolButton* browse = NewBrowseButton(widget_names::kBlastLocationBrowse, blastPage_);
     connect(browse, &QToolButton::clicked, this, &ParametersDialog::BrowseBlastLocation);
 

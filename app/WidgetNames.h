@@ -80,6 +80,7 @@ inline constexpr char kSensitivityProbePosEdit[] = "Edit8";
 inline constexpr char kProbePosMismatchesLabel[] = "Label6";
 inline constexpr char kProbePosMismatchesEdit[] = "Edit9";
 inline constexpr char kSensitivityStrand[] = "RadioGroup1";
+inline constexpr char kOrientationNote[] = "OrientationNote";  // which way round probes are read
 
 // BLAST.
 inline constexpr char kBlastLocationLabel[] = "Label7";

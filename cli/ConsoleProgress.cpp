@@ -72,6 +72,14 @@ void ConsoleProgress::SearchStalled(const std::string& notice) {
     Render(true);
 }
 
+void ConsoleProgress::Noticed(const std::string& notice) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (terminal_ && !shown_.empty()) err_ << "\r\x1b[K";
+    err_ << "pembrask-cli: note: " << notice << '\n';
+    shown_.clear();
+    Render(true);
+}
+
 std::string ConsoleProgress::Line() const {
     std::string line;
     auto add = [&line](const std::string& text) {

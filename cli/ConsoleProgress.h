@@ -27,6 +27,8 @@ public:
     // A note on a line of its own, above the progress line, when a search stops making
     // progress and when the searches go on again.
     void SearchStalled(const std::string& notice) override;
+    // What the run says once of itself, on a line of its own.
+    void Noticed(const std::string& notice) override;
 
     // Ends the progress display: the last state on a line of its own.
     void Finish();

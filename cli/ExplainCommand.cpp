@@ -249,7 +249,9 @@ int Explain(const CommonOptions& options, const std::vector<std::string>& rawArg
     ExplainedProbe probe;
     probe.report = report;
     probe.reportName = args.report;
-    probe.database = database + " (" + whose + (unreadable.empty() ? "" : "; " + unreadable) + ")";
+    probe.database = database + " (" + whose +
+                     (unreadable.empty() ? "" : "; its titles cannot be read, so no gene is known") +
+                     ")";
     probe.gene = args.gene;
     probe.length = args.length;
     probe.ownGeneTold = genes.Names(args.gene);

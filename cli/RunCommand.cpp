@@ -20,6 +20,7 @@
 #include "pipeline/run/ProbeRun.h"
 #include "pipeline/run/RunJournal.h"
 #include "process/ChildProcess.h"
+#include "report/RunFigures.h"
 #include "report/RunReport.h"
 
 namespace pembrask::cli {
@@ -36,8 +37,7 @@ void PrintSummary(std::ostream& out, const ProbeRun& run) {
             ++skipped;
             continue;
         }
-        const std::string status =
-            record.outcome == ProbeOutcome::NotTested ? "Not tested" : record.Status();
+        const std::string status = report::StatusGroup(record);
         auto it = std::find_if(byStatus.begin(), byStatus.end(),
                                [&](const auto& entry) { return entry.first == status; });
         if (it == byStatus.end()) {
@@ -49,20 +49,19 @@ void PrintSummary(std::ostream& out, const ProbeRun& run) {
     out << "Probes by status:\n";
     for (const auto& [status, count] : byStatus) out << "  " << count << "\t" << status << "\n";
     out << "Skipped lines: " << skipped << "\n";
-    // Of the probes judged: how many have another gene as their first hit, and for how many
-    // that cannot be told (no hit, or a database whose titles name no genes).
-    int otherGene = 0;
-    int cannotTell = 0;
-    for (const ProbeRecord& record : run.Records()) {
-        if (record.outcome != ProbeOutcome::Passed && record.outcome != ProbeOutcome::Failed) {
-            continue;
-        }
-        otherGene += record.firstHitGene == FirstHitGene::No ? 1 : 0;
-        cannotTell += record.firstHitGene == FirstHitGene::CannotTell ? 1 : 0;
-    }
-    out << "First hit another gene: " << otherGene << " probes";
-    if (cannotTell > 0) out << " (cannot tell for " << cannotTell << ")";
+    // Of the probes judged: how many were judged on another gene as their own target, and for
+    // how many that cannot be told (nothing judged, or a gene no title of the database names).
+    const report::RunFigures figures = report::FiguresOf(run.Records());
+    out << "Own target on another gene: " << figures.ownTargetOtherGene << " probes";
+    if (figures.ownTargetUntold > 0) out << " (cannot tell for " << figures.ownTargetUntold << ")";
     out << "\n";
+    if (figures.antisense > 0) {
+        out << "Binding the opposite strand of their gene (antisense?): " << figures.antisense
+            << " probes\n";
+    }
+    if (const std::string hint = report::ShortAlignmentHint(figures); !hint.empty()) {
+        out << hint << "\n";
+    }
 }
 
 // Ctrl-C during a run: the first acts as "Stop", the second ends the program at once. Signals

@@ -46,6 +46,10 @@ void CountSpan(const ProbeRecord& record, RejectionFigures& figures) {
         ++cover[position - 1];
     }
     ++lengths[std::min(end - start + 1, figures.positions) - 1];
+    if (!sensitivity) {
+        ++figures.specificityWithSpan;
+        if (end - start + 1 < kShortAlignment) ++figures.specificityShort;
+    }
 }
 
 }  // namespace
@@ -60,8 +64,24 @@ std::string StatusGroup(const ProbeRecord& record) {
         case ProbeOutcome::Failed:
             break;
     }
-    const std::string status = record.Status();
-    return status.empty() ? kNothingJudged : status;
+    std::string status = record.Status();
+    if (status.empty()) return kNothingJudged;
+    // "Failed: masked as low-complexity (45 of 50 bases)" and the like: one group for all.
+    if (record.verdict == Verdict::None && status.back() == ')') {
+        const size_t open = status.rfind(" (");
+        if (open != std::string::npos) status.resize(open);
+    }
+    return status;
+}
+
+std::string ShortAlignmentHint(const RunFigures& figures) {
+    const RejectionFigures& r = figures.rejections;
+    if (r.specificityWithSpan == 0 || 2 * r.specificityShort <= r.specificityWithSpan) return "";
+    return "Most rejections by the specificity rule (" + std::to_string(r.specificityShort) +
+           " of " + std::to_string(r.specificityWithSpan) + ") came from alignments under " +
+           std::to_string(kShortAlignment) +
+           " bases: the report's tuning curves show what each rule setting would pass, and "
+           "'pembrask-cli rejudge --sweep' tries a setting's values on the reports a run kept.";
 }
 
 RunFigures FiguresOf(const std::vector<ProbeRecord>& records) {
@@ -101,6 +121,11 @@ RunFigures FiguresOf(const std::vector<ProbeRecord>& records) {
         if (record.outcome == ProbeOutcome::Skipped) {
             ++figures.linesSkipped;
             continue;
+        }
+        if (record.outcome == ProbeOutcome::Passed || record.outcome == ProbeOutcome::Failed) {
+            figures.ownTargetOtherGene += record.firstHitGene == FirstHitGene::No ? 1 : 0;
+            figures.ownTargetUntold += record.firstHitGene == FirstHitGene::CannotTell ? 1 : 0;
+            figures.antisense += record.antisense ? 1 : 0;
         }
         auto [gene, added] = genes.try_emplace(record.gene, GeneTally{genes.size(), false, {}});
         if (added) gene->second.entry.gene = record.gene;

@@ -39,7 +39,15 @@ struct RejectionFigures {
     std::vector<int32_t> specificityLengths;
     int32_t withSpan = 0;     // rejected probes whose alignment's span the record holds
     int32_t withoutSpan = 0;  // rejected probes whose record does not (resumed, older runs)
+    // Probes the specificity rule rejected on an alignment whose span is known, and of them
+    // those whose alignment covers fewer than kShortAlignment bases.
+    int32_t specificityWithSpan = 0;
+    int32_t specificityShort = 0;
 };
+
+// Alignments shorter than this are what strict rule settings reject most: chance matches of a
+// dozen bases that a hybridisation would hardly hold.
+constexpr int32_t kShortAlignment = 15;
 
 struct RunFigures {
     int32_t probesPassed = 0;
@@ -48,6 +56,9 @@ struct RunFigures {
     int32_t linesSkipped = 0;
     int32_t genes = 0;  // genes with at least one probe to check
     int32_t genesWithPass = 0;
+    int32_t ownTargetOtherGene = 0;  // judged probes whose own target is another gene
+    int32_t ownTargetUntold = 0;     // judged probes for which that cannot be told
+    int32_t antisense = 0;           // probes that bind the opposite strand of their gene
     // Every verdict's status, zero or not, in a fixed order, then the groups that occur:
     // failed with nothing judged, not tested, skipped.
     std::vector<StatusCount> statuses;
@@ -57,8 +68,14 @@ struct RunFigures {
 
 RunFigures FiguresOf(const std::vector<ProbeRecord>& records);
 
-// The status a probe is counted under: its status text, or the group it falls in when it
-// has none ("Not tested", "Skipped", "Failed: no alignment judged").
+// The status a probe is counted under: its status text without the counts of one probe
+// ("Failed: masked as low-complexity"), or the group it falls in when it has none ("Not
+// tested", "Skipped", "Failed: no alignment judged").
 std::string StatusGroup(const ProbeRecord& record);
+
+// One line for the end of a run when most of the specificity rule's rejections came from
+// alignments under kShortAlignment bases, pointing at the tuning curves and the sweep; empty
+// otherwise.
+std::string ShortAlignmentHint(const RunFigures& figures);
 
 }  // namespace pembrask::report

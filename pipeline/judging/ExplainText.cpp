@@ -103,9 +103,10 @@ std::string RejectionSentence(const JudgedAlignment& judged, const RunSettings& 
                    Number(*t.b) + " that " + behind + " allows.";
         }
         const int32_t after = r.probeLength - r.queryEnd;
-        return "The probe's 3' end must be matched: " + Number(after) +
-               (after == 1 ? " base after the alignment" : " bases after the alignment") +
-               " and " + Number(r.threePrimeMismatchCount) + " mismatched after base " +
+        return "The probe's 3' end must be matched on its own target: " + Number(after) +
+               (after == 1 ? " base after the alignment's end" : " bases after the alignment's end") +
+               " and " + Number(r.threePrimeMismatchCount) +
+               (r.threePrimeMismatchCount == 1 ? " mismatch" : " mismatches") + " after base " +
                Number(boundary) + " are more than the " + Number(t.d) + " that " + behind +
                " allows.";
     }
@@ -147,18 +148,24 @@ std::string RelaxationSentence(const ExplainedProbe& probe, const RunSettings& s
     return " No value of \"" + std::string(info.caption) + "\" alone would let it pass.";
 }
 
-std::string OwnTargetWords(const ExplainedProbe& probe, const ScanOutcome& outcome,
+// The hit judged as the probe's own target, named in a sentence.
+std::string OwnTargetNamed(const ExplainedProbe& probe, const ScanOutcome& outcome,
                            const std::string& hit) {
-    if (!probe.ownGeneTold || probe.gene.empty()) return hit + ", taken as its own target";
-    switch (outcome.firstHitGene) {
-        case FirstHitGene::Yes:
-            return "its gene " + probe.gene;
-        case FirstHitGene::No:
-            return hit + ", which is not its gene " + probe.gene;
-        case FirstHitGene::CannotTell:
-            break;
+    return outcome.firstHitGene == FirstHitGene::Yes ? "its gene " + probe.gene : hit;
+}
+
+// What is known of that hit being the probe's gene, as a sentence; empty when it is.
+std::string OwnTargetNote(const ExplainedProbe& probe, const ScanOutcome& outcome) {
+    if (probe.gene.empty()) return " Its gene was not given, so it is taken as its own target.";
+    if (!probe.ownGeneTold) {
+        return " No title of the database names gene " + probe.gene +
+               ", so whether this is its gene is not checked.";
     }
-    return hit + ", taken as its own target";
+    if (outcome.firstHitGene == FirstHitGene::No) {
+        return " That is not its gene " + probe.gene +
+               "; \"First Hit Must Be The Gene\" is off, so the rules alone decided.";
+    }
+    return "";
 }
 
 std::string StrandNote(const ExplainedProbe& probe, const ScanOutcome& outcome) {
@@ -210,26 +217,25 @@ std::string DecisionText(const ExplainedProbe& probe, const RunSettings& setting
     if (outcome.result == ScanResult::Passed && own) {
         const HitRecord& r = own->record;
         const size_t others = outcome.judged.size() - 1;
-        std::string text = "Passed: " + Bases(r.queryStart, r.queryEnd) + " of the probe match " +
-                           OwnTargetWords(probe, outcome, HitNamed(own->title)) + " " +
-                           Mismatches(r) + ", and " +
-                           (others == 0 ? std::string("no other alignment was judged.")
-                                        : "none of the " + Number(static_cast<int32_t>(others)) +
-                                              (others == 1 ? " other alignment" : " other alignments") +
-                                              " judged matches it too well.");
-        if (outcome.firstHitGene == FirstHitGene::No) {
-            text += " \"First Hit Must Be The Gene\" is off, so the rules alone decided.";
-        }
-        return text + strand;
+        return "Passed: " + Bases(r.queryStart, r.queryEnd) + " of the probe match " +
+               OwnTargetNamed(probe, outcome, HitNamed(own->title)) + " " + Mismatches(r) +
+               ", and " +
+               (others == 0   ? std::string("no other alignment was judged.")
+                : others == 1 ? std::string("the one other alignment judged does not match it "
+                                            "too well.")
+                              : "none of the " + Number(static_cast<int32_t>(others)) +
+                                    " other alignments judged matches it too well.") +
+               OwnTargetNote(probe, outcome) + strand;
     }
     const JudgedAlignment* rejecting = Rejecting(outcome);
     if (!rejecting) return "Failed." + strand;
     const HitRecord& r = rejecting->record;
     std::string text;
     if (rejecting->sensitivityRule) {
-        text = "Failed: its own target, " + OwnTargetWords(probe, outcome, HitNamed(rejecting->title)) +
-               ", is matched by " + Bases(r.queryStart, r.queryEnd) + " of the probe " +
-               Mismatches(r) + ". ";
+        text = "Failed: its own target, " +
+               OwnTargetNamed(probe, outcome, HitNamed(rejecting->title)) + ", is matched by " +
+               Bases(r.queryStart, r.queryEnd) + " of the probe " + Mismatches(r) + "." +
+               OwnTargetNote(probe, outcome) + " ";
     } else {
         text = "Failed: " + Bases(r.queryStart, r.queryEnd) + " of the probe match " +
                HitNamed(rejecting->title) + " " + Mismatches(r) + ". ";
@@ -240,10 +246,12 @@ std::string DecisionText(const ExplainedProbe& probe, const RunSettings& setting
 
 void WriteExplanation(std::ostream& out, const ExplainedProbe& probe, const RunSettings& settings,
                       const ScanOutcome& outcome, int width, bool detail) {
+    // The sentences and the alignments' lines wrap; the lines that name files do not, so that
+    // a path can be copied whole.
+    out << Wrapped(DecisionText(probe, settings, outcome) + "\n\n", width);
+    out << "Report: " << probe.reportName << "\n";
+    if (!probe.database.empty()) out << "Database: " << probe.database << "\n";
     std::ostringstream text;
-    text << DecisionText(probe, settings, outcome) << "\n\n";
-    text << "Report: " << probe.reportName << "\n";
-    if (!probe.database.empty()) text << "Database: " << probe.database << "\n";
     text << "Probe: " << (probe.gene.empty() ? "gene not given" : "gene " + probe.gene) << ", "
          << probe.length << " bases; its 3' end is the bases after base "
          << RegionBoundary(probe.length, settings.SpecProbePos) << "\n";
@@ -266,11 +274,12 @@ void WriteExplanation(std::ostream& out, const ExplainedProbe& probe, const RunS
     if (outcome.verdict == Verdict::None) text << "Failed: " << NoAlignmentText(outcome, probe.length);
     text << "\nFirst hit (hit summary): " << (outcome.hitSummary.empty() ? "none" : outcome.hitSummary)
          << "\nOwn target on the probe's gene: " << FirstHitGeneWord(outcome.firstHitGene) << "\n";
-    if (detail) {
-        text << "\n";
-        WriteRuleDetail(text, probe, settings, outcome);
-    }
     out << Wrapped(text.str(), width);
+    // The arithmetic is laid out in columns of its own: not wrapped.
+    if (detail) {
+        out << "\n";
+        WriteRuleDetail(out, probe, settings, outcome);
+    }
 }
 
 namespace {

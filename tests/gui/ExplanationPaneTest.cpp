@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <fstream>
@@ -100,6 +101,11 @@ QString ExplanationPaneTest::Explain(std::vector<std::string> args) {
     return QString::fromLatin1(out.str());
 }
 
+// Words as they read, wherever the lines break: the pane wraps at its edge, `explain` at 78.
+QString Unwrapped(const QString& text) {
+    return text.simplified();
+}
+
 void ExplanationPaneTest::aJudgedProbeIsExplainedFromTheReportTheRunKept() {
     ModalWatcher watcher;
     QVERIFY(RunToEnd());
@@ -107,14 +113,21 @@ void ExplanationPaneTest::aJudgedProbeIsExplainedFromTheReportTheRunKept() {
 
     struct Case {
         const char* sequence;
-        QStringList pieces;
+        QStringList pieces;  // of the text
+        QStringList detail;  // of the rules' arithmetic, folded away beneath
     } cases[] = {
-        // The paralog it cross-hits, where on the probe, and the specificity test that fired.
+        // The paralog it cross-hits, where on the probe, and the setting behind the test.
         {"ACAATTACTAAAGCTGCAGAAACACATATTCATGCTGATTTTGCTTCAGG",
-         {QStringLiteral("line 3 of the probe table:\nN315_0042_p3\tN315_0042\t142\tACAATT"),
+         {QStringLiteral("Probe \"N315_0042_p3\" of gene \"N315_0042\", line 3 of the probe "
+                         "table:\nN315_0042_p3\tN315_0042\t142\tACAATT"),
           QStringLiteral("Outcome: Failed\nStatus: Failed Specificity: Condition\nLoop: 1\n"
                          "First hit: N315_0042\n"),
-          QStringLiteral("Alignment 2, hit \"N315_0081\", judged by the specificity rule\n"
+          QStringLiteral("Failed: bases 1-50 of the probe match gene N315_0081 with 3 mismatches. "
+                         "The 3' end (after base 35) may match at most 7 bases elsewhere "
+                         "(\"Percent Matches Allowed 3' Region\" (53))"),
+          QStringLiteral("  2. gene N315_0081, bases 1-50, Plus / Plus, with 3 mismatches: "
+                         "rejected: it matches too much of the 3' end")},
+         {QStringLiteral("Alignment 2, hit \"N315_0081\", judged by the specificity rule\n"
                          "  measured: L 50, qs 1, qe 50,"),
           QStringLiteral("  rejected (Condition): at least g positions beyond t match\n"),
           QStringLiteral("The specificity rule (every later alignment: the probe elsewhere):")}},
@@ -122,34 +135,54 @@ void ExplanationPaneTest::aJudgedProbeIsExplainedFromTheReportTheRunKept() {
         // loop 2 and passes.
         {"TGATTAAAGAAGGCGTCGGTTTAGGCGTGCCGAGCAAGAATTATGGCTAT",
          {QStringLiteral("Status: Failed Sensitivity: Condition\nLoop: 1\n"),
-          QStringLiteral("judged by the efficiency rule\n"),
+          QStringLiteral("Failed: its own target, its gene N315_0151, is matched by bases ")},
+         {QStringLiteral("judged by the sensitivity rule\n"),
           QStringLiteral("  rejected (Condition): the tail condition d < M3 + L - qe holds\n")}},
         {"AGATTCTTGTTTACTCTAATCCACCAATCTTGCCATTAATACCAGACGTT",
          {QStringLiteral("Outcome: Passed\nStatus: Passed\nLoop: 2\nFirst hit: N315_0151\n"),
-          QStringLiteral("  accepted\n")}},
+          QStringLiteral("Passed: bases 1-50 of the probe match its gene N315_0151 without a "
+                         "mismatch")},
+         {QStringLiteral("  accepted\n")}},
     };
+    auto* detail = Widget<QPlainTextEdit>(form1_, widget_names::kExplanationDetail);
+    auto* fold = Widget<QToolButton>(form1_, widget_names::kExplanationDetailToggle);
     for (const Case& c : cases) {
         const QString text = Select(QString::fromLatin1(c.sequence));
         for (const QString& piece : c.pieces) {
             QVERIFY2(text.contains(piece), qPrintable(piece + QStringLiteral("\n---\n") + text));
         }
-        // The explanation is explain's own text for the report the run kept.
+        // The arithmetic stays folded until asked for.
+        QVERIFY(fold->isVisible());
+        QVERIFY(!detail->isVisible());
+        fold->click();
+        QVERIFY(detail->isVisible());
+        for (const QString& piece : c.detail) {
+            QVERIFY2(detail->toPlainText().contains(piece),
+                     qPrintable(piece + QStringLiteral("\n---\n") + detail->toPlainText()));
+        }
+        fold->click();
+        QVERIFY(!detail->isVisible());
+        // The explanation is explain's own text for the report the run kept, and the run's
+        // database.
         const qsizetype kept = text.indexOf(QString::fromLatin1(kKeptHeading));
         QVERIFY2(kept >= 0, qPrintable(text));
         const QString explanation = text.mid(kept + qsizetype(strlen(kKeptHeading)));
         const QRegularExpressionMatch report =
-            QRegularExpression(QStringLiteral("^Report: (.*_(N315_0[0-9]+)\\.txt)\n"))
+            QRegularExpression(QStringLiteral("\nReport: (.*_(N315_0[0-9]+)\\.txt)\n"))
                 .match(explanation);
         QVERIFY2(report.hasMatch(), qPrintable(explanation.left(300)));
-        QCOMPARE(explanation + QLatin1Char('\n'),
-                 Explain({report.captured(1).toStdString(), "--gene",
-                          report.captured(2).toStdString()}) +
-                     QLatin1Char('\n'));
+        QVERIFY2(explanation.contains(QStringLiteral(" (the run's)\n")), qPrintable(explanation));
+        QCOMPARE(Unwrapped(explanation), Unwrapped(Explain({report.captured(1).toStdString(),
+                                                            "--gene",
+                                                            report.captured(2).toStdString()})));
         QVERIFY(Widget<QPushButton>(form1_, widget_names::kSearchAgainButton)->isVisible());
     }
-    // The alignments in a font whose letters are all as wide.
-    QVERIFY(QFontInfo(Widget<QPlainTextEdit>(form1_, widget_names::kExplanationText)->font())
-                .fixedPitch());
+    // Long lines wrap at the pane's edge, in a font whose letters are all as wide, so that the
+    // alignments' numbers line up.
+    auto* pane = Widget<QPlainTextEdit>(form1_, widget_names::kExplanationText);
+    QCOMPARE(pane->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    const QFontMetrics metrics(pane->font());
+    QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('M')));
 }
 
 void ExplanationPaneTest::aGeneShowsItsProbesOutcomesInOneLine() {
@@ -193,14 +226,17 @@ void ExplanationPaneTest::aProbeWithoutAKeptReportIsSearchedAgainBesideTheWindow
     const qsizetype searched = text.indexOf(QString::fromLatin1(kSearchedHeading));
     QVERIFY2(searched >= 0, qPrintable(text));
     const QString explanation = text.mid(searched + qsizetype(strlen(kSearchedHeading)));
-    QVERIFY2(explanation.startsWith(QStringLiteral("Report: line 6 of \"")) &&
+    QVERIFY2(explanation.contains(QStringLiteral("\nReport: line 6 of \"")) &&
                  explanation.contains(QStringLiteral(
                      "probe \"N315_0098_p4\" of gene \"N315_0098\", searched again now\n")),
              qPrintable(explanation.left(300)));
     QVERIFY(explanation.contains(QStringLiteral("\nStatus: Passed\n")));
     // All but the report's name is what `explain --line 6` prints.
-    const QString line = Explain({"--line", "6"});
-    QCOMPARE(explanation.section(QLatin1Char('\n'), 1), line.section(QLatin1Char('\n'), 1));
+    const auto withoutReport = [](const QString& text) {
+        const QRegularExpression report(QStringLiteral("\nReport: [^\n]*(\n [^\n]*)*\n"));
+        return Unwrapped(QString(text).replace(report, QStringLiteral("\n")));
+    };
+    QCOMPARE(withoutReport(explanation), withoutReport(Explain({"--line", "6"})));
     QVERIFY(searchAgain->isEnabled());
 
     // What was found stays with the probe while another line is looked at.

@@ -108,7 +108,7 @@ void ParametersDialogTest::firstStartShowsTheDefaults() {
     FIND(dual, QCheckBox, dialog, widget_names::kDualProcessorCheck);
     FIND(firstHit, QCheckBox, dialog, widget_names::kFirstHitGeneCheck);
     QCOMPARE(firstHit->text(), QStringLiteral("First Hit Must Be The Gene"));
-    QVERIFY(!firstHit->isChecked());
+    QVERIFY(firstHit->isChecked());
     QCOMPARE(getAll->text(), QStringLiteral("Find All Possible Probes"));
     QCOMPARE(summary->text(), QStringLiteral("Add Hit Summary to Output"));
     QCOMPARE(dual->text(), QStringLiteral("Dual Processor"));
@@ -193,7 +193,7 @@ void ParametersDialogTest::okStoresExactlyWhatChanged() {
     FIND(strand, RadioGroup, dialog, widget_names::kSpecificityStrand);
     FIND(firstHit, QCheckBox, dialog, widget_names::kFirstHitGeneCheck);
     edit5->setText(QStringLiteral("60"));
-    firstHit->setChecked(true);
+    firstHit->setChecked(false);
     edit12->setText(QStringLiteral("db/COL"));
     summary->setChecked(true);
     Item(strand, QStringLiteral("All"))->click();
@@ -207,14 +207,14 @@ void ParametersDialogTest::okStoresExactlyWhatChanged() {
         {QStringLiteral("Software/Pembrask/Specificity/3' End Matches"), QStringLiteral("60")},
         {QStringLiteral("Software/Pembrask/Specificity/Strand"), QStringLiteral("0")},
         {QStringLiteral("Software/Pembrask/BLAST/BLAST Data Lib"), QStringLiteral("db/COL")},
-        {QStringLiteral("Software/Pembrask/BLAST/First Hit Must Be The Gene"), QStringLiteral("1")}};
+        {QStringLiteral("Software/Pembrask/BLAST/First Hit Must Be The Gene"), QStringLiteral("0")}};
     QCOMPARE(temp.Stored(), expected);
     pembrask::RunSettings wanted = pembrask::DefaultSettings();
     wanted.ThreeEndMatches = 60;
     wanted.BlastDataLib = "db/COL";
     wanted.Summary = true;
     wanted.SpecStrand = 0;
-    wanted.FirstHitMustBeGene = true;
+    wanted.FirstHitMustBeGene = false;
     QVERIFY(temp.settings == wanted);
 }
 

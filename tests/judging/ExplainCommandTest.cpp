@@ -54,7 +54,17 @@ protected:
     std::ostringstream out_, err_;
 };
 
-TEST_F(ExplainCommandTest, TextShowsEveryJudgedAlignmentAndTheOutcome) {
+// The text minus its "Database:" line, which names a path of the machine.
+std::string WithoutDatabase(std::string text) {
+    const size_t line = text.find("\nDatabase: ");
+    if (line != std::string::npos) {
+        const size_t next = text.find("\nProbe: ", line);
+        text.erase(line, next - line);
+    }
+    return text;
+}
+
+TEST_F(ExplainCommandTest, TextSaysWhatDecidedThenEachJudgedAlignment) {
     // The first alignment passes the tail condition: d = 100 * (285 - 60) / 100 = 225 is not
     // below M3 + L - qe = 225.
     ASSERT_EQ(Run({"explain", kReport, "--length", "285", "--set",
@@ -62,61 +72,90 @@ TEST_F(ExplainCommandTest, TextShowsEveryJudgedAlignmentAndTheOutcome) {
               0)
         << err_.str();
     EXPECT_EQ(err_.str(), "");
-    // The legend of each rule that judged comes after the alignments; compared apart below.
-    std::string text = out_.str();
-    const size_t legend = text.find("\nThe efficiency rule");
-    const size_t outcome = text.find("\nOutcome:");
-    ASSERT_NE(legend, std::string::npos) << text;
-    const std::string legendText = text.substr(legend, outcome - legend);
-    text.erase(legend, outcome - legend);
-    for (const char* line :
-         {"  a   the length of the probe's 5' part: L - L * \"Probe Pos\" (efficiency, 79) / 100",
-          "  d   the 3' mismatches allowed: \"Probe Pos Mismatches\" (100) * (L - a) / 100",
-          "\nThe specificity rule", "  g   the 3' matches allowed:", "  u   the longest run",
-          "  t   the 3' region starts after position t", "  b   the least 5' mismatch weight",
-          "  c   the alignment's 5' mismatch weight"}) {
-        EXPECT_NE(legendText.find(line), std::string::npos) << line;
+    EXPECT_NE(out_.str().find("\nDatabase: "), std::string::npos);
+    EXPECT_NE(out_.str().find("(your settings'"), std::string::npos);
+    EXPECT_EQ(WithoutDatabase(out_.str()),
+              "Passed: bases 1-60 of the probe match gene G26684 without a mismatch, and none\n"
+              "of the 2 other alignments judged matches it too well. Its gene was not given,\n"
+              "so it is taken as its own target.\n"
+              "\n"
+              "Report: " + kReport + "\n"
+              "Probe: gene not given, 285 bases; its 3' end is the bases after base 192\n"
+              "Alignments judged, in the report's order:\n"
+              "  1. gene G26684, bases 1-60, Plus / Plus, without a mismatch: own target,\n"
+              "     accepted\n"
+              "  2. gene AU026763, bases 221-236, Plus / Plus, without a mismatch: accepted\n"
+              "  3. gene G55508, bases 210-228, Plus / Plus, with 1 mismatch: accepted\n"
+              "Status: Passed\n"
+              "First hit (hit summary): gi|1348916|gb|G26684|G26684 human STS ST\n"
+              "Own target on the probe's gene: cannot tell\n");
+}
+
+// The rules' arithmetic is the detail: the letters, their numbers and what they stand for,
+// with each setting by its caption.
+TEST_F(ExplainCommandTest, DetailAddsTheRulesArithmetic) {
+    ASSERT_EQ(Run({"explain", kReport, "--length", "285", "--detail", "--set",
+                   "Efficiency/Probe Pos Mismatches=100", "--set", "Efficiency/Probe Pos=79"}),
+              0)
+        << err_.str();
+    const std::string text = out_.str();
+    for (const char* piece : {
+             "Alignment 1, hit \"gi|1348916|gb|G26684|G26684 human STS ST\", judged by the "
+             "sensitivity rule\n"
+             "  measured: L 285, qs 1, qe 60, mismatch position sum 0, no mismatch inside, so "
+             "its span decides, mismatch count 0, 3' mismatch count 0\n"
+             "  numbers:  a 60, b 2010, c 0, d 225, tail condition false\n"
+             "  accepted\n",
+             "  measured: L 285, qs 210, qe 228, mismatch position sum 5, longest run ended by a "
+             "mismatch 5, mismatch count 1, 3' mismatch count 1\n"
+             "  numbers:  a 191, b 3936, c 18336, g 49, 3' condition false, span 18, span limit "
+             "450, u 85\n",
+             "  a   the length of the probe's 5' part: L - L * \"Percent Position on Probe of the "
+             "Last Allowed Mismatch (3' end)\" (79) / 100",
+             "  d   the 3' mismatches allowed: \"Percent Mismatches Allowed in this Region\" (100) "
+             "* (L - a) / 100",
+             "\nThe specificity rule", "  g   the 3' matches allowed:", "  u   the longest run",
+         }) {
+        EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n---\n" << text;
     }
-    EXPECT_EQ(text,
-              "Report: " + kReport +
-                  "\n"
-                  "Probe length 285; database name \"sts\"; 3' region beyond position 192; "
-                  "strands: efficiency 1, specificity 1\n"
-                  "\n"
-                  "Alignment 1, hit \"gi|1348916|gb|G26684|G26684 human STS ST\", judged by "
-                  "the efficiency rule\n"
-                  "  measured: L 285, qs 1, qe 60, mismatch position sum 0, longest match run "
-                  "1, mismatch count 0, 3' mismatch count 0\n"
-                  "  numbers:  a 60, b 2010, c 0, d 225, tail condition false\n"
-                  "  accepted\n"
-                  "\n"
-                  "Alignment 2, hit \"gi|4516686|dbj|AU026763.1|AU026763 Rattu\", judged by "
-                  "the specificity rule\n"
-                  "  measured: L 285, qs 221, qe 236, mismatch position sum 0, longest match "
-                  "run 1, mismatch count 0, 3' mismatch count 0\n"
-                  "  numbers:  a 191, b 3936, c 18336, g 49, 3' condition false, span 15, span "
-                  "limit 450, u 85\n"
-                  "  accepted\n"
-                  "\n"
-                  "Alignment 3, hit \"gi|6120827|gb|G55508.1|G55508 SHGC-10085\", judged by "
-                  "the specificity rule\n"
-                  "  measured: L 285, qs 210, qe 228, mismatch position sum 5, longest match "
-                  "run 5, mismatch count 1, 3' mismatch count 1\n"
-                  "  numbers:  a 191, b 3936, c 18336, g 49, 3' condition false, span 18, span "
-                  "limit 450, u 85\n"
-                  "  accepted\n"
-                  "\n"
-                  "Outcome: passed\n"
-                  "Status: Passed\n"
-                  "Hit summary: \"gi|1348916|gb|G26684|G26684 human STS ST\"\n"
-                  "First hit is the gene: cannot tell\n");
+    // Without --detail none of it.
+    ASSERT_EQ(Run({"explain", kReport, "--length", "285"}), 0);
+    EXPECT_EQ(out_.str().find("numbers:"), std::string::npos) << out_.str();
+    EXPECT_EQ(Run({"explain", kReport, "--length", "285", "--detail", "--json"}), 2);
 }
 
 // With the default "Probe Pos Mismatches" of 0 the first alignment, which ends at 60 of 285,
 // fails the tail condition: d = PPM * 142 / 100 would reach 225 - 0 only at 159, beyond the
-// percentages the setting takes, and the explanation says so.
-TEST_F(ExplainCommandTest, ARejectedAlignmentNamesTheValueThatWouldAcceptIt) {
-    ASSERT_EQ(Run({"explain", kReport, "--length", "285"}), 0) << err_.str();
+// percentages the setting takes, and the explanation says so. With "Probe Pos" at 79 the
+// 3' part is 225 bases, and 100 lets the probe pass.
+TEST_F(ExplainCommandTest, ARejectionNamesItsSettingAndTheValueThatWouldPassTheProbe) {
+    struct Case {
+        std::vector<std::string> set;
+        const char* decision;
+    } cases[] = {
+        {{},
+         "Failed: its own target, gene G26684, is matched by bases 1-60 of the probe\n"
+         "without a mismatch. Its gene was not given, so it is taken as its own target.\n"
+         "The probe's 3' end must be matched on its own target: 225 bases after the\n"
+         "alignment's end and 0 mismatches after base 192 are more than the 0 that\n"
+         "\"Percent Mismatches Allowed in this Region\" (0) allows. No value of \"Percent\n"
+         "Mismatches Allowed in this Region\" alone would let it pass.\n"},
+        {{"--set", "Efficiency/Probe Pos=79"},
+         "\"Percent Mismatches Allowed in this Region\" (0) allows. It would pass at 100\n"
+         "or more.\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"explain", kReport, "--length", "285"};
+        args.insert(args.end(), c.set.begin(), c.set.end());
+        ASSERT_EQ(Run(args), 0) << err_.str();
+        EXPECT_NE(out_.str().find(c.decision), std::string::npos) << out_.str();
+        EXPECT_NE(out_.str().find("  1. gene G26684, bases 1-60, Plus / Plus, without a "
+                                  "mismatch: own target,\n     rejected: its 3' end is not "
+                                  "matched to the last base,"),
+                  std::string::npos)
+            << out_.str();
+    }
+    ASSERT_EQ(Run({"explain", kReport, "--length", "285", "--detail"}), 0);
     EXPECT_NE(out_.str().find("  rejected (Condition): the tail condition d < M3 + L - qe holds\n"
                               "  no value of Probe Pos Mismatches would accept it (tried up to "
                               "100)\n"),
@@ -143,7 +182,8 @@ TEST_F(ExplainCommandTest, JsonGivesOneObjectPerAlignmentThenTheOutcome) {
               "{\"passed\":false,\"verdict\":1,\"reason\":0,"
               "\"status_text\":\"Failed Sensitivity: Condition\","
               "\"hit_summary\":\"gi|1348916|gb|G26684|G26684 human STS ST\","
-              "\"unreadable\":false,\"unreadable_reason\":\"\"}\n");
+              "\"unreadable\":false,\"unreadable_reason\":\"\",\"no_alignment\":\"\","
+              "\"first_hit_is_gene\":\"cannot tell\",\"antisense\":false}\n");
 }
 
 TEST_F(ExplainCommandTest, SettingsComeFromTheConfigFileAndSet) {
@@ -154,7 +194,9 @@ TEST_F(ExplainCommandTest, SettingsComeFromTheConfigFileAndSet) {
     // No Minus / Minus alignment: nothing judged, no verdict, the summary still set.
     EXPECT_EQ(out_.str(),
               "{\"passed\":false,\"verdict\":4,\"reason\":3,\"status_text\":\"\","
-              "\"hit_summary\":\"human\",\"unreadable\":false,\"unreadable_reason\":\"\"}\n");
+              "\"hit_summary\":\"human\",\"unreadable\":false,\"unreadable_reason\":\"\","
+              "\"no_alignment\":\"no alignment on the strand the rules judge\","
+              "\"first_hit_is_gene\":\"cannot tell\",\"antisense\":false}\n");
 }
 
 TEST_F(ExplainCommandTest, UnreadableReportIsExplained) {
@@ -163,8 +205,8 @@ TEST_F(ExplainCommandTest, UnreadableReportIsExplained) {
           "BLASTN\r\n\r\n>SA0001 dnaA\r\n Strand = Plus / Plus\r\n\r\n"
           "Query: 1 acgt 4x\r\n         ||||\r\n");
     ASSERT_EQ(Run({"explain", report, "--length", "4"}), 0) << err_.str();
-    EXPECT_NE(out_.str().find("Outcome: failed (unreadable report: the query end \"4x\" on line "
-                              "6 is not a decimal integer; a run records the probe as failed)"),
+    EXPECT_NE(out_.str().find("Failed: the report cannot be read (the query end \"4x\" on line 6 is "
+                              "not a\ndecimal integer); a run records the probe as failed."),
               std::string::npos)
         << out_.str();
     ASSERT_EQ(Run({"explain", report, "--length", "4", "--json"}), 0);

@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "cli/Cli.h"
+#include "genedb/TextFile.h"
+#include "process/ChildProcess.h"
 #include "tests/run/RunFixture.h"
 
 using namespace pembrask;
@@ -69,7 +71,7 @@ TEST_F(RunCommandTest, RunsTheTableAndWritesTheResultsTable) {
               "  1\tFailed Specificity: Condition\n"
               "  1\tNot tested\n"
               "Skipped lines: 1\n"
-              "First hit another gene: 0 probes\n"
+              "Own target on another gene: 0 probes\n"
               "Accepted probes: " +
                   root +
                   "/passed.txt\n"
@@ -91,16 +93,18 @@ TEST_F(RunCommandTest, RunsTheTableAndWritesTheResultsTable) {
     const std::string results = ReadAll(root + "/results.tsv");
     EXPECT_EQ(
         results.substr(results.find('\n') + 1),
-        "Line\tProbe\tGene\tSequence\tOutcome\tStatus\tFirst Hit\tLoop\tFirst Hit Is Gene\n"
+        "Line\tProbe\tGene\tSequence\tOutcome\tStatus\tFirst Hit\tLoop\tFirst Hit Is Gene\t"
+        "Rejected By\tRejected At\tNote\n"
         "2\tp1\tN315_0098\tTGGGACTTATTCAGATCTATCCCTTCATTAGAAATCGATAACGCGTCTGT\tPassed\tPassed\t"
-        "N315_0098\t1\tyes\n"
+        "N315_0098\t1\tyes\t\t\t\n"
         "3\tp2\tN315_0042\tACAATTACTAAAGCTGCAGAAACACATATTCATGCTGATTTTGCTTCAGG\tFailed\t"
-        "Failed Specificity: Condition\tN315_0042\t1\tyes\n"
+        "Failed Specificity: Condition\tN315_0042\t1\tyes\t"
+        "N315_0081 N315_0081 hypothetical protein\t1-50\t\n"
         "4\tp3\tN315_0151\tCAGTATTTTTATCCGGAATATGTATCTTCTGCGACGTTACCAACTCAATT\tNot tested\t"
-        "\t\t\t\n"
-        "5\tp5\tN315_0151\t\tSkipped\tfewer than four fields\t\t\t\n"
+        "\t\t\t\t\t\t\n"
+        "5\tp5\tN315_0151\t\tSkipped\tfewer than four fields\t\t\t\t\t\t\n"
         "6\tp4\tN315_0151\tAGATTCTTGTTTACTCTAATCCACCAATCTTGCCATTAATACCAGACGTT\tPassed\tPassed\t"
-        "N315_0151\t1\tyes\n");
+        "N315_0151\t1\tyes\t\t\t\n");
     EXPECT_EQ(results.rfind("# Pembrask results: table ", 0), 0u) << results;
 }
 
@@ -193,11 +197,12 @@ TEST_F(RunCommandTest, TheReportGoesWhereAskedAndOneThatCannotBeWrittenIsAnError
 
 // The status and first hit that `explain` gives, from its text.
 std::pair<std::string, std::string> Explained(const std::string& text) {
+    const std::string kHit = "\nFirst hit (hit summary): ";
     const size_t status = text.find("\nStatus: ");
-    const size_t hit = text.find("\nHit summary: \"");
+    const size_t hit = text.find(kHit);
     if (status == std::string::npos || hit == std::string::npos) return {"?", text};
     return {text.substr(status + 9, text.find('\n', status + 1) - status - 9),
-            text.substr(hit + 15, text.find('"', hit + 15) - hit - 15)};
+            text.substr(hit + kHit.size(), text.find('\n', hit + 1) - hit - kHit.size())};
 }
 
 TEST_F(RunCommandTest, KeptReportsExplainEveryProbeAsTheRunJudgedIt) {
@@ -239,10 +244,24 @@ TEST_F(RunCommandTest, KeptReportsExplainEveryProbeAsTheRunJudgedIt) {
         << err.str();
 }
 
-// A probe of gene N315_0098 listed under N315_0042: its first hit names the wrong gene. The
-// comparison ignores case, says nothing where the database's titles name no genes, and fails
-// the probe only with "First Hit Must Be The Gene" on.
-TEST_F(RunCommandTest, TheFirstHitIsComparedWithTheProbesGene) {
+// The rows' status and "First Hit Is Gene", in table order.
+std::vector<std::string> StatusesAndAnswers(const std::string& results) {
+    std::istringstream rows(results);
+    std::vector<std::string> got;
+    for (std::string row; std::getline(rows, row);) {
+        std::vector<std::string> f;
+        std::istringstream cells(row);
+        for (std::string cell; std::getline(cells, cell, '\t');) f.push_back(cell);
+        if (f.size() >= 9 && f[0] != "Line" && f[0][0] != '#') got.push_back(f[5] + "\t" + f[8]);
+    }
+    return got;
+}
+
+// A probe of gene N315_0098 listed under N315_0042: the alignment judged as its own target is
+// on the wrong gene. The comparison ignores case and fails the probe unless "First Hit Must Be
+// The Gene" is switched off. Against a whole genome, whose title names no gene, nothing can be
+// told: the run says so once, and the verdicts are the rules' alone.
+TEST_F(RunCommandTest, TheOwnTargetIsComparedWithTheProbesGene) {
     namespace fs = std::filesystem;
     const std::string p1 = "TGGGACTTATTCAGATCTATCCCTTCATTAGAAATCGATAACGCGTCTGT";
     const std::string p2 = "ACAATTACTAAAGCTGCAGAAACACATATTCATGCTGATTTTGCTTCAGG";
@@ -251,32 +270,33 @@ TEST_F(RunCommandTest, TheFirstHitIsComparedWithTheProbesGene) {
         << "wrong\tN315_0042\t271\t" << p1 << "\r\n"
         << "lower\tn315_0098\t271\t" << p1 << "\r\n"
         << "own\tN315_0042\t142\t" << p2 << "\r\n";
-    // The example database without makedb's note: its titles are not known to name genes.
-    const std::string workspace = std::string(PEMBRASK_BINARY_DIR) + "/test-workspace";
-    fs::create_directories(root + "/plain");
-    for (const auto& file : fs::directory_iterator(workspace + "/db")) {
-        if (file.path().extension() != ".gene-titles") {
-            fs::copy_file(file.path(), root + "/plain/" + file.path().filename().string());
-        }
-    }
+    // The whole genome as one record, titled as the genome's FASTA titles it.
+    std::string genome, error;
+    ASSERT_TRUE(genedb::ReadTextFile(
+        "/usr/share/doc/ragout/examples/S.Aureus/references/N315.fasta.gz", genome, error))
+        << error;
+    fs::create_directories(root + "/genome");
+    std::ofstream(root + "/genome/N315.fasta") << genome;
+    const ChildResult made =
+        RunChild(LocateProgram("makeblastdb"),
+                 {"-in", root + "/genome/N315.fasta", "-dbtype", "nucl", "-out", root + "/genome/N315g"},
+                 root, 0);
+    ASSERT_TRUE(made.exited && made.exitStatus == 0) << made.errorText;
+
     struct Case {
         const char* name;
         std::vector<std::string> set;
         std::vector<std::string> statusAndAnswer;  // of wrong, lower and own
         const char* count;
     } cases[] = {
-        {"switch off", {}, {"Passed\tno", "Passed\tyes", "Failed Specificity: Condition\tyes"},
-         "First hit another gene: 1 probes\n"},
-        {"switch on",
-         {"--set", "BLAST/First Hit Must Be The Gene=1"},
+        {"switch on, as it is by default",
+         {},
          {"Failed Sensitivity: Target\tno", "Passed\tyes", "Failed Specificity: Condition\tyes"},
-         "First hit another gene: 1 probes\n"},
-        {"titles not known to name genes",
-         {"--set", "BLAST/First Hit Must Be The Gene=1", "--set",
-          "BLAST/BLAST Data Lib=" + root + "/plain/N315"},
-         {"Passed\tcannot tell", "Passed\tcannot tell",
-          "Failed Specificity: Condition\tcannot tell"},
-         "First hit another gene: 0 probes (cannot tell for 3)\n"},
+         "Own target on another gene: 1 probes\n"},
+        {"switch off",
+         {"--set", "BLAST/First Hit Must Be The Gene=0"},
+         {"Passed\tno", "Passed\tyes", "Failed Specificity: Condition\tyes"},
+         "Own target on another gene: 1 probes\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,16 +305,31 @@ TEST_F(RunCommandTest, TheFirstHitIsComparedWithTheProbesGene) {
         args.insert(args.end(), c.set.begin(), c.set.end());
         ASSERT_EQ(Run(args), 0) << err.str();
         EXPECT_NE(out.str().find(c.count), std::string::npos) << out.str();
-        std::istringstream rows(ReadAll(root + "/results.tsv"));
-        std::vector<std::string> got;
-        for (std::string row; std::getline(rows, row);) {
-            std::vector<std::string> f;
-            std::istringstream cells(row);
-            for (std::string cell; std::getline(cells, cell, '\t');) f.push_back(cell);
-            if (f.size() == 9 && f[0] != "Line") got.push_back(f[5] + "\t" + f[8]);
-        }
-        EXPECT_EQ(got, c.statusAndAnswer);
+        EXPECT_EQ(StatusesAndAnswers(ReadAll(root + "/results.tsv")), c.statusAndAnswer);
+        EXPECT_EQ(err.str().find("note:"), std::string::npos) << err.str();
     }
+
+    // The genome: the same verdicts with the switch on and off, nothing told.
+    std::vector<std::string> statuses[2];
+    for (const int on : {1, 0}) {
+        ASSERT_EQ(Run({"--results", root + "/results.tsv", "--set", "BLAST/Get All Probes=1",
+                       "--set", "BLAST/BLAST Data Lib=" + root + "/genome/N315g", "--set",
+                       "BLAST/First Hit Must Be The Gene=" + std::to_string(on)}),
+                  0)
+            << err.str();
+        statuses[on] = StatusesAndAnswers(ReadAll(root + "/results.tsv"));
+        ASSERT_EQ(statuses[on].size(), 3u);
+        for (const std::string& row : statuses[on]) {
+            EXPECT_EQ(row.substr(row.find('\t') + 1), "cannot tell") << row;
+        }
+        EXPECT_NE(out.str().find("Own target on another gene: 0 probes (cannot tell for 3)\n"),
+                  std::string::npos)
+            << out.str();
+        const bool told = err.str().find("pembrask-cli: note: The database's titles name none of "
+                                         "the table's genes") != std::string::npos;
+        EXPECT_EQ(told, on == 1) << err.str();
+    }
+    EXPECT_EQ(statuses[0], statuses[1]);
 }
 
 // A run interrupted before the results table had "First Hit Is Gene" is continued: its rows
@@ -310,7 +345,10 @@ TEST_F(RunCommandTest, AJournalWithoutTheFirstHitColumnIsResumed) {
         } else if (row.rfind("6\t", 0) == 0) {
             continue;
         } else {
-            row = row.substr(0, row.rfind('\t'));
+            // The first eight columns, as such a run wrote them.
+            size_t cut = 0;
+            for (int field = 0; field < 8; ++field) cut = row.find('\t', cut) + 1;
+            row.resize(cut - 1);
         }
         old += row + "\n";
     }
@@ -326,8 +364,8 @@ TEST_F(RunCommandTest, AJournalWithoutTheFirstHitColumnIsResumed) {
     EXPECT_EQ(pembrask::testing::LinesAfterHeader(ReadAll(root + "/passed.txt"), true),
               pembrask::testing::LinesAfterHeader(passed, true));
     const std::string results = ReadAll(root + "/results.tsv");
-    for (const char* row : {"\tN315_0098\t1\tcannot tell\n", "\tN315_0042\t1\tcannot tell\n",
-                            "\tN315_0151\t1\tyes\n"}) {
+    for (const char* row : {"\tN315_0098\t1\tcannot tell\t\t\t\n",
+                            "\tN315_0042\t1\tcannot tell\t\t\t\n", "\tN315_0151\t1\tyes\t\t\t\n"}) {
         EXPECT_NE(results.find(row), std::string::npos) << row << " in\n" << results;
     }
 }
