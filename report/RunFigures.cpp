@@ -30,6 +30,8 @@ StatusKind KindOf(const ProbeRecord& record) {
 void CountSpan(const ProbeRecord& record, RejectionFigures& figures) {
     int32_t start = record.rejectedQueryStart;
     int32_t end = record.rejectedQueryEnd;
+    // The own target on another gene fails a probe without a rule rejecting an alignment.
+    if (record.reason == Reason::Target) return;
     if (start <= 0 || end <= 0) {
         ++figures.withoutSpan;
         return;
@@ -74,14 +76,20 @@ std::string StatusGroup(const ProbeRecord& record) {
     return status;
 }
 
-std::string ShortAlignmentHint(const RunFigures& figures) {
+std::string ShortAlignmentFinding(const RunFigures& figures) {
     const RejectionFigures& r = figures.rejections;
     if (r.specificityWithSpan == 0 || 2 * r.specificityShort <= r.specificityWithSpan) return "";
     return "Most rejections by the specificity rule (" + std::to_string(r.specificityShort) +
            " of " + std::to_string(r.specificityWithSpan) + ") came from alignments under " +
-           std::to_string(kShortAlignment) +
-           " bases: the report's tuning curves show what each rule setting would pass, and "
-           "'pembrask-cli rejudge --sweep' tries a setting's values on the reports a run kept.";
+           std::to_string(kShortAlignment) + " bases.";
+}
+
+std::string ShortAlignmentHint(const RunFigures& figures) {
+    const std::string finding = ShortAlignmentFinding(figures);
+    if (finding.empty()) return "";
+    return finding + " The report's tuning curves show what each rule setting would pass, and "
+                     "'pembrask-cli rejudge --sweep' tries a setting's values on the reports a "
+                     "run kept.";
 }
 
 RunFigures FiguresOf(const std::vector<ProbeRecord>& records) {
@@ -89,6 +97,7 @@ RunFigures FiguresOf(const std::vector<ProbeRecord>& records) {
     for (const auto& [verdict, reason] : {std::pair{Verdict::Passed, Reason::None},
                                           {Verdict::FailedSensitivity, Reason::Condition},
                                           {Verdict::FailedSensitivity, Reason::Score},
+                                          {Verdict::FailedSensitivity, Reason::Target},
                                           {Verdict::FailedSpecificity, Reason::Condition},
                                           {Verdict::FailedSpecificity, Reason::Score},
                                           {Verdict::FailedSpecificity, Reason::Length},

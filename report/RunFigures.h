@@ -73,6 +73,9 @@ RunFigures FiguresOf(const std::vector<ProbeRecord>& records);
 // tested", "Skipped", "Failed: no alignment judged").
 std::string StatusGroup(const ProbeRecord& record);
 
+// The finding behind ShortAlignmentHint, in one sentence; empty when it does not hold.
+std::string ShortAlignmentFinding(const RunFigures& figures);
+
 // One line for the end of a run when most of the specificity rule's rejections came from
 // alignments under kShortAlignment bases, pointing at the tuning curves and the sweep; empty
 // otherwise.

@@ -9,6 +9,8 @@
 
 #include "base/Errors.h"
 #include "base/FileBytes.h"
+#include "pipeline/judging/FirstHitGene.h"
+#include "pipeline/judging/ProbeJudge.h"
 #include "pipeline/run/RunJournal.h"
 #include "report/Embedded.h"
 #include "report/HtmlText.h"
@@ -123,6 +125,25 @@ void RunSection(std::string& html, const ReportContents& contents, const RunFigu
                 "</span> failed, " + Number(figures.probesNotTested) + " not tested; " +
                 Plural(figures.linesSkipped, "line", "lines") + " of the table skipped");
     FactRow(html, "Loops", Number(contents.passesDone));
+    FactRow(html, "Own gene",
+            Plural(figures.ownTargetOtherGene, "probe was", "probes were") +
+                " judged on another gene as their own target" +
+                (figures.ownTargetUntold > 0
+                     ? "; for " + Number(figures.ownTargetUntold) + " that cannot be told"
+                     : std::string()) +
+                " (\"First Hit Must Be The Gene\" " +
+                (settings.FirstHitMustBeGene ? "on: they failed" : "off: the rules alone decided") +
+                ")");
+    if (figures.antisense > 0) {
+        FactRow(html, "Opposite strand",
+                "<span id=\"antisense\">" + Number(figures.antisense) + "</span> " +
+                    HtmlText(std::string(figures.antisense == 1 ? "probe binds" : "probes bind") +
+                             " the opposite strand of its gene (antisense?): the rules expect a "
+                             "probe written as its gene reads"));
+    }
+    for (const std::string& notice : contents.notices) {
+        FactRow(html, "Note", "<span class=\"notice\">" + HtmlText(notice) + "</span>");
+    }
     FactRow(html, "Probe table", PathHtml(settings.InputFilename, contents.folder));
     FactRow(html, "Database", PathHtml(settings.BlastDataLib, contents.folder));
     FactRow(html, "blastall", PathHtml(settings.BlastLocation, contents.folder));
@@ -174,6 +195,29 @@ void RejectionSection(std::string& html, const RunFigures& figures) {
         "rejecting alignments\"></canvas></div></div></section>\n";
 }
 
+void TuningSection(std::string& html, const ReportContents& contents, const RunFigures& figures) {
+    if (contents.curves.empty()) return;
+    html +=
+        "<section id=\"tuning\"><h2>What each rule setting would pass</h2>\n<p>For each of "
+        "the seven rule settings, the probes and the genes this run would pass at each of its "
+        "values, every other setting as it was, worked out from the run's own reports without "
+        "a search. The run's value is marked. <code>pembrask-cli rejudge --sweep</code> gives "
+        "the same figures from reports a run kept.";
+    if (const std::string finding = ShortAlignmentFinding(figures); !finding.empty()) {
+        html += "</p>\n<p id=\"tuning-hint\" class=\"hint\">" + HtmlText(finding) +
+                " The curves below show what each setting would pass.";
+    }
+    html += "</p>\n<div class=\"tuning\">";
+    for (size_t c = 0; c < contents.curves.size(); ++c) {
+        html += "<div class=\"chart small\"><canvas id=\"tuning-" + Number(static_cast<int64_t>(c)) +
+                "\" aria-label=\"" + HtmlText(contents.curves[c].setting->caption) +
+                "\"></canvas></div>";
+    }
+    html += "</div>\n<p class=\"note\">Probes this run did not judge (those of an earlier run "
+            "it continued, or never searched because their gene had passed) leave their gene "
+            "unchecked at the values that would need them.</p></section>\n";
+}
+
 void GeneSection(std::string& html, const RunFigures& figures) {
     html += "<section id=\"genes\"><h2>Genes without a passed probe (" +
             Number(static_cast<int64_t>(figures.genesWithoutPass.size())) + ")</h2>\n";
@@ -210,11 +254,14 @@ void ProbeSection(std::string& html) {
         "<th data-key=\"line\" class=\"num\">Line</th><th data-key=\"id\">Probe</th>"
         "<th data-key=\"gene\">Gene</th><th data-key=\"sequence\">Sequence</th>"
         "<th data-key=\"outcome\">Outcome</th><th data-key=\"status\">Status</th>"
-        "<th data-key=\"hit\">First hit</th><th data-key=\"loop\" class=\"num\">Loop</th>"
-        "<th data-key=\"span\" class=\"num\">Rejected at</th></tr></thead><tbody></tbody>"
-        "</table></div>\n<p class=\"note\">Click a heading to sort by it, again to reverse. "
-        "Rejected at: the probe positions of the alignment that rejected the probe.</p>"
-        "</section>\n";
+        "<th data-key=\"hit\">First hit</th><th data-key=\"own\">Own gene</th>"
+        "<th data-key=\"loop\" class=\"num\">Loop</th>"
+        "<th data-key=\"span\" class=\"num\">Rejected at</th>"
+        "<th data-key=\"by\">Rejected by</th><th data-key=\"note\">Note</th></tr></thead>"
+        "<tbody></tbody></table></div>\n<p class=\"note\">Click a heading to sort by it, again "
+        "to reverse. Own gene: whether the alignment judged as the probe's own target is on its "
+        "gene. Rejected at: the probe positions of the alignment that rejected the probe; "
+        "rejected by: the gene or stretch of the genome it lies on.</p></section>\n";
 }
 
 void SettingsSection(std::string& html, const RunSettings& settings) {
@@ -259,6 +306,8 @@ std::string DataJson(const ReportContents& contents, const RunFigures& figures) 
             ",\"specificityLengths\":" + IntegerList(r.specificityLengths) + "},\n\"probes\":[";
     bool first = true;
     for (const ProbeRecord& record : *contents.records) {
+        const bool judged =
+            record.outcome == ProbeOutcome::Passed || record.outcome == ProbeOutcome::Failed;
         if (!first) json += ",\n";
         first = false;
         json += "{\"line\":" + Number(record.line) + ",\"id\":" + JsonText(record.id) +
@@ -267,7 +316,26 @@ std::string DataJson(const ReportContents& contents, const RunFigures& figures) 
                 OutcomeText(record.outcome) + "\",\"status\":" + JsonText(record.Status()) +
                 ",\"hit\":" + JsonText(record.hitSummary) + ",\"loop\":" + Number(record.pass) +
                 ",\"qs\":" + Number(record.rejectedQueryStart) +
-                ",\"qe\":" + Number(record.rejectedQueryEnd) + "}";
+                ",\"qe\":" + Number(record.rejectedQueryEnd) +
+                ",\"own\":" + JsonText(judged ? FirstHitGeneWord(record.firstHitGene) : "") +
+                ",\"by\":" + JsonText(record.rejectedBy.empty() ? "" : HitLabel(record.rejectedBy)) +
+                ",\"note\":" + JsonText(record.antisense ? kAntisenseNote : "") + "}";
+    }
+    json += "],\n\"tuning\":[";
+    for (size_t c = 0; c < contents.curves.size(); ++c) {
+        const TuningCurve& curve = contents.curves[c];
+        if (c > 0) json += ",\n";
+        json += "{\"key\":" + JsonText(SettingKey(*curve.setting)) +
+                ",\"caption\":" + JsonText(curve.setting->caption) +
+                ",\"value\":" + Number(curve.value) + ",\"points\":[";
+        for (size_t p = 0; p < curve.points.size(); ++p) {
+            const SweepPoint& point = curve.points[p];
+            if (p > 0) json += ',';
+            json += "[" + Number(point.value) + "," + Number(point.probesPassed) + "," +
+                    Number(point.genesPassed) + "," + Number(point.genesFailed) + "," +
+                    Number(point.genesUnchecked) + "]";
+        }
+        json += "]}";
     }
     return json + "]}";
 }
@@ -303,6 +371,7 @@ std::string ReportHtml(const ReportContents& contents) {
     RunSection(html, contents, figures);
     OutcomeSection(html, figures);
     RejectionSection(html, figures);
+    TuningSection(html, contents, figures);
     GeneSection(html, figures);
     ProbeSection(html);
     SettingsSection(html, *contents.settings);
@@ -321,6 +390,8 @@ ReportContents ContentsOf(ProbeRun& run, const RunEnd& end) {
     contents.failedGenes = run.FailedGenes();
     contents.genesLeft = end.kind == RunEndKind::Completed ? 0 : run.QueuedGenes();
     contents.passesDone = run.PassesDone();
+    contents.notices = run.Notices();
+    contents.curves = TuningCurvesOf(run.ProbesByGene(), run.Settings());
     contents.folder = FullPath(".");  // "/home/lab/probes/", with its last slash
     if (contents.folder.size() > 1 && contents.folder.back() == '/') contents.folder.pop_back();
     const std::time_t now = std::time(nullptr);

@@ -12,6 +12,7 @@
 
 #include "pipeline/run/ProbeRun.h"
 #include "pipeline/run/RunObserver.h"
+#include "pipeline/run/TuningCurves.h"
 #include "pipeline/table/ProbeRecord.h"
 #include "settings/RunSettings.h"
 
@@ -28,6 +29,10 @@ struct ReportContents {
     int32_t passesDone = 0;  // the loops the run went through
     std::string folder;      // the folder the settings' relative paths start from
     std::string writtenAt;   // when, as the page shows it
+    // What the run said once of itself (the own gene that cannot be checked).
+    std::vector<std::string> notices;
+    // The probes and genes passed at each value of each rule setting.
+    std::vector<TuningCurve> curves;
 };
 
 // The whole page.

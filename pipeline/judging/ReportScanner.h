@@ -11,6 +11,7 @@
 // alignment is measured.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "settings/RunSettings.h"
 
 namespace pembrask {
+
+struct TuningPasses;
 
 enum class ScanResult {
     Passed,     // at least one alignment was judged and every judged one was accepted
@@ -67,6 +70,9 @@ struct ScanOutcome {
     // and whether it leaves no stretch long enough for a search to start from.
     int32_t maskedBases = 0;
     bool maskedOut = false;
+    // At which values of each rule setting the probe would pass; told by a run's job, for
+    // the report's tuning curves. Null when not worked out.
+    std::shared_ptr<const TuningPasses> tuning;
 };
 
 // Scans reportText for a probe of probeLength characters. With trace, every judged alignment

@@ -105,6 +105,7 @@ RunEnd ProbeRun::Run() {
         observer_.PhaseChanged(RunPhase::Reading, 0);
         const PreparationProblems problems = PrepareTable(settings_, observer_, prepared_, table_);
         if (!problems.Empty()) throw Error(problems.First());
+        probesByGene_ = table_.ProbesByGene();
         // The results table must not be one of the run's other files either.
         std::vector<RunFile> files = SettingsFiles(settings_);
         files.push_back({"Results table", options_.results});

@@ -124,6 +124,8 @@ public:
     const std::vector<std::string>& Notices() const { return notices_; }
     // The genes the database's titles name, once the run has started.
     const GeneIndex& Genes() const { return genes_; }
+    // Each gene's probes in the order the run tries them, as prepared.
+    const std::vector<std::vector<ProbeRecord*>>& ProbesByGene() const { return probesByGene_; }
 
     const RunSettings& Settings() const { return settings_; }
     const PreparedRun& Prepared() const { return prepared_; }
@@ -176,6 +178,7 @@ private:
     BlastSearch search_;
     RunRecorder recorder_;
     GeneIndex genes_;  // the genes the database's titles name
+    std::vector<std::vector<ProbeRecord*>> probesByGene_;
     std::vector<std::string> notices_;
     std::unique_ptr<KeptReports> keptReports_;  // judging again: where the reports are read
 

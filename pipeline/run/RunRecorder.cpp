@@ -187,6 +187,7 @@ void RunRecorder::Record(JobProbe& job, const ScanOutcome& outcome) {
     record.rejectedBy = outcome.rejectedByTitle;
     record.noAlignment = NoAlignmentText(outcome, static_cast<int32_t>(record.sequence.size()));
     record.antisense = outcome.antisense;
+    record.tuning = outcome.tuning;
     record.verdict = outcome.verdict;
     record.reason = outcome.reason;
     // An unreadable report would fail the same way in every pass: its probe fails too.

@@ -8,6 +8,7 @@
 #include "base/Errors.h"
 #include "pipeline/judging/ProbeJudge.h"
 #include "pipeline/judging/ReportSplitter.h"
+#include "pipeline/judging/TuningPasses.h"
 #include "pipeline/run/KeptReports.h"
 #include "pipeline/run/RunState.h"
 #include "pipeline/search/BlastSearch.h"
@@ -41,9 +42,12 @@ std::string SearchJob::QueryTitle(const ProbeRecord& record) {
 void SearchJob::Judge(JobResult& result, std::string_view report) {
     services_.recorder.KeepReport(result.probe, report);
     const ProbeRecord& record = *result.probe.record;
-    result.outcome =
-        JudgeProbe(report, {record.gene, static_cast<int32_t>(record.sequence.size()), record.sequence},
-                   services_.settings, services_.genes);
+    const auto length = static_cast<int32_t>(record.sequence.size());
+    result.outcome = JudgeProbe(report, {record.gene, length, record.sequence}, services_.settings,
+                                services_.genes);
+    result.outcome.tuning = std::make_shared<const TuningPasses>(
+        TuningPassesOf(MeasureReport(report, length, services_.settings), length,
+                       services_.settings, result.outcome.reason == Reason::Target));
     result.result = SearchResult::Judged;
     if (!recordHere_) return;
     services_.recorder.Record(result.probe, result.outcome);

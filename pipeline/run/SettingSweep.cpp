@@ -54,18 +54,16 @@ SettingSweep::SettingSweep(const RunSettings& settings, const KeptReports& repor
     databaseGenes_ = GeneIndexOfDatabase(settings_, unreadable);
     const PreparationProblems problems = PrepareTable(settings_, observer, prepared_, table_);
     if (!problems.Empty()) throw Error(problems.First());
-    for (int bucket = 0; bucket < kBucketCount; ++bucket) {
-        for (GeneEntry* gene = table_.Bucket(bucket); gene; gene = gene->next) {
-            std::vector<Probe> probes;
-            for (ProbeEntry* probe = gene->probes; probe; probe = probe->next) {
-                Probe entry{probe->record, false, {}};
-                std::string problem;
-                entry.hasReport = reports.Read(*probe->record, entry.report, problem);
-                if (!entry.hasReport) withoutReport_.emplace_back(probe->record, problem);
-                probes.push_back(std::move(entry));
-            }
-            genes_.push_back(std::move(probes));
+    for (const std::vector<ProbeRecord*>& gene : table_.ProbesByGene()) {
+        std::vector<Probe> probes;
+        for (const ProbeRecord* record : gene) {
+            Probe entry{record, false, {}};
+            std::string problem;
+            entry.hasReport = reports.Read(*record, entry.report, problem);
+            if (!entry.hasReport) withoutReport_.emplace_back(record, problem);
+            probes.push_back(std::move(entry));
         }
+        genes_.push_back(std::move(probes));
     }
     std::sort(withoutReport_.begin(), withoutReport_.end(),
               [](const auto& a, const auto& b) { return a.first->line < b.first->line; });
@@ -74,32 +72,18 @@ SettingSweep::SettingSweep(const RunSettings& settings, const KeptReports& repor
 SweepPoint SettingSweep::Judge(const RunSettings& settings) const {
     SweepPoint point;
     for (const std::vector<Probe>& probes : genes_) {
-        bool passed = false;
-        bool unchecked = false;
-        for (const Probe& probe : probes) {
-            if (!probe.hasReport) {
-                // A run leaves the gene queued here: its later probes are never recorded.
-                unchecked = true;
-                break;
-            }
-            const ScanOutcome outcome = JudgeProbe(
-                probe.report,
-                {probe.record->gene, static_cast<int32_t>(probe.record->sequence.size()), {}},
-                settings, databaseGenes_);
-            ++point.probesJudged;
-            if (outcome.result == ScanResult::Passed) {
-                ++point.probesPassed;
-                passed = true;
-                if (!settings.GetAllProbes) break;
-            }
-        }
-        if (passed) {
-            ++point.genesPassed;
-        } else if (unchecked) {
-            ++point.genesUnchecked;
-        } else {
-            ++point.genesFailed;
-        }
+        TallyGene(
+            probes.size(),
+            [&](size_t i) -> std::optional<bool> {
+                const Probe& probe = probes[i];
+                if (!probe.hasReport) return std::nullopt;
+                const ScanOutcome outcome = JudgeProbe(
+                    probe.report,
+                    {probe.record->gene, static_cast<int32_t>(probe.record->sequence.size()), {}},
+                    settings, databaseGenes_);
+                return outcome.result == ScanResult::Passed;
+            },
+            settings.GetAllProbes, point);
     }
     return point;
 }

@@ -6,6 +6,7 @@
 // its first pass when "Get All Probes" is off, as a run does.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,13 @@ struct SweepRange {
     int32_t step = 1;
 };
 
+// One gene of a sweep: its probes in the order a run tries them, each judged at one setting by
+// passes(i), which says passed, failed, or nothing (no report to judge it on). The gene ends
+// at its first passed probe unless "Get All Probes" is on, and stays unchecked from a probe
+// without a report on, as a run leaves such a gene queued.
+template <typename Passes>
+void TallyGene(size_t probes, Passes passes, bool getAllProbes, struct SweepPoint& point);
+
 // Parses "KEY=FROM..TO[:STEP]". Returns the problem for the user, empty when it parsed. The
 // setting must be an integer one, and every value one a run can use.
 std::string ParseSweep(const std::string& text, SweepRange& range);
@@ -39,6 +47,32 @@ struct SweepPoint {
     int32_t genesFailed = 0;
     int32_t genesUnchecked = 0;  // stopped at a probe without a kept report
 };
+
+template <typename Passes>
+void TallyGene(size_t probes, Passes passes, bool getAllProbes, SweepPoint& point) {
+    bool passed = false;
+    bool unchecked = false;
+    for (size_t i = 0; i < probes; ++i) {
+        const std::optional<bool> verdict = passes(i);
+        if (!verdict) {
+            unchecked = true;
+            break;
+        }
+        ++point.probesJudged;
+        if (*verdict) {
+            ++point.probesPassed;
+            passed = true;
+            if (!getAllProbes) break;
+        }
+    }
+    if (passed) {
+        ++point.genesPassed;
+    } else if (unchecked) {
+        ++point.genesUnchecked;
+    } else {
+        ++point.genesFailed;
+    }
+}
 
 class SettingSweep {
 public:

@@ -33,6 +33,20 @@ GeneTable::~GeneTable() {
     Clear();
 }
 
+std::vector<std::vector<ProbeRecord*>> GeneTable::ProbesByGene() const {
+    std::vector<std::vector<ProbeRecord*>> genes;
+    for (GeneEntry* const bucket : buckets_) {
+        for (const GeneEntry* gene = bucket; gene; gene = gene->next) {
+            std::vector<ProbeRecord*> probes;
+            for (const ProbeEntry* probe = gene->probes; probe; probe = probe->next) {
+                probes.push_back(probe->record);
+            }
+            genes.push_back(std::move(probes));
+        }
+    }
+    return genes;
+}
+
 GeneEntry* GeneTable::FindGene(const std::string& name) const {
     const auto found = byName_.find(name);
     return found == byName_.end() ? nullptr : found->second;

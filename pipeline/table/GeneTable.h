@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 #include <string_view>
 #include <unordered_map>
 
@@ -87,6 +88,9 @@ public:
     void UnlinkQueueEntry(QueueEntry*& entry);
 
     GeneEntry* Bucket(int index) const { return buckets_[index]; }
+    // Each gene still in the table with its probes in the order a run tries them, the genes
+    // in the order of the table's buckets.
+    std::vector<std::vector<ProbeRecord*>> ProbesByGene() const;
     // The gene of that name still in the table, or null.
     GeneEntry* FindGene(const std::string& name) const;
     int32_t GenesCreated() const { return genesCreated_; }

@@ -5,12 +5,15 @@
 // lives: the gene table frees its entries as genes finish, these stay for the results table.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "pipeline/judging/FirstHitGene.h"
 #include "pipeline/judging/Verdict.h"
 
 namespace pembrask {
+
+struct TuningPasses;
 
 enum class ProbeOutcome : uint8_t {
     NotTested,  // never judged: the run was stopped, or the gene was done before
@@ -67,6 +70,9 @@ struct ProbeRecord {
     // Why no alignment was judged ("no alignment found", NoAlignmentText); empty when one was.
     std::string noAlignment;
     bool antisense = false;  // its best alignment to its gene lies on the gene's other strand
+    // At which values of each rule setting it would pass (TuningPasses.h); null when this run
+    // did not judge it.
+    std::shared_ptr<const TuningPasses> tuning;
 
     // The status text the results table, the summaries, `explain` and the report show for the
     // probe: "Passed", "Failed Specificity: Score", "Failed: no alignment found".

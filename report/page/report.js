@@ -81,6 +81,61 @@
         options: options("alignment length (positions)", "rejecting alignments")
       });
     }
+
+    // One small chart per rule setting: probes and genes passed at each of its values, with
+    // the run's own value marked by an upright line.
+    (data.tuning || []).forEach(function (curve, index) {
+      var canvas = document.getElementById("tuning-" + index);
+      if (!canvas) return;
+      var marker = {
+        id: "runValue",
+        afterDatasetsDraw: function (chart) {
+          var x = chart.scales.x.getPixelForValue(curve.value);
+          var area = chart.chartArea;
+          var context = chart.ctx;
+          context.save();
+          context.strokeStyle = "#1d2733";
+          context.setLineDash([4, 3]);
+          context.beginPath();
+          context.moveTo(x, area.top);
+          context.lineTo(x, area.bottom);
+          context.stroke();
+          context.restore();
+        }
+      };
+      var series = function (column) {
+        return curve.points.map(function (p) { return { x: p[0], y: p[column] }; });
+      };
+      new Chart(canvas, {
+        type: "line",
+        data: {
+          datasets: [
+            { label: "probes passed", data: series(1), borderColor: colours.Passed,
+              backgroundColor: colours.Passed, pointRadius: 0, borderWidth: 2, yAxisID: "y" },
+            { label: "genes passed", data: series(2), borderColor: "#3b6fb6",
+              backgroundColor: "#3b6fb6", pointRadius: 0, borderWidth: 2, yAxisID: "genes" }
+          ]
+        },
+        options: {
+          maintainAspectRatio: false,
+          interaction: { mode: "nearest", axis: "x", intersect: false },
+          plugins: {
+            title: { display: true, text: curve.caption + " (now " + curve.value + ")" },
+            legend: { labels: { boxWidth: 12 } }
+          },
+          scales: {
+            x: { type: "linear", min: curve.points[0][0],
+                 max: curve.points[curve.points.length - 1][0],
+                 title: { display: true, text: curve.key } },
+            y: { beginAtZero: true, ticks: { precision: 0 },
+                 title: { display: true, text: "probes" } },
+            genes: { position: "right", beginAtZero: true, ticks: { precision: 0 },
+                     grid: { drawOnChartArea: false }, title: { display: true, text: "genes" } }
+          }
+        },
+        plugins: [marker]
+      });
+    });
   }
 
   // --- The table of probes: sorted by a header's click, filtered as one types ---------------
@@ -116,7 +171,7 @@
     if (outcome && p.outcome !== outcome) return false;
     if (!words) return true;
     var text = (p.line + " " + p.id + " " + p.gene + " " + p.sequence + " " + p.outcome + " " +
-                p.status + " " + p.hit).toLowerCase();
+                p.status + " " + p.hit + " " + p.by + " " + p.note).toLowerCase();
     for (var i = 0; i < words.length; i++) {
       if (text.indexOf(words[i]) < 0) return false;
     }
@@ -149,8 +204,11 @@
       cell(row, p.outcome, "outcome");
       cell(row, p.status);
       cell(row, p.hit);
+      cell(row, p.own);
       cell(row, p.loop > 0 ? String(p.loop) : "", "num");
       cell(row, spanOf(p), "num");
+      cell(row, p.by);
+      cell(row, p.note);
       rows.appendChild(row);
     }
     body.replaceChildren(rows);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <array>
+#include <nlohmann/json.hpp>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -215,6 +217,76 @@ TEST_F(RejudgeEndToEndTest, EachValueOfASweepCountsAsAWholeRejudge) {
                 ++points;
             }
             EXPECT_EQ(points, 5 - 2 * (sweep[0] == 'E'));
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The rows of `rejudge --sweep`: value, probes passed, genes passed, genes failed and genes
+// unchecked (0 when the sweep has no such column).
+std::vector<std::array<int32_t, 5>> SweepRows(const std::string& printed) {
+    std::istringstream lines(printed);
+    std::string line;
+    std::getline(lines, line);  // the setting
+    std::getline(lines, line);  // the headings
+    const bool unchecked = line.find("genes unchecked") != std::string::npos;
+    std::vector<std::array<int32_t, 5>> rows;
+    while (std::getline(lines, line)) {
+        std::istringstream cells(line);
+        std::array<int32_t, 5> row{};
+        for (size_t i = 0; i < (unchecked ? 5u : 4u); ++i) cells >> row[i];
+        if (cells) rows.push_back(row);
+    }
+    return rows;
+}
+
+// The number in the report's element of that id.
+int SpanNumber(const std::string& page, const std::string& id) {
+    const std::string open = "<span id=\"" + id + "\">";
+    const size_t at = page.find(open);
+    return at == std::string::npos ? -1 : std::stoi(page.substr(at + open.size()));
+}
+
+// The report's curve of every rule setting holds, point for point, what `rejudge --sweep`
+// gives on the reports the same run kept: with every probe searched, and with genes searched
+// only up to their first pass, whose later probes leave them unchecked.
+TEST_F(RejudgeEndToEndTest, TheReportsTuningCurvesAreTheSweepsPoints) {
+    for (const char* getAll : {"BLAST/Get All Probes=1", "BLAST/Get All Probes=0"}) {
+        SCOPED_TRACE(getAll);
+        const std::string kept = root + "/kept-" + std::string(getAll).substr(21);
+        ASSERT_EQ(Cli({"run", "--keep-reports", kept}, {getAll}).status, 0);
+        const std::string page = ReadAll(root + "/report.html");
+        const std::string open = "<script type=\"application/json\" id=\"report-data\">";
+        const size_t from = page.find(open) + open.size();
+        const auto data = nlohmann::json::parse(page.substr(from, page.find("</script>", from) - from));
+        ASSERT_EQ(data["tuning"].size(), 7u);
+        for (const auto& curve : data["tuning"]) {
+            const std::string key = curve["key"];
+            SCOPED_TRACE(key);
+            const auto& points = curve["points"];
+            std::ostringstream out, err;
+            const int status = cli::RunCli(
+                {"rejudge", "--config", root + "/settings.ini", "--reports", kept, "--sweep",
+                 key + "=" + std::to_string(points.front()[0].get<int>()) + ".." +
+                     std::to_string(points.back()[0].get<int>()),
+                 "--set", getAll},
+                out, err);
+            ASSERT_TRUE(status == 0 || status == 3) << err.str();
+            const auto rows = SweepRows(out.str());
+            ASSERT_EQ(rows.size(), points.size()) << out.str();
+            for (size_t i = 0; i < rows.size(); ++i) {
+                std::array<int32_t, 5> point{};
+                for (size_t j = 0; j < 5; ++j) point[j] = points[i][j];
+                EXPECT_EQ(point, rows[i]) << "at " << rows[i][0];
+            }
+            // At the run's own value the curve holds the run's own counts.
+            const int value = curve["value"];
+            const auto& own = points[static_cast<size_t>(value - points.front()[0].get<int>())];
+            EXPECT_EQ(own[1].get<int>(), SpanNumber(page, "probes-passed"));
+            EXPECT_EQ(own[2].get<int>(), SpanNumber(page, "genes-passed"));
         }
     }
 }
