@@ -33,6 +33,7 @@
 #include "base/Errors.h"
 #include "pipeline/run/RunJournal.h"
 #include "pipeline/run/RunTexts.h"
+#include "report/RunFigures.h"
 #include "report/RunReport.h"
 #include "settings/SettingsStore.h"
 
@@ -144,6 +145,12 @@ void MainWindow::BuildPanel() {
     progressRow->addWidget(progressBar_);
     progressRow->addStretch(1);
     grid->addLayout(progressRow, 2, 0, 1, 6);
+    // What a run says once of itself (the own gene that cannot be checked) and, at its end,
+    // what its rejections suggest: in the panel, never in a box that would hide Stop.
+    noticeLabel_ = NewLabel(widget_names::kRunNoticeLabel, runPanel_);
+    noticeLabel_->setWordWrap(true);
+    noticeLabel_->setVisible(false);
+    grid->addWidget(noticeLabel_, 3, 0, 1, 6);
 
     setTabOrder(stopButton_, speedButton_);
     setTabOrder(speedButton_, runButton_);
@@ -309,6 +316,8 @@ bool MainWindow::RunBusy() const {
 void MainWindow::PrepareForRun() {
     // The last run's thread has ended: its end was shown. Its tree goes before its records.
     runEndLabel_->setVisible(false);
+    noticeLabel_->clear();
+    noticeLabel_->setVisible(false);
     explanationPane_->SetRun(nullptr, QString(), QString());
     treeView_->Clear();
     statusPanel_->clear();
@@ -455,6 +464,7 @@ void MainWindow::ShowRun(const RunSnapshot& shown) {
         runEndLabel_->setText(Latin1(shown.stall));
         runEndLabel_->setVisible(!shown.stall.empty());
     }
+    if (!shown.notices.empty()) ShowNotices(shown.notices);
     if (shown.tree) treeView_->Show(*shown.tree);
     for (const RunSnapshot::TreeEvent& event : shown.treeEvents) {
         if (event.judged) {
@@ -482,6 +492,16 @@ void MainWindow::ShowRun(const RunSnapshot& shown) {
         treeView_->Repaint();
         EndRun(shown.end);
     }
+}
+
+void MainWindow::ShowNotices(const std::vector<std::string>& notices) {
+    QString text = noticeLabel_->text();
+    for (const std::string& notice : notices) {
+        if (!text.isEmpty()) text += QLatin1Char('\n');
+        text += Latin1(notice);
+    }
+    noticeLabel_->setText(text);
+    noticeLabel_->setVisible(!text.isEmpty());
 }
 
 void MainWindow::EndRun(const pembrask::RunEnd& end) {
@@ -517,6 +537,11 @@ void MainWindow::EndRun(const pembrask::RunEnd& end) {
     if (run_) ended += pembrask::CountsText(run_->PassedGenes(), run_->FailedGenes());
     runEndLabel_->setText(Latin1(ended));
     runEndLabel_->setVisible(true);
+    if (run_ && end.prepared) {
+        const std::string hint =
+            pembrask::report::ShortAlignmentHint(pembrask::report::FiguresOf(run_->Records()));
+        if (!hint.empty()) ShowNotices({hint});
+    }
     if (end.kind == pembrask::RunEndKind::Failed) ShowErrorBox(this, end.error);
     if (closePending_) close();
 }

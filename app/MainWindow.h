@@ -88,6 +88,8 @@ private:
     void ShowRun(const RunSnapshot& shown);
     void ShowProgress(int64_t maximum, int64_t position);
     void EndRun(const pembrask::RunEnd& end);
+    // Adds lines to the run panel's notes, in sight until the next run.
+    void ShowNotices(const std::vector<std::string>& notices);
     // The run's report beside its passed-probe file, which Results > Open Report opens.
     void WriteReport(const pembrask::RunEnd& end);
 
@@ -116,6 +118,7 @@ private:
     QLabel* phaseLabel_ = nullptr;        // what the run is doing
     QLabel* phaseDetailLabel_ = nullptr;  // how far it has come
     QLabel* runEndLabel_ = nullptr;       // how the last run ended, with its counts
+    QLabel* noticeLabel_ = nullptr;       // what the run says once of itself
     QProgressBar* progressBar_ = nullptr;
     QSplitter* treeSplitter_ = nullptr;
     QTreeWidget* tree_ = nullptr;

@@ -24,7 +24,8 @@ void NoteJudged(NodeMark& probe, NodeMark& gene) {
     const pembrask::ProbeRecord& record = *probe.record;
     const bool passed = record.outcome == pembrask::ProbeOutcome::Passed;
     probe.state = passed ? DisplayState::Passed : DisplayState::Failed;
-    probe.status = record.Status();
+    // The tree's status panel keeps the rules' own words: empty when nothing was judged.
+    probe.status = pembrask::StatusText(record.verdict, record.reason);
     ++gene.judged;
     gene.passed = gene.passed || passed;
     SettleGene(gene);

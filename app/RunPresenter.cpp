@@ -49,6 +49,12 @@ void RunPresenter::SearchStalled(const std::string& notice) {
     Post();
 }
 
+void RunPresenter::Noticed(const std::string& notice) {
+    std::lock_guard<std::mutex> guard(lock_);
+    snapshot_.notices.push_back(notice);
+    Post();
+}
+
 void RunPresenter::ProbeJudged(const pembrask::ProbeRecord& probe) {
     std::lock_guard<std::mutex> guard(lock_);
     snapshot_.treeEvents.push_back({true, {&probe}});
@@ -99,9 +105,10 @@ void RunPresenter::Apply() {
         events.swap(snapshot_.treeEvents);
         shown = snapshot_;
         shown.treeEvents = std::move(events);
-        // The end, the table's remarks, the tree and its events are shown once.
+        // The end, the table's remarks, the notices, the tree and its events are shown once.
         snapshot_.ended = false;
         snapshot_.tableRemarks.clear();
+        snapshot_.notices.clear();
         snapshot_.tree.reset();
         snapshot_.treeEvents.clear();
     }

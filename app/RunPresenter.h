@@ -37,6 +37,8 @@ struct RunSnapshot {
         std::vector<const pembrask::ProbeRecord*> probes;
     };
     std::vector<TreeEvent> treeEvents;
+    // What the run said once of itself since the last showing.
+    std::vector<std::string> notices;
     // The latest notice of a search that makes no progress; empty while the searches go on.
     std::string stall;
     bool ended = false;
@@ -63,6 +65,7 @@ public:
     void SearchStarted(const std::vector<const pembrask::ProbeRecord*>& probes) override;
     void ProbeJudged(const pembrask::ProbeRecord& probe) override;
     void SearchStalled(const std::string& notice) override;
+    void Noticed(const std::string& notice) override;
     void RunEnded(const pembrask::RunEnd& end) override;
 
 private:

@@ -17,6 +17,7 @@ inline constexpr char kRateLabel[] = "Label2";         // "3.50 blast/s"
 inline constexpr char kPhaseLabel[] = "Label3";        // "Reading Input File", ...
 inline constexpr char kPhaseDetailLabel[] = "Label4";  // "[17/120]", ...
 inline constexpr char kRunEndLabel[] = "RunEndLabel";  // how the last run ended
+inline constexpr char kRunNoticeLabel[] = "RunNoticeLabel";  // what a run says once of itself
 inline constexpr char kProgressBar[] = "ProgressBar1";
 inline constexpr char kResultTree[] = "TreeView1";
 inline constexpr char kTreeSplitter[] = "TreeSplitter";        // the tree and the pane beside it
