@@ -113,4 +113,13 @@ for h in "${harnesses[@]}"; do
         "$files" "$kb" "$findings"
 done
 echo "scratch: $scratch"
+# What broke, for a reader of a CI log who cannot open the scratch folder.
+for h in "${harnesses[@]}"; do
+    dir="$scratch/$h"
+    for finding in $(find "$dir" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' \
+        -o -name 'timeout-*' -o -name 'oom-*' -o -name 'slow-unit-*' \)); do
+        echo "== $h: $(basename "$finding") ($(base64 -w0 "$finding" | head -c 400))"
+        grep -m3 -E 'invariant broken|ERROR: |SUMMARY' "$dir/log" || tail -5 "$dir/log"
+    done
+done
 exit $found

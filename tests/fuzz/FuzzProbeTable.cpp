@@ -154,8 +154,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(problems.paths.empty(), "a sound path refused: " + problems.First());
     if (!problems.Empty()) {
         const std::string& message = problems.First();
-        FUZZ_CHECK(problems.table.size() == 1 && message.rfind("No probe to check in ", 0) == 0,
-                   "preparation failed: " + message);
+        // A table without a probe, or bytes that are no table of lines: UTF-16 text, or
+        // lines that end in CR alone, which would read as one header line.
+        const bool refusedTable =
+            message.rfind("No probe to check in ", 0) == 0 ||
+            (message.rfind("The probe table \"", 0) == 0 &&
+             (message.find("\" has CR-only line ends (old Mac);") != std::string::npos ||
+              message.find("\" is UTF-16 text;") != std::string::npos));
+        FUZZ_CHECK(problems.table.size() == 1 && refusedTable, "preparation failed: " + message);
         for (const ProbeRecord& record : run.Records) {
             FUZZ_CHECK(record.outcome == ProbeOutcome::Skipped, "a probe, yet none to check");
         }
