@@ -10,8 +10,9 @@
 //
 //   TYPE[:NAME]:PLACE   every feature of the annotation that is no gene record, no part of
 //                       one (a gene's mRNA, exon, CDS), does not stand for a whole sequence
-//                       (region, chromosome, source, contig, ...) and is no alignment of another
-//                       sequence (cDNA_match, ...), read on its own strand: "rRNA:16S_rRNA:506164-507712", "repeat_region:CRISPR:5400-5520".
+//                       (region, chromosome, source, contig, ...) and is no alignment of
+//                       another sequence (cDNA_match, ...), read on its own strand:
+//                       "rRNA:16S_rRNA:506164-507712", "repeat_region:CRISPR:5400-5520".
 //                       NAME is its Name, gene, locus_tag, mobile_element_type or rpt_family
 //                       (blanks and ':' written '_'); a feature without any is TYPE:PLACE.
 //   intergenic:PLACE    every stretch of a genome sequence that no other record holds, on the
