@@ -138,13 +138,13 @@ private:
     std::vector<std::vector<Span>> spans_;
 };
 
-// The record of one stretch, read on the strand; false (and counted) when too short to search.
-bool AddStretch(const Genome& genome, const Stretch& where, char strand, RecordKind kind,
+// The record of one stretch, read on the strand; none (only counted) when too short to search.
+void AddStretch(const Genome& genome, const Stretch& where, char strand, RecordKind kind,
                 const std::string& name, const std::string& description, size_t line, size_t file,
                 GeneSet& genes) {
     if (where.end - where.start + 1 < kShortestSearchable) {
         ++genes.shortStretches;
-        return false;
+        return;
     }
     const auto length = static_cast<int64_t>(genome[where.sequence].bases.size());
     Stretch cut = where;
@@ -158,7 +158,6 @@ bool AddStretch(const Genome& genome, const Stretch& where, char strand, RecordK
         MakeTitle(name + ':' + Place(genome, cut.sequence, cut.start, cut.end), "", description);
     record.locus = record.title.substr(0, record.title.find(' '));
     genes.records.push_back(std::move(record));
-    return true;
 }
 
 void AddFeature(const FeatureTree& tree, size_t feature, const Coverage& genesHold,
