@@ -51,7 +51,7 @@ std::map<std::string, std::string> NcbiTitleQualifiers(const std::string& title)
 
 GeneSet GenesFromCdsFasta(const std::vector<FastaRecord>& records) {
     GeneSet genes;
-    genes.source = "its records";
+    genes.sources = {"its records"};
     for (const FastaRecord& record : records) {
         const std::map<std::string, std::string> q = NcbiTitleQualifiers(record.title);
         const auto value = [&q](const char* name) {
@@ -65,13 +65,14 @@ GeneSet GenesFromCdsFasta(const std::vector<FastaRecord>& records) {
         const std::string title = MakeTitle(locus, value("gene"), product);
         const std::string name = title.substr(0, title.find(' '));
         if (record.sequence.empty()) {
-            genes.skipped.push_back({record.line, name, "no sequence"});
+            genes.skipped.push_back({record.line, name, "no sequence", 0});
             continue;
         }
         std::string bases = record.sequence;
         std::transform(bases.begin(), bases.end(), bases.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        genes.records.push_back({record.line, name, title, std::move(bases)});
+        genes.records.push_back(
+            {record.line, name, title, std::move(bases), RecordKind::Gene, 0, {}});
     }
     return genes;
 }

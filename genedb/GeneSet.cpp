@@ -72,8 +72,9 @@ std::vector<RepeatedName> FindRepeatedNames(const std::vector<GeneRecord>& recor
     std::unordered_map<std::string, size_t> index;
     for (const GeneRecord& record : records) {
         const auto [it, added] = index.emplace(record.locus, names.size());
-        if (added) names.push_back({record.locus, {}});
+        if (added) names.push_back({record.locus, {}, {}});
         names[it->second].lines.push_back(record.line);
+        names[it->second].files.push_back(record.file);
     }
     names.erase(std::remove_if(names.begin(), names.end(),
                                [](const RepeatedName& n) { return n.lines.size() < 2; }),

@@ -58,6 +58,14 @@ std::string GenomeProblem(const std::vector<FastaRecord>& records, const std::st
     return "";
 }
 
+std::string ShortSequenceName(const std::string& id) {
+    size_t end = id.size();
+    while (end > 0 && id[end - 1] == '|') --end;
+    const size_t bar = id.rfind('|', end == 0 ? 0 : end - 1);
+    if (end == 0) return id;
+    return bar == std::string::npos ? id.substr(0, end) : id.substr(bar + 1, end - bar - 1);
+}
+
 Genome::Genome(std::vector<FastaRecord> records) {
     sequences_.reserve(records.size());
     for (FastaRecord& record : records) {
@@ -86,16 +94,21 @@ Genome::Genome(std::vector<FastaRecord> records) {
 }
 
 const Genome::Sequence* Genome::Find(const std::string& seqid) const {
-    if (const auto it = byId_.find(seqid); it != byId_.end()) return &sequences_[it->second];
+    const size_t index = FindIndex(seqid);
+    return index == kNotFound ? nullptr : &sequences_[index];
+}
+
+size_t Genome::FindIndex(const std::string& seqid) const {
+    if (const auto it = byId_.find(seqid); it != byId_.end()) return it->second;
     if (const auto it = byField_.find(seqid); it != byField_.end() && it->second != kAmbiguous) {
-        return &sequences_[it->second];
+        return it->second;
     }
-    return nullptr;
+    return kNotFound;
 }
 
 void Genome::MarkCircular(const std::string& seqid) {
-    if (const Sequence* found = Find(seqid)) {
-        sequences_[static_cast<size_t>(found - sequences_.data())].circular = true;
+    if (const size_t index = FindIndex(seqid); index != kNotFound) {
+        sequences_[index].circular = true;
     }
 }
 

@@ -21,6 +21,10 @@ namespace pembrask::genedb {
 // sourceName names the file in the message.
 std::string GenomeProblem(const std::vector<FastaRecord>& records, const std::string& sourceName);
 
+// How a title names a sequence: the last field of an ID written with '|'
+// ("gi|29165615|ref|NC_002745.2|" is NC_002745.2), else the ID itself.
+std::string ShortSequenceName(const std::string& id);
+
 class Genome {
 public:
     explicit Genome(std::vector<FastaRecord> records);
@@ -35,11 +39,15 @@ public:
     // whose '|'-separated fields is the seqid, so that NC_002745.2 finds NCBI's older
     // "gi|29165615|ref|NC_002745.2|". Null when there is none.
     const Sequence* Find(const std::string& seqid) const;
+    // The index of that sequence; kNotFound when there is none.
+    size_t FindIndex(const std::string& seqid) const;
+    static constexpr size_t kNotFound = static_cast<size_t>(-1);
 
     // Lets features run across the origin of that sequence (end past its last base).
     void MarkCircular(const std::string& seqid);
 
     size_t size() const { return sequences_.size(); }
+    const Sequence& operator[](size_t index) const { return sequences_[index]; }
 
     // Bases start..end (1-based, inclusive) of the sequence, read on the given strand ('-'
     // gives the reverse complement) into bases. Returns why, when the stretch is not there;

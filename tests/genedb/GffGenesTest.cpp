@@ -103,12 +103,12 @@ TEST(GffGenes, EachGeneReadsAlongItsStrandWithItsPartsJoined) {
         {"LT1 dupA", "ACGT"},
         {"gene-x abcD", "ACG"},  // no locus_tag: the ID; a gene's Name is its name
         {"gene-y gene-y", "CGT"},
-        {"chr2:3..5 chr2:3..5", "GTT"},  // no ID either: where it lies
+        {"chr2_3..5 chr2_3..5", "GTT"},  // no ID either: where it lies
         {"LT10 xyzA two lines here", "TTG"},
     };
     const GeneSet genes = HandGenes();
     EXPECT_EQ(Records(genes), expected);
-    EXPECT_EQ(genes.source, "its gene features");
+    EXPECT_EQ(genes.sources, std::vector<std::string>{"its gene features"});
 }
 
 TEST(GffGenes, FeaturesThatGiveNoRecordAreReportedWithTheirReasons) {
@@ -235,7 +235,7 @@ TEST(GffGenes, TitlesOfNcbiProkkaAndProdigalFiles) {
         std::vector<std::string> titles;
         for (const GeneRecord& r : genes.records) titles.push_back(r.title);
         EXPECT_EQ(titles, c.titles) << c.gff;
-        EXPECT_EQ(genes.source, c.source) << c.gff;
+        EXPECT_EQ(genes.sources, std::vector<std::string>{c.source}) << c.gff;
     }
 
     std::vector<std::string> skipped;

@@ -16,6 +16,7 @@
 #include "genedb/CdsFasta.h"
 #include "genedb/GffGenes.h"
 #include "genedb/TextFile.h"
+#include "pipeline/judging/FirstHitGene.h"
 
 using namespace pembrask;
 using namespace pembrask::genedb;
@@ -62,7 +63,18 @@ std::vector<std::string> Expected(const GeneSet& genes) {
     return records;
 }
 
-TEST(MakeDbEndToEnd, DatabasesHoldOneRecordPerGeneUnderItsTitle) {
+// The records GenesFromGff makes of the annotations on the genome.
+std::vector<std::string> FromGff(const std::string& genomeText,
+                                 const std::vector<std::string>& gffPaths, GenomeRest rest) {
+    std::vector<GffFile> files;
+    for (const std::string& path : gffPaths) files.push_back(ParseGff3(ReadData(path)));
+    std::vector<const GffFile*> pointers;
+    for (const GffFile& file : files) pointers.push_back(&file);
+    Genome genome(ParseFasta(genomeText.empty() ? files[0].fasta : genomeText).records);
+    return Expected(GenesFromGff(pointers, genome, rest));
+}
+
+TEST(MakeDbEndToEnd, DatabasesHoldOneRecordPerGeneUnderItsTitleAndTheRestOfTheGenome) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string base = dir.path().toStdString() + "/";
@@ -79,13 +91,24 @@ TEST(MakeDbEndToEnd, DatabasesHoldOneRecordPerGeneUnderItsTitle) {
     const std::string twice = base + "twice.gff3";
     std::ofstream(twice) << "NC_002745.2\tx\tCDS\t517\t1878\t.\t+\t0\tID=a;locus_tag=L1\n"
                             "NC_002745.2\tx\tCDS\t9762\t10592\t.\t-\t0\tID=b;locus_tag=L1\n";
+    // rRNA genes as barrnap writes them, to read beside prodigal's protein genes.
+    const std::string rrna = base + "rrna.gff";
+    std::ofstream(rrna) << "##gff-version 3\n"
+                           "NC_002745.2\tbarrnap:0.9\trRNA\t100\t400\t0\t-\t.\t"
+                           "Name=16S_rRNA;product=16S ribosomal RNA\n";
 
     const std::string ncbi = kData + "ncbi.gff3";
     const std::string prokka = kData + "prokka.gff";
+    const std::string prodigal = kData + "prodigal.gff";
     const std::string cds = kData + "cds_from_genomic.fna";
-    Genome genome(ParseFasta(genomeText).records);
-    const GffFile prokkaGff = ParseGff3(ReadData(prokka));
-    Genome prokkaGenome(ParseFasta(prokkaGff.fasta, prokkaGff.fastaLine).records);
+    const std::string standIns =
+        ", one record for each of its CDS, rRNA, tRNA and tmRNA features (it has no gene "
+        "features)\n";
+    const std::string genome = "Genome: " + packed + " (1 sequence)\n";
+    const std::string ncbiSkipped =
+        "Skipped line 28 (SA0009): past the end of the sequence NC_002745.2 (12500 bases; the "
+        "feature ends at 12620)\n"
+        "Skipped line 32 (SAP001): its sequence NC_003140.1 is not in the genome\n";
 
     struct Case {
         std::vector<std::string> args;
@@ -93,50 +116,60 @@ TEST(MakeDbEndToEnd, DatabasesHoldOneRecordPerGeneUnderItsTitle) {
         std::string report;
         std::vector<std::string> records;
     };
+    // Between the genes of ncbi.gff3 lie 1-516, 1879-2155, 3290-3678, 5025-5033 (9 bases: left
+    // out), 6969-7004, 9675-9761, 10593-10619, 10693-10899 and 12415-12500. Between those of
+    // prokka.gff and its CRISPR array: 1-516, 1879-2155, 3290-3678, 5025-5100, 5178-5200,
+    // 5317-5399 and 5521-5600. Between prodigal's genes and the rRNA at 100-400: 1-99, 401-516,
+    // and those of ncbi.gff3 from 1879 on, 10593-10899 in one.
     const std::vector<Case> cases = {
         {{"--genome", packed, "--gff", ncbi},
          base + "gene dbs/ncbi",
-         "Annotation: " + ncbi +
-             ", one record for each of its gene features\n"
-             "Genome: " +
-             packed +
-             " (1 sequence)\n"
-             "Skipped line 28 (SA0009): past the end of the sequence NC_002745.2 (12500 bases; the "
-             "feature ends at 12620)\n"
-             "Skipped line 32 (SAP001): its sequence NC_003140.1 is not in the genome\n"
-             "Wrote 9 genes to " +
-             base + "gene dbs/ncbi (2 features skipped, 0 names repeated)\n",
-         Expected(GenesFromGff(ParseGff3(ReadData(ncbi)), genome))},
+         "Annotation: " + ncbi + ", one record for each of its gene features\n" + genome +
+             "Rest of genome: 0 other features and 8 intergenic stretches, 1 stretch under 11 "
+             "bases left out (no search can start in them)\n" +
+             ncbiSkipped +
+             "Wrote 9 genes and 8 other records (0 other features, 8 intergenic) to " + base +
+             "gene dbs/ncbi (2 features skipped, 0 names repeated)\n",
+         FromGff(genomeText, {ncbi}, GenomeRest::Added)},
+        {{"--genome", packed, "--gff", ncbi, "--genes-only"},
+         base + "genes-only",
+         "Annotation: " + ncbi + ", one record for each of its gene features\n" + genome +
+             "Rest of genome: left out (--genes-only)\n" + ncbiSkipped + "Wrote 9 genes to " +
+             base + "genes-only (2 features skipped, 0 names repeated)\n",
+         FromGff(genomeText, {ncbi}, GenomeRest::LeftOut)},
         {{"--gff", prokka},
          base + "gene dbs/prokka",
-         "Annotation: " + prokka +
-             ", one record for each of its CDS, rRNA, tRNA and tmRNA features (it has no gene "
-             "features)\n"
-             "Genome: the ##FASTA section of " +
-             prokka +
+         "Annotation: " + prokka + standIns + "Genome: the ##FASTA section of " + prokka +
              " (1 sequence)\n"
-             "Wrote 6 genes to " +
+             "Rest of genome: 1 other feature and 7 intergenic stretches, 0 stretches under 11 "
+             "bases left out (no search can start in them)\n"
+             "Wrote 6 genes and 8 other records (1 other feature, 7 intergenic) to " +
              base + "gene dbs/prokka\n",
-         Expected(GenesFromGff(prokkaGff, prokkaGenome))},
-        {{"--cds", cds},
+         FromGff("", {prokka}, GenomeRest::Added)},
+        {{"--cds", cds, "--genes-only"},
          base + "cds",
          "Genes: " + cds +
              ", one record for each of its records\n"
+             "Rest of genome: none, a --cds file has no genome; the genes alone\n"
              "Wrote 5 genes to " +
              base + "cds\n",
          Expected(GenesFromCdsFasta(ParseFasta(ReadData(cds)).records))},
-        {{"--genome", packed, "--gff", twice},
+        {{"--genome", packed, "--gff", twice, "--genes-only"},
          base + "twice",
-         "Annotation: " + twice +
-             ", one record for each of its CDS, rRNA, tRNA and tmRNA features (it has no gene "
-             "features)\n"
-             "Genome: " +
-             packed +
-             " (1 sequence)\n"
+         "Annotation: " + twice + standIns + genome +
+             "Rest of genome: left out (--genes-only)\n"
              "Repeated name L1: lines 1 and 2; every record is kept\n"
              "Wrote 2 genes to " +
              base + "twice (0 features skipped, 1 name repeated)\n",
-         Expected(GenesFromGff(ParseGff3(ReadData(twice)), genome))},
+         FromGff(genomeText, {twice}, GenomeRest::LeftOut)},
+        {{"--genome", packed, "--gff", prodigal, "--gff", rrna},
+         base + "prodigal",
+         "Annotation: " + prodigal + standIns + "Annotation: " + rrna + standIns + genome +
+             "Rest of genome: 0 other features and 8 intergenic stretches, 1 stretch under 11 "
+             "bases left out (no search can start in them)\n"
+             "Wrote 9 genes and 8 other records (0 other features, 8 intergenic) to " +
+             base + "prodigal\n",
+         FromGff(genomeText, {prodigal, rrna}, GenomeRest::Added)},
     };
 
     for (const Case& c : cases) {
@@ -209,13 +242,76 @@ TEST(MakeDbEndToEnd, AnOlderDatabaseIsReplacedOnlyWhenTheNewOneIsMade) {
     const std::string ncbi = kData + "ncbi.gff3";
     ASSERT_EQ(makedb({"--genome", base + "N315.fna", "--gff", ncbi}), "0 ");
     std::string info;
-    Genome genome(ParseFasta(genomeText).records);
-    EXPECT_EQ(DatabaseRecords(db, info), Expected(GenesFromGff(ParseGff3(ReadData(ncbi)), genome)));
+    EXPECT_EQ(DatabaseRecords(db, info), FromGff(genomeText, {ncbi}, GenomeRest::Added));
     const std::map<std::string, std::string> after = FolderFiles(base + "db");
     EXPECT_EQ(after.count("genes.nal"), 0u);
     EXPECT_EQ(after.at("genes.fasta"), ">mine\nACGT\n");
     for (const auto& [name, bytes] : after) {
         EXPECT_NE(name.rfind(".makedb-", 0), 0u) << name;
+    }
+}
+
+// What the rest of the genome is for, with the real BLAST+: a probe of DNA between genes is
+// found only in a database that holds the rest, on a record that a run never takes for a gene,
+// while the genes' titles still name their genes.
+TEST(MakeDbEndToEnd, AProbeBetweenGenesIsFoundOnlyWithTheRestOfTheGenome) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string base = dir.path().toStdString() + "/";
+    const std::string genome = kData + "N315_1-12500.fna";
+    const std::string ncbi = kData + "ncbi.gff3";
+    const std::string genomeText = ReadData(genome);
+    // An IS element around the pseudogene SA0008, in a file of its own.
+    const std::string element = base + "element.gff";
+    std::ofstream(element) << "NC_002745.2\tRefSeq\tmobile_genetic_element\t10850\t12450\t.\t+\t.\t"
+                              "mobile_element_type=insertion sequence:IS1181\n";
+    // Bases 101-150, inside the 516 bases before dnaA.
+    std::ofstream(base + "probe.fa")
+        << ">probe\n"
+        << Genome(ParseFasta(genomeText).records)[0].bases.substr(100, 50) << "\n";
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+        std::string hits;
+        size_t elementRecords;  // the IS element, less the pseudogene: 10850-10899, 12415-12450
+    };
+    const std::vector<Case> cases = {
+        {"rest",
+         {"--gff", element},
+         "intergenic:1-516 intergenic:1-516\t100.000\t50\t101\t150\n",
+         2},
+        {"genes", {"--gff", element, "--genes-only"}, "", 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"makedb", "--genome", genome,       "--gff",
+                                         ncbi,     "--out",    base + c.name};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        std::ostringstream out;
+        std::ostringstream err;
+        ASSERT_EQ(cli::RunCli(args, out, err), cli::kExitOk) << err.str();
+
+        QProcess search;
+        search.setWorkingDirectory(dir.path());
+        search.start(
+            QStringLiteral("blastn"),
+            {QStringLiteral("-task"), QStringLiteral("blastn"), QStringLiteral("-db"),
+             QString::fromLatin1(c.name), QStringLiteral("-query"), QStringLiteral("probe.fa"),
+             QStringLiteral("-outfmt"), QStringLiteral("6 stitle pident length sstart send")});
+        ASSERT_TRUE(search.waitForFinished(60000));
+        EXPECT_EQ(search.exitCode(), 0) << search.readAllStandardError().toStdString();
+        EXPECT_EQ(search.readAllStandardOutput().toStdString(), c.hits) << c.name;
+
+        std::string info;
+        size_t elements = 0;
+        for (const std::string& record : DatabaseRecords(base + c.name, info)) {
+            elements += record.rfind("mobile_genetic_element:", 0) == 0;
+            const std::string title = record.substr(0, record.find('\t'));
+            const bool rest = title.rfind("intergenic:", 0) == 0 ||
+                              title.rfind("mobile_genetic_element:IS1181:", 0) == 0;
+            EXPECT_EQ(GeneNamesOfTitle(title).empty(), rest) << title;
+        }
+        EXPECT_EQ(elements, c.elementRecords) << c.name;
     }
 }
 
