@@ -329,7 +329,7 @@ TEST_F(BlastallEndToEnd, BareSequenceHasAnEmptyTitle) {
     const std::string text = Report();
     EXPECT_NE(
         text.find(
-            "\nQuery= \n         (50 letters)\n\nDatabase: N315 \n           2563 sequences; "),
+            "\nQuery= \n         (50 letters)\n\nDatabase: N315 \n           4569 sequences; "),
         std::string::npos);
     EXPECT_EQ(Parts(text).size(), 1u);
 }

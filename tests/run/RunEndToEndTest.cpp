@@ -14,8 +14,8 @@ using namespace pembrask::testing;
 namespace {
 
 // N315_0042: every probe fails. N315_0151: its first tried probe (the last line) fails, the
-// next three pass, the first line fails. N315_0098: its first tried probe passes. The table's
-// last line has no CR LF.
+// next three pass, the first line fails. N315_0098: its first tried probe passes; p4 fails on
+// the DNA between genes that holds the rRNA operon. The table's last line has no CR LF.
 const std::vector<std::string> kProbeLines = {
     "N315_0042_p1\tN315_0042\t31\tTTTTCACAAGCATCTTATTTAATTGGATGTCAACGTACAGGAGAAGCAAT",
     "N315_0042_p2\tN315_0042\t131\tAAGAAGGATTCACAATTACTAAAGCTGCAGAAACACATATTCATGCTGAT",
@@ -69,8 +69,7 @@ TEST_F(RunEndToEndTest, OutputFilesForEachSummaryAndGetAllProbesSetting) {
     } cases[] = {
         {false,
          true,
-         {Line("N315_0151_p2"), Line("N315_0151_p3"), Line("N315_0151_p4"), Line("N315_0098_p4"),
-          Line("N315_0098_p5")},
+         {Line("N315_0151_p2"), Line("N315_0151_p3"), Line("N315_0151_p4"), Line("N315_0098_p5")},
          {"N315_0042"},
          "Passed: 2 Failed: 1",
          5},
@@ -83,8 +82,8 @@ TEST_F(RunEndToEndTest, OutputFilesForEachSummaryAndGetAllProbesSetting) {
         {true,
          true,
          {Line("N315_0151_p2") + "\tN315_0151", Line("N315_0151_p3") + "\tN315_0151",
-          Line("N315_0151_p4") + "\tN315_0151", Line("N315_0098_p4") + "\tN315_0098",
-          Line("N315_0098_p5") + "\tN315_0098", Line("N315_0042_p1") + "\t"},
+          Line("N315_0151_p4") + "\tN315_0151", Line("N315_0098_p5") + "\tN315_0098",
+          Line("N315_0042_p1") + "\t"},
          {},
          "Passed: 2 Failed: 1",
          5},
