@@ -49,6 +49,10 @@ void WriteRuleDetail(std::ostream& out, const ExplainedProbe& probe, const RunSe
 void WriteExplanationJson(std::ostream& out, const ExplainedProbe& probe,
                           const RunSettings& settings, const ScanOutcome& outcome);
 
+// A setting as the parameters dialog names it, with its value: "Percent Matches Allowed 3'
+// Region" (53).
+std::string NamedSetting(const SettingInfo& info, const RunSettings& settings);
+
 // Text wrapped at `width` columns at blanks; lines that begin with blanks keep them, and their
 // continuations are indented as far.
 std::string Wrapped(const std::string& text, int width);
