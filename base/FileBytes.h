@@ -19,6 +19,8 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // Writes bytes to a new "<path>.part", flushed to the disk, and renames it over path, so
 // that a failure (a full disk) leaves the file as it was and no part of the new one behind.
+// The new file keeps the old one's permissions (and its owner and group, where this user may
+// give them).
 // False on failure; errno tells why.
 bool ReplaceFileBytes(const std::string& path, const std::string& bytes);
 
