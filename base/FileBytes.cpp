@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace pembrask {
 
@@ -105,6 +106,13 @@ bool ReplaceFileBytes(const std::string& path, const std::string& bytes) {
     if (fd >= 0) ::unlink(temporary.c_str());
     errno = error;
     return false;
+}
+
+std::string TemporaryFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    struct stat info {};
+    if (tmp && *tmp && ::stat(tmp, &info) == 0 && S_ISDIR(info.st_mode)) return tmp;
+    return "/tmp";
 }
 
 }  // namespace pembrask

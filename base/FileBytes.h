@@ -24,4 +24,8 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes);
 // False on failure; errno tells why.
 bool ReplaceFileBytes(const std::string& path, const std::string& bytes);
 
+// The folder for temporary files: $TMPDIR when it names a folder, else /tmp (a TMPDIR that is
+// missing or no folder is passed over rather than failing every temporary file).
+std::string TemporaryFolder();
+
 }  // namespace pembrask

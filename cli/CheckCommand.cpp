@@ -11,6 +11,7 @@
 
 #include "base/Ascii.h"
 #include "base/Errors.h"
+#include "base/FileBytes.h"
 #include "cli/Cli.h"
 #include "genedb/BlastDatabase.h"
 #include "pipeline/run/RunChecks.h"
@@ -106,7 +107,7 @@ void CheckDatabaseFiles(const RunSettings& settings, std::ostream& out,
     const std::string folder = FullPath(options.workDir.empty() ? "." : options.workDir);
     std::string linked;
     if (folder.find_first_of(" \t") != std::string::npos) {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/pembrask-check-XXXXXX";
+        std::string pattern = TemporaryFolder() + "/pembrask-check-XXXXXX";
         if (::mkdtemp(pattern.data())) {
             linked = pattern;
             std::error_code ignored;
