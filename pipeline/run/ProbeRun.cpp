@@ -12,6 +12,7 @@
 #include "pipeline/run/RunChecks.h"
 #include "pipeline/run/SearchJob.h"
 #include "pipeline/search/ClusterSearch.h"
+#include "pipeline/search/DatabaseFiles.h"
 
 namespace pembrask {
 
@@ -57,6 +58,16 @@ void ProbeRun::Stop() {
         state_.CancelSearches = true;
         if (UsesSlurm(settings_)) CancelClusterJobs(tag_);
     }
+    state_.StopRunning();
+}
+
+void ProbeRun::StopNow() {
+    {
+        std::lock_guard<std::mutex> guard(state_.waitLock);
+        stopRequested_ = true;
+    }
+    state_.CancelSearches = true;
+    if (UsesSlurm(settings_)) CancelClusterJobs(tag_);
     state_.StopRunning();
 }
 
@@ -110,6 +121,8 @@ RunEnd ProbeRun::Run() {
         const std::vector<std::string> clashes = CheckDistinctFiles(files);
         if (!clashes.empty()) throw Error(clashes.front());
         titlesNameGenes_ = DatabaseTitlesNameGenes(settings_.BlastDataLib);
+        database_ = std::make_unique<DatabaseFiles>(SearchedDatabase(settings_));
+        databaseIdentity_ = database_->Identity();
         if (!options_.judgeFrom.empty()) {
             keptReports_ = std::make_unique<KeptReports>(options_.judgeFrom);
         }
@@ -145,23 +158,30 @@ RunEnd ProbeRun::Run() {
 }
 
 void ProbeRun::StartOutputs() {
-    recorder_.CreateOutputs(options_.results, Fingerprint(prepared_.InputCopy.Data()),
-                            SettingsFingerprint(settings_));
+    recorder_.CreateOutputs(options_.results, {Fingerprint(prepared_.InputCopy.Data()),
+                                               SettingsFingerprint(settings_), databaseIdentity_});
 }
 
 void ProbeRun::ResumeOutputs() {
     const std::string& path = options_.results;
     const JournalContents journal = ReadJournal(path);
     const std::string of = " the results table \"" + FullPath(path) + "\" was made with";
-    if (journal.tableFingerprint != Fingerprint(prepared_.InputCopy.Data())) {
+    if (journal.key.table != Fingerprint(prepared_.InputCopy.Data())) {
         throw Error("The probe table \"" + FullPath(settings_.InputFilename) + "\" is not the one" +
                     of + ", so its run cannot be continued (run without --resume to start afresh)");
     }
-    if (journal.settingsFingerprint != SettingsFingerprint(settings_)) {
+    if (journal.key.settings != SettingsFingerprint(settings_)) {
         throw Error("The settings are not those" + of +
                     " (the rules, the strands, the hit summary, Find All Possible Probes, the "
                     "database or the output files differ), so its run cannot be continued (run "
                     "without --resume to start afresh)");
+    }
+    // A journal written before the database was part of its key tells nothing of it.
+    if (!journal.key.database.empty() && journal.key.database != databaseIdentity_) {
+        throw Error("The database \"" + FullPath(settings_.BlastDataLib) + "\" is not the one" +
+                    of + ": it was made again, or its files were changed, since. Its verdicts "
+                    "and new ones would mix two databases, so its run cannot be continued (run "
+                    "without --resume to check every probe against the database as it is now)");
     }
 
     std::map<int32_t, size_t> byLine;
@@ -349,7 +369,8 @@ void ProbeRun::RunPass(int32_t pass) {
 void ProbeRun::Dispatch(std::vector<JobProbe> probes) {
     const auto count = static_cast<int32_t>(probes.size());
     auto job = std::make_unique<SearchJob>(
-        JobServices{settings_, state_, search_, recorder_, titlesNameGenes_, keptReports_.get()},
+        JobServices{settings_, state_, search_, recorder_, titlesNameGenes_, keptReports_.get(),
+                    database_.get(), databaseIdentity_},
         probes, !SearchesAhead());
     ++state_.ActiveWorkers;
     try {

@@ -43,6 +43,7 @@
 
 namespace pembrask {
 
+class DatabaseFiles;
 class KeptReports;
 class SearchJob;
 
@@ -80,6 +81,9 @@ public:
     // yet recorded, stay queued for a later run. Also holds when asked for during the
     // preparation.
     void Stop();
+    // Stop, with the searches alive ended at once in passes too (a SIGTERM, a closed
+    // terminal): their probes stay queued for a later run, as when searching ahead.
+    void StopNow();
     // Ends the searches alive at once where that leaves nothing behind: the run's jobs on a
     // cluster are cancelled (their probes stay queued). Searches on this machine are let
     // finish, as ever. Safe from any thread.
@@ -169,6 +173,10 @@ private:
     RunRecorder recorder_;
     bool titlesNameGenes_ = false;  // whether the first hit can be compared with the gene
     std::unique_ptr<KeptReports> keptReports_;  // judging again: where the reports are read
+    // The database's files, and their identity when the run began: a search's report counts
+    // only while it is still that.
+    std::unique_ptr<DatabaseFiles> database_;
+    std::string databaseIdentity_;
 
     std::vector<std::unique_ptr<SearchJob>> jobs_;
     // Searching ahead, all on the controlling thread: the probes to search, and the judged

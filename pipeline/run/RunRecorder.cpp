@@ -78,11 +78,10 @@ void RunRecorder::ResetCounts() {
     failedGenes_ = 0;
 }
 
-void RunRecorder::CreateOutputs(const std::string& results, const std::string& tableFingerprint,
-                                const std::string& settingsFingerprint) {
+void RunRecorder::CreateOutputs(const std::string& results, const RunKey& key) {
     begun_ = false;
     writeError_.clear();
-    if (!results.empty()) journal_.Claim(results, tableFingerprint, settingsFingerprint);
+    if (!results.empty()) journal_.Claim(results, key);
     passedFile_.Claim(settings_.OutputFilename);
     failedFile_.Claim(settings_.FailedFilename);
 }

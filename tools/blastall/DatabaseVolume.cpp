@@ -83,11 +83,9 @@ std::string DatabaseVolume::FileSizeProblem() const {
 std::vector<DatabaseVolume> DatabaseVolume::Open(const std::string& database) {
     std::vector<std::string> names;
     std::string bytes;
+    // An alias comes first, as BLAST+ takes it first when both are there (makedb's alias
+    // beside the volumes of an older database, for a moment, while it replaces them).
     for (const std::string& base : DatabaseCandidates(database)) {
-        if (ReadDatabaseFile(base + ".nin", bytes)) {
-            names.push_back(base);
-            break;
-        }
         if (ReadDatabaseFile(base + ".nal", bytes)) {
             std::istringstream in(bytes);
             std::string line;
@@ -105,6 +103,10 @@ std::vector<DatabaseVolume> DatabaseVolume::Open(const std::string& database) {
                                              " restricts its sequences; not supported");
                 }
             }
+            break;
+        }
+        if (ReadDatabaseFile(base + ".nin", bytes)) {
+            names.push_back(base);
             break;
         }
     }
