@@ -138,25 +138,30 @@ TEST_F(RunCommandTest, CheckFindsADatabaseWithAFileCutShort) {
          ".nsq",
          path,
          1,
-         {"Blast Database: " + root + "/db/N315.nsq has ",
-          " bytes where its index " + root + "/db/N315.nin says ", ": it was cut short\n",
+         {"Blast Database: VOLUME.nsq has ", " bytes where its index VOLUME.nin says ",
+          ": it was cut short\n",
           "blastdbcheck ("}},
         {"definition lines cut short, no blastdbcheck",
          ".nhr",
          "/nowhere",
          1,
-         {"Blast Database: " + root + "/db/N315.nhr has ",
+         {"Blast Database: VOLUME.nhr has ",
           "blastdbcheck: not available (Debian package ncbi-blast+)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(root + "/db");
         fs::create_directories(root + "/db");
-        for (const auto& file : fs::directory_iterator(workspace + "/db")) {
-            fs::copy_file(file.path(), root + "/db/" + file.path().filename().string());
+        fs::copy(workspace + "/db", root + "/db", fs::copy_options::recursive);
+        // The volume that makedb's alias names (or the database itself, made otherwise).
+        std::string volume = root + "/db/N315";
+        if (fs::exists(volume + ".nal")) {
+            const std::string alias = ReadAll(volume + ".nal");
+            const size_t list = alias.find("DBLIST ") + 7;
+            volume = root + "/db/" + alias.substr(list, alias.find('\n', list) - list);
         }
         if (c.cut) {
-            const std::string cut = root + "/db/N315" + c.cut;
+            const std::string cut = volume + c.cut;
             fs::resize_file(cut, fs::file_size(cut) / 2);
         }
         setenv("PATH", c.PATH.c_str(), 1);
@@ -164,7 +169,10 @@ TEST_F(RunCommandTest, CheckFindsADatabaseWithAFileCutShort) {
         const int status = check(text);
         setenv("PATH", path.c_str(), 1);
         EXPECT_EQ(status, c.status) << text;
-        for (const std::string& said : c.said) {
+        for (std::string said : c.said) {
+            for (size_t at; (at = said.find("VOLUME")) != std::string::npos;) {
+                said.replace(at, 6, volume);
+            }
             EXPECT_NE(text.find(said), std::string::npos) << said << " in\n" << text;
         }
     }
