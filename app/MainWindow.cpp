@@ -323,7 +323,10 @@ void MainWindow::PrepareForRun() {
     presenter_->Reset();
 }
 
-void MainWindow::StartRunWith(const pembrask::RunOptions& options, const QString& notKept) {
+void MainWindow::StartRunWith(const pembrask::RunOptions& given, const QString& notKept) {
+    pembrask::RunOptions options = given;
+    // Checked with the outputs before the run touches any; written at its end (WriteReport).
+    options.report = pembrask::report::ReportBeside(settings_.OutputFilename);
     run_ = std::make_unique<pembrask::ProbeRun>(settings_, *presenter_, options);
     const std::string& reports = options.judgeFrom.empty() ? options.keepReports
                                                            : options.judgeFrom;

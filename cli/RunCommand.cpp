@@ -177,7 +177,10 @@ int RunRun(const CommonOptions& options, const std::vector<std::string>& args, s
 int ExecuteRun(const RunSettings& settings, const RunOptions& runOptions, std::string reportPath,
                std::ostream& out, std::ostream& err) {
     ConsoleProgress progress(err, ::isatty(STDERR_FILENO) == 1);
-    ProbeRun run(settings, progress, runOptions);
+    if (reportPath.empty()) reportPath = report::ReportBeside(settings.OutputFilename);
+    RunOptions options = runOptions;
+    options.report = reportPath;  // checked with the other outputs before the first search
+    ProbeRun run(settings, progress, options);
 
     RunEnd end;
     bool interrupted = false;
@@ -192,7 +195,6 @@ int ExecuteRun(const RunSettings& settings, const RunOptions& runOptions, std::s
 
     // Every run that wrote to its outputs leaves its report, a stopped or failed one too; one
     // that judged nothing leaves the last run's outputs, and its report, as they were.
-    if (reportPath.empty()) reportPath = report::ReportBeside(settings.OutputFilename);
     bool reported = false;
     bool reportFailed = false;
     if (end.prepared && run.OutputsWritten()) {

@@ -115,10 +115,12 @@ RunEnd ProbeRun::Run() {
         observer_.PhaseChanged(RunPhase::Reading, 0);
         const PreparationProblems problems = PrepareTable(settings_, observer_, prepared_, table_);
         if (!problems.Empty()) throw Error(problems.First());
-        // The results table must not be one of the run's other files either.
-        std::vector<RunFile> files = SettingsFiles(settings_);
-        files.push_back({"Results table", options_.results});
-        const std::vector<std::string> clashes = CheckDistinctFiles(files);
+        // The results table, the report and the kept reports: each where it can be written,
+        // and none of them one of the run's other files.
+        const bool judgingAgain = !options_.judgeFrom.empty();
+        const std::vector<std::string> clashes = CheckExtraRunFiles(
+            settings_, {options_.results, options_.report,
+                        judgingAgain ? options_.judgeFrom : options_.keepReports, !judgingAgain});
         if (!clashes.empty()) throw Error(clashes.front());
         titlesNameGenes_ = DatabaseTitlesNameGenes(settings_.BlastDataLib);
         database_ = std::make_unique<DatabaseFiles>(SearchedDatabase(settings_));

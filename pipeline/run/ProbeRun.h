@@ -51,6 +51,9 @@ class SearchJob;
 struct RunOptions {
     std::string results;      // the results table, kept as the run's journal; "" for none
     std::string keepReports;  // a folder that keeps every probe's report; "" for none
+    // Where the caller writes the run's report at its end; checked with the other outputs
+    // before the run touches any of them. "" for none.
+    std::string report;
     // Continue the run whose journal the results table is, instead of starting afresh: only
     // with the table and settings it was made with; the output files are added to.
     bool resume = false;
