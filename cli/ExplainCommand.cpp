@@ -15,6 +15,7 @@
 #include "pipeline/judging/ReportScanner.h"
 #include "pipeline/judging/ReportSplitter.h"
 #include "pipeline/judging/Verdict.h"
+#include "pipeline/run/KeptReports.h"
 #include "pipeline/run/RunObserver.h"
 #include "pipeline/search/BlastSearch.h"
 #include "pipeline/table/ProbeTable.h"
@@ -22,6 +23,9 @@
 namespace pembrask::cli {
 
 namespace {
+
+// The report was explained from what it holds, but it is not whole.
+constexpr int kExitNotWhole = 3;
 
 constexpr const char* kHelp =
     "Usage: pembrask-cli explain REPORT [--length L] [--gene NAME] [--json] [common options]\n"
@@ -50,8 +54,13 @@ constexpr const char* kHelp =
     "                     outcome (passed, verdict, reason, status_text, hit_summary,\n"
     "                     unreadable, unreadable_reason)\n"
     "\n"
+    "A REPORT that is not whole (cut short: it ends before the database footer, or a kept\n"
+    "report lacks bytes its folder's kept-reports.tsv gives it) is explained from the\n"
+    "alignments it holds, with a warning, and the exit status is 3.\n"
+    "\n"
     "Exit status: 0 when the probe was explained, whatever the outcome; 1 when a file\n"
-    "cannot be read or the search gave no report; 2 when the command line is wrong.\n";
+    "cannot be read or the search gave no report; 2 when the command line is wrong; 3 when\n"
+    "the REPORT is not whole.\n";
 
 struct ExplainArgs {
     std::string report;
@@ -187,6 +196,7 @@ int Explain(const CommonOptions& options, const std::vector<std::string>& rawArg
         return status;
     }
     std::string report;
+    bool partial = false;  // a report that is not whole: explained, with a non-zero status
     if (args.line > 0) {
         if (const int status = SearchLine(settings, args, report, err); status != kExitOk) {
             return status;
@@ -205,22 +215,30 @@ int Explain(const CommonOptions& options, const std::vector<std::string>& rawArg
                        "--length L");
             return kExitUsage;
         }
-        // A run never judges such a report; explained, it must not pass for a whole one.
-        if (!IsWholeReport(report)) {
+        // A run never judges such a report; explained, it must not pass for a whole one. A
+        // kept report is whole at the size its folder's note gives (a part of a report of
+        // several probes need not reach the footer); any other at the database footer.
+        bool noted = false;
+        std::string notWhole = KeptReports::WholeProblem(args.report, report.size(), noted);
+        if (!noted && !IsWholeReport(report)) {
+            notWhole = report.empty() ? "it is empty" : "it ends before the database footer";
+        }
+        if (!notWhole.empty()) {
             PrintError(err, "explain: warning: \"" + args.report + "\" is not a whole report (" +
-                                (report.empty() ? std::string("it is empty")
-                                                : "it ends before the database footer") +
+                                notWhole +
                                 "); a run would search its probe again, and what follows judges "
                                 "only the alignments it holds");
+            partial = true;
         }
     }
 
     const ScanOutcome outcome =
         JudgeProbe(report, {args.gene, args.length}, settings,
                    DatabaseTitlesNameGenes(settings.BlastDataLib), /*trace=*/true);
+    const int status = partial ? kExitNotWhole : kExitOk;
     if (args.json) {
         WriteExplanationJson(out, outcome);
-        return kExitOk;
+        return status;
     }
     WriteExplanation(out, args.report, args.length, settings, outcome);
     if (outcome.reason == Reason::Target) {
@@ -231,7 +249,7 @@ int Explain(const CommonOptions& options, const std::vector<std::string>& rawArg
                     : "\"" + StatusText(rulesAlone.verdict, rulesAlone.reason) + "\"")
             << "\n";
     }
-    return kExitOk;
+    return status;
 }
 
 }  // namespace

@@ -164,10 +164,7 @@ void RunRecorder::SearchStalled(size_t probes, const std::string& notice) {
 
 void RunRecorder::KeepReport(const JobProbe& probe, std::string_view report) {
     if (keepReports_.empty()) return;
-    const std::string path = keepReports_ + "/" + KeptReports::FileName(*probe.record);
-    if (!WriteFileBytes(path, std::string(report))) {
-        throw Error("Cannot write to \"" + FullPath(path) + "\". " + SystemErrorText(errno));
-    }
+    KeptReports::Keep(keepReports_, *probe.record, report);
 }
 
 void RunRecorder::Record(JobProbe& job, const ScanOutcome& outcome) {

@@ -290,6 +290,24 @@ TEST_F(RunCommandTest, KeptReportsExplainEveryProbeAsTheRunJudgedIt) {
         ++explained;
     }
     EXPECT_EQ(explained, 3);
+    // A kept report cut short is explained from what it holds, with a warning and status 3;
+    // so is a report that ends before the database footer, kept or not.
+    const std::string first = kept + "/2_N315_0098.txt";
+    const std::string whole = ReadAll(first);
+    std::ofstream(root + "/loose.txt") << whole.substr(0, whole.find("  Database: "));
+    std::ofstream(first) << whole.substr(0, whole.size() - 1);
+    for (const std::string& report : {first, root + "/loose.txt"}) {
+        out.str("");
+        err.str("");
+        EXPECT_EQ(cli::RunCli({"explain", report, "--config", root + "/settings.ini"}, out, err),
+                  3)
+            << report;
+        EXPECT_NE(err.str().find("pembrask-cli: explain: warning: \"" + report +
+                                 "\" is not a whole report ("),
+                  std::string::npos)
+            << err.str();
+        EXPECT_NE(out.str().find("Status: "), std::string::npos) << out.str();
+    }
     // A skipped line is not searched, and says why.
     err.str("");
     EXPECT_EQ(cli::RunCli({"explain", "--line", "5", "--config", root + "/settings.ini"}, out, err),
