@@ -145,6 +145,8 @@ RunEnd ProbeRun::Run() {
     }
     end.passesDone = passesDone_;
     if (end.prepared) SecureOutputs(end);
+    // The searches' private folder goes with the run (a search of the next one makes another).
+    search_.RemoveFolder();
     try {
         recorder_.CloseOutputs();
     } catch (const Error& e) {
