@@ -7,7 +7,6 @@
 
 #include "base/Errors.h"
 #include "cli/Cli.h"
-#include "cli/SignalWatcher.h"
 #include "genedb/BlastDatabase.h"
 #include "genedb/CdsFasta.h"
 #include "genedb/DatabaseSwap.h"
@@ -15,6 +14,7 @@
 #include "genedb/TextFile.h"
 #include "pipeline/judging/FirstHitGene.h"
 #include "process/ChildProcess.h"
+#include "process/Signals.h"
 
 namespace pembrask::cli {
 

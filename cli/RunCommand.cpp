@@ -15,11 +15,11 @@
 #include "base/Errors.h"
 #include "cli/Cli.h"
 #include "cli/ConsoleProgress.h"
-#include "cli/SignalWatcher.h"
 #include "cli/RunCommand.h"
 #include "pipeline/run/ProbeRun.h"
 #include "pipeline/run/RunJournal.h"
 #include "process/ChildProcess.h"
+#include "process/Signals.h"
 #include "report/RunReport.h"
 
 namespace pembrask::cli {

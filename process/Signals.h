@@ -1,15 +1,16 @@
 #pragma once
 
-// The signals that end a command from outside, taken by a thread of their own, so that the
+// The signals that end a program from outside, taken by a thread of their own, so that the
 // reaction can be ordinary code (stop a run, cancel its jobs, remove what it made): Ctrl-C
-// (SIGINT), SIGTERM (kill, a shutdown) and SIGHUP (a closed terminal, a logout).
+// (SIGINT), SIGTERM (kill, a shutdown) and SIGHUP (a closed terminal, a logout). And the
+// signals of failed writes, which a program that reports its errors takes as errors.
+
+#include <signal.h>
 
 #include <functional>
 #include <thread>
 
-#include <signal.h>
-
-namespace pembrask::cli {
+namespace pembrask {
 
 class SignalWatcher {
 public:
@@ -33,4 +34,4 @@ private:
 // the program without a word and leaving half a file.
 void IgnoreWriteSignals();
 
-}  // namespace pembrask::cli
+}  // namespace pembrask

@@ -1,8 +1,8 @@
-#include "cli/SignalWatcher.h"
+#include "process/Signals.h"
 
 #include <pthread.h>
 
-namespace pembrask::cli {
+namespace pembrask {
 
 namespace {
 
@@ -54,4 +54,4 @@ void IgnoreWriteSignals() {
     ::signal(SIGPIPE, SIG_IGN);
 }
 
-}  // namespace pembrask::cli
+}  // namespace pembrask
