@@ -129,4 +129,33 @@ std::vector<DatabaseVolume> DatabaseVolume::Open(const std::string& database) {
     return volumes;
 }
 
+std::string DatabaseVolume::OneVolume(const std::string& database) {
+    std::string bytes;
+    for (const std::string& base : DatabaseCandidates(database)) {
+        if (!ReadDatabaseFile(base + ".nal", bytes)) {
+            if (ReadDatabaseFile(base + ".nin", bytes)) return database;
+            continue;
+        }
+        std::vector<std::string> listed;
+        std::istringstream in(bytes);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string key, name;
+            words >> key;
+            if (key == "DBLIST") {
+                while (words >> name) listed.push_back(name);
+            } else if (key == "OIDLIST" || key == "GILIST" || key == "SEQIDLIST" ||
+                       key == "TAXIDLIST") {
+                return database;
+            }
+        }
+        if (listed.size() != 1) return database;
+        const std::string volume =
+            listed.front()[0] == '/' ? listed.front() : DirectoryOf(base) + listed.front();
+        return ReadDatabaseFile(volume + ".nin", bytes) ? volume : database;
+    }
+    return database;
+}
+
 }  // namespace blastall

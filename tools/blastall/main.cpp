@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "DatabaseVolume.h"
 #include "FastPathGuard.h"
 #include "FastPathRunner.h"
 #include "LegacyOptions.h"
@@ -166,6 +167,10 @@ int main(int argc, char** argv) {
     } catch (const std::invalid_argument& e) {
         return Fail(e.what());
     }
+
+    // makedb's alias of one volume is searched as that volume, so that everything this
+    // program and blastn read of it is of one database, whatever makedb does meanwhile.
+    options.database = DatabaseVolume::OneVolume(options.database);
 
     const std::string blastn = pembrask::LocateProgram("blastn");
     if (blastn.empty()) {
