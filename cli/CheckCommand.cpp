@@ -98,6 +98,8 @@ void CheckDatabaseFiles(const RunSettings& settings, std::ostream& out,
                "not read\n";
         return;
     }
+    // makedb's alias of one volume is checked as that volume, as blastall searches it.
+    database = blastall::DatabaseVolume::OneVolume(database);
     // BLAST+ splits -db at blanks, and blastdbcheck makes even a bare name a full path: it
     // runs in the database's folder, or, when that folder's path holds a blank, in a folder of
     // links to its files.
