@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStorageInfo>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTreeWidget>
 #include <QUrl>
@@ -31,6 +31,7 @@
 #include "app/ResultTreeView.h"
 #include "app/WidgetNames.h"
 #include "base/Errors.h"
+#include "base/FileBytes.h"
 #include "pipeline/run/RunJournal.h"
 #include "pipeline/run/RunTexts.h"
 #include "report/RunFigures.h"
@@ -85,9 +86,20 @@ MainWindow::MainWindow(pembrask::RunSettings& settings, QSettings& store, QWidge
     treeSplitter_->setSizes({490, 590});
 
     ConnectAndLoadSettings();
+    // The reports folders that earlier windows could not remove (killed, crashed).
+    pembrask::RemoveAbandonedReportsFolders(pembrask::TemporaryFolder());
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::CloseBySignal() {
+    if (running_ && run_) run_->StopNow();
+    // A dialog's own event loop would hold the program open behind the closed window.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget != this && widget->isVisible()) widget->close();
+    }
+    close();
+}
 
 void MainWindow::BuildPanel() {
     runPanel_ = new QFrame(centralWidget());
@@ -332,7 +344,10 @@ void MainWindow::PrepareForRun() {
     presenter_->Reset();
 }
 
-void MainWindow::StartRunWith(const pembrask::RunOptions& options, const QString& notKept) {
+void MainWindow::StartRunWith(const pembrask::RunOptions& given, const QString& notKept) {
+    pembrask::RunOptions options = given;
+    // Checked with the outputs before the run touches any; written at its end (WriteReport).
+    options.report = pembrask::report::ReportBeside(settings_.OutputFilename);
     run_ = std::make_unique<pembrask::ProbeRun>(settings_, *presenter_, options);
     const std::string& reports = options.judgeFrom.empty() ? options.keepReports
                                                            : options.judgeFrom;
@@ -371,7 +386,7 @@ void MainWindow::JudgeAgain() {
     // them; the reports stay where the last run kept them, for the next Judge Again too.
     pembrask::RunOptions options;
     options.results = pembrask::JournalBeside(settings_.OutputFilename);
-    options.judgeFrom = keptReports_->path().toLocal8Bit().toStdString();
+    options.judgeFrom = keptReports_->Path();
     StartRunWith(options, QString());
 }
 
@@ -381,20 +396,21 @@ QString MainWindow::KeepReports(pembrask::RunOptions& options) {
     constexpr qint64 kRoomPerTableByte = 200;
     const qint64 tableSize =
         QFileInfo(QString::fromLocal8Bit(settings_.InputFilename.c_str())).size();
-    const QStorageInfo storage(QDir::tempPath());
+    const std::string temporary = pembrask::TemporaryFolder();
+    const QString shown = QString::fromLocal8Bit(temporary.c_str());
+    const QStorageInfo storage(shown);
     if (storage.isValid() && storage.bytesAvailable() / kRoomPerTableByte < tableSize) {
         return QStringLiteral(
                    "the temporary folder %1 has less room than 200 times the probe "
                    "table's size, which the reports could need")
-            .arg(QDir::tempPath());
+            .arg(shown);
     }
-    auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() +
-                                                  QStringLiteral("/pembrask-reports-XXXXXX"));
-    if (!folder->isValid()) {
+    auto folder = std::make_unique<pembrask::ReportsFolder>(temporary);
+    if (!folder->Valid()) {
         return QStringLiteral("no folder for them could be made in the temporary folder %1: %2")
-            .arg(QDir::tempPath(), folder->errorString());
+            .arg(shown, QString::fromLocal8Bit(folder->Error().c_str()));
     }
-    options.keepReports = folder->path().toLocal8Bit().toStdString();
+    options.keepReports = folder->Path();
     keptReports_ = std::move(folder);
     return QString();
 }

@@ -14,6 +14,7 @@
 
 #include "app/RunPresenter.h"
 #include "pipeline/run/ProbeRun.h"
+#include "pipeline/run/ReportsFolder.h"
 #include "settings/RunSettings.h"
 
 class QFrame;
@@ -24,7 +25,6 @@ class QPushButton;
 class QSettings;
 class QSplitter;
 class QStatusBar;
-class QTemporaryDir;
 class QTreeWidget;
 class ExplanationPane;
 class ParametersDialog;
@@ -63,6 +63,9 @@ public:
     bool RunBusy() const;
     // What the run reports to; any thread may call it.
     pembrask::RunObserver& Presenter() { return *presenter_; }
+    // Closes the window for a SIGTERM or SIGHUP: as its close button does, but with the run's
+    // searches ended at once (nobody may be there to wait for them) and any dialog shut.
+    void CloseBySignal();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -101,7 +104,7 @@ private:
     RunPresenter* presenter_ = nullptr;
     // The reports the current run keeps for the explanation pane; removed with the next run
     // or the window. Declared before the run, which writes into it, so that it goes after.
-    std::unique_ptr<QTemporaryDir> keptReports_;
+    std::unique_ptr<pembrask::ReportsFolder> keptReports_;
     std::unique_ptr<pembrask::ProbeRun> run_;
     bool running_ = false;         // from "Run" until the window has shown the run's end
     bool searchesSlowed_ = false;  // "Faster" shown: the children run ten nice steps lower

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/ProgramStart.h"
+#include "app/SignalClose.h"
+#include "process/Signals.h"
 #include "settings/SettingsStore.h"
 
 int main(int argc, char** argv) {
@@ -14,12 +16,14 @@ int main(int argc, char** argv) {
         status >= 0) {
         return status;
     }
+    pembrask::IgnoreWriteSignals();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pembrask"));
 
     pembrask::RunSettings settings = pembrask::DefaultSettings();
     std::unique_ptr<QSettings> store = pembrask::OpenUserSettingsStore();
     std::unique_ptr<MainWindow> form1 = CreateForms(settings, *store);
+    CloseOnSignals(*form1);
     form1->show();
     return application.exec();
 }

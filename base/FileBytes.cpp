@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace pembrask {
 
@@ -86,7 +87,17 @@ bool ReplaceFileBytes(const std::string& path, const std::string& bytes) {
     // A new file of this process's own: whatever lay there (a pipe, a link) is not written
     // through.
     ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // The new file takes the old one's permissions and group: a results table or a report the
+    // user made private stays private (and one shared with a group stays shared).
+    struct stat old {};
+    if (fd >= 0 && ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Not a member of the old file's group: the new file keeps this user's group.
+        }
+        ::fchmod(fd, old.st_mode & 07777);
+    }
     if (fd >= 0 && WriteAndClose(fd, bytes, true) &&
         ::rename(temporary.c_str(), path.c_str()) == 0) {
         return true;
@@ -95,6 +106,13 @@ bool ReplaceFileBytes(const std::string& path, const std::string& bytes) {
     if (fd >= 0) ::unlink(temporary.c_str());
     errno = error;
     return false;
+}
+
+std::string TemporaryFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    struct stat info {};
+    if (tmp && *tmp && ::stat(tmp, &info) == 0 && S_ISDIR(info.st_mode)) return tmp;
+    return "/tmp";
 }
 
 }  // namespace pembrask

@@ -19,7 +19,13 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // Writes bytes to a new "<path>.part", flushed to the disk, and renames it over path, so
 // that a failure (a full disk) leaves the file as it was and no part of the new one behind.
+// The new file keeps the old one's permissions (and its owner and group, where this user may
+// give them).
 // False on failure; errno tells why.
 bool ReplaceFileBytes(const std::string& path, const std::string& bytes);
+
+// The folder for temporary files: $TMPDIR when it names a folder, else /tmp (a TMPDIR that is
+// missing or no folder is passed over rather than failing every temporary file).
+std::string TemporaryFolder();
 
 }  // namespace pembrask

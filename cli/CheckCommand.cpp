@@ -11,6 +11,7 @@
 
 #include "base/Ascii.h"
 #include "base/Errors.h"
+#include "base/FileBytes.h"
 #include "cli/Cli.h"
 #include "genedb/BlastDatabase.h"
 #include "pipeline/run/RunChecks.h"
@@ -97,6 +98,8 @@ void CheckDatabaseFiles(const RunSettings& settings, std::ostream& out,
                "not read\n";
         return;
     }
+    // makedb's alias of one volume is checked as that volume, as blastall searches it.
+    database = blastall::DatabaseVolume::OneVolume(database);
     // BLAST+ splits -db at blanks, and blastdbcheck makes even a bare name a full path: it
     // runs in the database's folder, or, when that folder's path holds a blank, in a folder of
     // links to its files.
@@ -106,7 +109,7 @@ void CheckDatabaseFiles(const RunSettings& settings, std::ostream& out,
     const std::string folder = FullPath(options.workDir.empty() ? "." : options.workDir);
     std::string linked;
     if (folder.find_first_of(" \t") != std::string::npos) {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/pembrask-check-XXXXXX";
+        std::string pattern = TemporaryFolder() + "/pembrask-check-XXXXXX";
         if (::mkdtemp(pattern.data())) {
             linked = pattern;
             std::error_code ignored;

@@ -175,7 +175,13 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << command->help << "\n" << kCommonHelp;
         return kExitOk;
     }
-    return command->run(options, rest, out, err);
+    try {
+        return command->run(options, rest, out, err);
+    } catch (const std::exception& e) {
+        // What a command did not foresee still ends in a message, never in an abort.
+        PrintError(err, command->name + std::string(": ") + e.what());
+        return kExitFailure;
+    }
 }
 
 int LoadCommandSettings(const CommonOptions& options, RunSettings& settings, std::ostream& err) {

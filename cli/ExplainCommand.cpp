@@ -18,6 +18,7 @@
 #include "pipeline/judging/ReportSplitter.h"
 #include "pipeline/judging/Verdict.h"
 #include "pipeline/run/DatabaseGenes.h"
+#include "pipeline/run/KeptReports.h"
 #include "pipeline/run/RunObserver.h"
 #include "pipeline/search/BlastSearch.h"
 #include "pipeline/table/ProbeTable.h"
@@ -25,6 +26,9 @@
 namespace pembrask::cli {
 
 namespace {
+
+// The report was explained from what it holds, but it is not whole.
+constexpr int kExitNotWhole = 3;
 
 constexpr const char* kHelp =
     "Usage: pembrask-cli explain REPORT [--length L] [--gene NAME] [--detail | --json]\n"
@@ -56,8 +60,13 @@ constexpr const char* kHelp =
     "                     outcome (passed, verdict, reason, status_text, hit_summary,\n"
     "                     unreadable, unreadable_reason)\n"
     "\n"
+    "A REPORT that is not whole (cut short: it ends before the database footer, or a kept\n"
+    "report lacks bytes its folder's kept-reports.tsv gives it) is explained from the\n"
+    "alignments it holds, with a warning, and the exit status is 3.\n"
+    "\n"
     "Exit status: 0 when the probe was explained, whatever the outcome; 1 when a file\n"
-    "cannot be read or the search gave no report; 2 when the command line is wrong.\n";
+    "cannot be read or the search gave no report; 2 when the command line is wrong; 3 when\n"
+    "the REPORT is not whole.\n";
 
 struct ExplainArgs {
     std::string report;
@@ -199,6 +208,7 @@ int Explain(const CommonOptions& options, const std::vector<std::string>& rawArg
         return status;
     }
     std::string report;
+    bool partial = false;  // a report that is not whole: explained, with a non-zero status
     if (args.line > 0) {
         if (const int status = SearchLine(settings, args, report, err); status != kExitOk) {
             return status;
@@ -217,13 +227,20 @@ int Explain(const CommonOptions& options, const std::vector<std::string>& rawArg
                        "--length L");
             return kExitUsage;
         }
-        // A run never judges such a report; explained, it must not pass for a whole one.
-        if (!IsWholeReport(report)) {
+        // A run never judges such a report; explained, it must not pass for a whole one. A
+        // kept report is whole at the size its folder's note gives (a part of a report of
+        // several probes need not reach the footer); any other at the database footer.
+        bool noted = false;
+        std::string notWhole = KeptReports::WholeProblem(args.report, report.size(), noted);
+        if (!noted && !IsWholeReport(report)) {
+            notWhole = report.empty() ? "it is empty" : "it ends before the database footer";
+        }
+        if (!notWhole.empty()) {
             PrintError(err, "explain: warning: \"" + args.report + "\" is not a whole report (" +
-                                (report.empty() ? std::string("it is empty")
-                                                : "it ends before the database footer") +
+                                notWhole +
                                 "); a run would search its probe again, and what follows judges "
                                 "only the alignments it holds");
+            partial = true;
         }
     }
 
@@ -246,6 +263,7 @@ int Explain(const CommonOptions& options, const std::vector<std::string>& rawArg
     // A saved report gives only the probe's length: masking is told from a sequence.
     const ScanOutcome outcome =
         JudgeProbe(report, {args.gene, args.length, args.sequence}, settings, genes, true);
+    const int status = partial ? kExitNotWhole : kExitOk;
     ExplainedProbe probe;
     probe.report = report;
     probe.reportName = args.report;
@@ -257,10 +275,10 @@ int Explain(const CommonOptions& options, const std::vector<std::string>& rawArg
     probe.ownGeneTold = genes.Names(args.gene);
     if (args.json) {
         WriteExplanationJson(out, probe, settings, outcome);
-        return kExitOk;
+        return status;
     }
     WriteExplanation(out, probe, settings, outcome, 78, args.detail);
-    return kExitOk;
+    return status;
 }
 
 }  // namespace

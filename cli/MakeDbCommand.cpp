@@ -1,13 +1,19 @@
 // pembrask-cli makedb: the gene database a run searches, from a genome and its annotation.
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <ostream>
 
 #include "cli/Cli.h"
 #include "genedb/BlastDatabase.h"
 #include "genedb/CdsFasta.h"
+#include "genedb/DatabaseSwap.h"
 #include "genedb/GffGenes.h"
 #include "genedb/TextFile.h"
+#include "process/ChildProcess.h"
+#include "process/Signals.h"
 
 namespace pembrask::cli {
 
@@ -52,7 +58,8 @@ constexpr const char* kHelp =
     "                     [protein=..] or [product=..]; sequences taken as they are. There is no\n"
     "                     genome, so the database holds the genes alone.\n"
     "  --out DB           the database to write, as it is named in the settings (db/NAME):\n"
-    "                     files DB.n*, database title NAME; the folder is made when missing\n"
+    "                     the alias DB.nal and the folder .NAME.makedb-XXXXXX of its volume\n"
+    "                     (database title NAME; the folder DB is in is made when missing)\n"
     "  --makeblastdb PROGRAM\n"
     "                     the makeblastdb to run (default: makeblastdb found on PATH)\n"
     "\n"
@@ -80,7 +87,11 @@ constexpr const char* kHelp =
     "length, no sequence, a strand other than '+', '-' or '.', a blank locus_tag, a line that\n"
     "is no feature) and the names (LOCUS) that more than one record has: those records are all\n"
     "kept. The settings play no part. An older database of that name is replaced only when\n"
-    "makeblastdb succeeds: a failure leaves it as it was.\n"
+    "makeblastdb succeeds: a failure leaves it as it was. DB.nal names the new volume, kept\n"
+    "in the build folder .NAME.makedb-XXXXXX beside it, and is renamed over the old one in\n"
+    "one step, so that a search reads the old database or the new one, never a mixture of\n"
+    "both; the old database's files go then. Ended by Ctrl-C, SIGTERM or SIGHUP, makedb\n"
+    "removes its build folder, and it removes those an earlier makedb killed left.\n"
     "\n"
     "Exit status: 0 when the database was made; 1 when a file cannot be read, the genome is\n"
     "refused, no gene was found or makeblastdb failed; 2 when the command line is wrong.\n";
@@ -317,7 +328,21 @@ int MakeDb(const CommonOptions& /*options*/, const std::vector<std::string>& raw
     }
 
     std::string error;
-    if (!MakeBlastDatabase(genes.records, args.out, makeblastdb, error)) {
+    bool made = false;
+    {
+        // Ended from outside (Ctrl-C, SIGTERM, a closed terminal), makedb ends makeblastdb
+        // and removes its build folder: the old database stays as it was, and nothing is left.
+        SignalWatcher watcher([&err](int signal) {
+            KillRunningChildren();
+            RemoveBuildsOfThisProcess();
+            err << "\npembrask-cli: makedb ended by " << SignalWatcher::Name(signal)
+                << "; the database is as it was before\n"
+                << std::flush;
+            ::_exit(128 + signal);
+        });
+        made = MakeBlastDatabase(genes.records, args.out, makeblastdb, error);
+    }
+    if (!made) {
         PrintError(err, error);
         return kExitFailure;
     }

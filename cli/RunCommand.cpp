@@ -1,6 +1,5 @@
 // pembrask-cli run: preparation and the whole run without a window.
 
-#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "pipeline/run/ProbeRun.h"
 #include "pipeline/run/RunJournal.h"
 #include "process/ChildProcess.h"
+#include "process/Signals.h"
 #include "report/RunFigures.h"
 #include "report/RunReport.h"
 
@@ -64,62 +64,59 @@ void PrintSummary(std::ostream& out, const ProbeRun& run) {
     }
 }
 
-// Ctrl-C during a run: the first acts as "Stop", the second ends the program at once. Signals
-// are taken by a thread of their own, so that the reaction can use ordinary code.
+// Ctrl-C during a run: the first acts as "Stop", the second ends the program at once.
+// SIGTERM and SIGHUP (a kill, a shutdown, a closed terminal) stop the run as well, and end
+// its searches at once also in passes: nobody may be there to wait for them. The run then
+// ends as a stopped run does, its outputs, journal and report whole, and --resume continues
+// it.
 class InterruptWatcher {
 public:
-    InterruptWatcher(ProbeRun& run, std::ostream& err) : run_(run), err_(err) {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGUSR2);
-        // Blocked here before any job thread exists, so every thread of the run inherits it.
-        pthread_sigmask(SIG_BLOCK, &set, &saved_);
-        thread_ = std::thread([this, set] { Watch(set); });
-    }
-
-    ~InterruptWatcher() {
-        pthread_kill(thread_.native_handle(), SIGUSR2);
-        thread_.join();
-        pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
-    }
+    InterruptWatcher(ProbeRun& run, std::ostream& err)
+        : run_(run), err_(err), watcher_([this](int signal) { OnSignal(signal); }) {}
 
     bool Interrupted() const { return interrupts_ > 0; }
+    // The exit status of a run that a signal stopped: 128 and the first signal's number.
+    int ExitStatus() const { return 128 + first_; }
 
 private:
-    void Watch(sigset_t set) {
-        for (;;) {
-            int signal = 0;
-            if (sigwait(&set, &signal) != 0 || signal == SIGUSR2) return;
-            if (++interrupts_ == 1) {
-                err_ << (run_.SearchesAhead()
-                             ? "\npembrask-cli: stopping; the searches running now end, and "
-                               "their probes wait for --resume (Ctrl-C again to end at once)\n"
-                             : "\npembrask-cli: stopping; the searches running now finish and "
-                               "write their lines (Ctrl-C again to end at once)\n")
+    void OnSignal(int signal) {
+        if (++interrupts_ == 1) {
+            first_ = signal;
+            if (signal != SIGINT) {
+                err_ << "\npembrask-cli: " << SignalWatcher::Name(signal)
+                     << ": stopping; the searches running now end, and their probes wait for "
+                        "--resume\n"
                      << std::flush;
-                run_.Stop();
-                continue;
+                run_.StopNow();
+                return;
             }
-            std::string lost;
-            for (const std::string& probe : run_.ProbesInFlight()) lost += "\n  " + probe;
-            err_ << "\npembrask-cli: ended at once; the outcome of these probes was not written:"
-                 << (lost.empty() ? std::string("\n  (none)") : lost) << '\n'
+            err_ << (run_.SearchesAhead()
+                         ? "\npembrask-cli: stopping; the searches running now end, and "
+                           "their probes wait for --resume (Ctrl-C again to end at once)\n"
+                         : "\npembrask-cli: stopping; the searches running now finish and "
+                           "write their lines (Ctrl-C again to end at once)\n")
                  << std::flush;
-            // Jobs on a cluster would outlive their srun: they are cancelled by the run's tag.
-            run_.CancelSearches();
-            KillRunningChildren();
-            // A job whose srun was starting as the list was taken is caught the second time.
-            run_.CancelSearches();
-            ::_exit(130);
+            run_.Stop();
+            return;
         }
+        std::string lost;
+        for (const std::string& probe : run_.ProbesInFlight()) lost += "\n  " + probe;
+        err_ << "\npembrask-cli: ended at once; the outcome of these probes was not written:"
+             << (lost.empty() ? std::string("\n  (none)") : lost) << '\n'
+             << std::flush;
+        // Jobs on a cluster would outlive their srun: they are cancelled by the run's tag.
+        run_.CancelSearches();
+        KillRunningChildren();
+        // A job whose srun was starting as the list was taken is caught the second time.
+        run_.CancelSearches();
+        ::_exit(ExitStatus());
     }
 
     ProbeRun& run_;
     std::ostream& err_;
-    sigset_t saved_;
-    std::thread thread_;
     std::atomic<int> interrupts_{0};
+    std::atomic<int> first_{SIGINT};
+    SignalWatcher watcher_;  // last: its thread ends before the members it uses go
 };
 
 int RunRun(const CommonOptions& options, const std::vector<std::string>& args, std::ostream& out,
@@ -179,20 +176,24 @@ int RunRun(const CommonOptions& options, const std::vector<std::string>& args, s
 int ExecuteRun(const RunSettings& settings, const RunOptions& runOptions, std::string reportPath,
                std::ostream& out, std::ostream& err) {
     ConsoleProgress progress(err, ::isatty(STDERR_FILENO) == 1);
-    ProbeRun run(settings, progress, runOptions);
+    if (reportPath.empty()) reportPath = report::ReportBeside(settings.OutputFilename);
+    RunOptions options = runOptions;
+    options.report = reportPath;  // checked with the other outputs before the first search
+    ProbeRun run(settings, progress, options);
 
     RunEnd end;
     bool interrupted = false;
+    int interruptStatus = 130;
     {
         InterruptWatcher watcher(run, err);
         end = run.Run();
         interrupted = watcher.Interrupted();
+        interruptStatus = watcher.ExitStatus();
     }
     progress.Finish();
 
     // Every run that wrote to its outputs leaves its report, a stopped or failed one too; one
     // that judged nothing leaves the last run's outputs, and its report, as they were.
-    if (reportPath.empty()) reportPath = report::ReportBeside(settings.OutputFilename);
     bool reported = false;
     bool reportFailed = false;
     if (end.prepared && run.OutputsWritten()) {
@@ -230,7 +231,7 @@ int ExecuteRun(const RunSettings& settings, const RunOptions& runOptions, std::s
         const int32_t passedLeft = run.QueuedPassedGenes();
         PrintError(err, "stopped before the end: " +
                             UncheckedText(run.QueuedGenes() - passedLeft, passedLeft));
-        return 130;
+        return interruptStatus;
     }
     return reportFailed ? kExitFailure : kExitOk;
 }
@@ -274,7 +275,7 @@ const Command kRunCommand = {
     "\n"
     "Exit status: 0 when the run completed, 1 on an error of the preparation or the run or\n"
     "when the report could not be written, 2 on a wrong command line, 130 when stopped\n"
-    "with Ctrl-C.\n",
+    "with Ctrl-C (129 by SIGHUP, 143 by SIGTERM).\n",
     RunRun,
 };
 

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "base/Errors.h"
+#include "genedb/DatabaseSwap.h"
 #include "genedb/Fasta.h"
 #include "process/ChildProcess.h"
 
@@ -55,57 +56,6 @@ std::string FindProgram(const std::string& name) {
     return "";
 }
 
-namespace {
-
-// Whether a file name is one of the database NAME's: NAME.nXX (volume, index, alias, LMDB
-// and taxonomy files) or NAME.NN.nXX (a volume of a large database).
-bool IsDatabaseFile(const std::string& file, const std::string& name) {
-    if (file.compare(0, name.size() + 1, name + ".") != 0) return false;
-    std::string rest = file.substr(name.size() + 1);
-    if (rest.size() > 3 && rest[0] >= '0' && rest[0] <= '9') {
-        const size_t dot = rest.find('.');
-        if (dot == std::string::npos) return false;
-        for (size_t i = 0; i < dot; ++i) {
-            if (rest[i] < '0' || rest[i] > '9') return false;
-        }
-        rest = rest.substr(dot + 1);
-    }
-    return rest.size() == 3 && rest[0] == 'n' && rest[1] >= 'a' && rest[1] <= 'z' &&
-           rest[2] >= 'a' && rest[2] <= 'z';
-}
-
-// Moves the database files made in the folder `built` into `folder`, over the files of the
-// same names, and then removes the files of the old database that the new one has not
-// replaced (an alias left there would still be read first). False with the reason in error.
-bool ReplaceDatabase(const fs::path& built, const fs::path& folder, const std::string& name,
-                     std::string& error) {
-    std::error_code code;
-    std::vector<std::string> made;
-    for (const fs::directory_entry& entry : fs::directory_iterator(built, code)) {
-        const std::string file = entry.path().filename().string();
-        if (IsDatabaseFile(file, name)) made.push_back(file);
-    }
-    if (code || made.empty()) {
-        error = "makeblastdb wrote no database files for " + name;
-        return false;
-    }
-    for (const std::string& file : made) {
-        if (::rename((built / file).c_str(), (folder / file).c_str()) != 0) {
-            error = DisplayMessage(CannotCreateFile((folder / file).string(), errno).what());
-            return false;
-        }
-    }
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
-        const std::string file = entry.path().filename().string();
-        if (IsDatabaseFile(file, name) && std::find(made.begin(), made.end(), file) == made.end()) {
-            fs::remove(entry.path(), code);
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 bool MakeBlastDatabase(const std::vector<GeneRecord>& records, const std::string& outPath,
                        const std::string& makeblastdb, std::string& error) {
     const fs::path out(outPath);
@@ -120,18 +70,17 @@ bool MakeBlastDatabase(const std::vector<GeneRecord>& records, const std::string
     }
 
     // makeblastdb writes into a folder of its own beside the database, under the database's
-    // own name (its files name each other), and the files are moved over an older database
-    // only once it has succeeded: a failure leaves the old database as it was.
-    std::string pattern = (folder / ".makedb-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        error = DisplayMessage(CannotCreateFile(pattern, errno).what());
+    // own name (its files name each other), and the database is put in place only once it has
+    // succeeded, in one step: a failure leaves the old database as it was, and a search reads
+    // the old one or the new one (DatabaseSwap.h). Builds that an earlier, killed makedb left
+    // go first.
+    RemoveAbandonedBuilds(folder.string());
+    DatabaseBuild build(folder.string(), name);
+    if (!build.Valid()) {
+        error = build.Error();
         return false;
     }
-    const fs::path building = pattern;
-    const auto cleanUp = [&building] {
-        std::error_code ignored;
-        fs::remove_all(building, ignored);
-    };
+    const fs::path building = build.Path();
 
     std::string fasta;
     for (const GeneRecord& record : records)
@@ -143,14 +92,12 @@ bool MakeBlastDatabase(const std::vector<GeneRecord>& records, const std::string
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = DisplayMessage(CannotCreateFile(temporary, errno).what());
-        cleanUp();
         return false;
     }
     const bool written = WriteAll(fd, fasta);
     const int writeError = errno;
     if (::close(fd) != 0 || !written) {
         error = DisplayMessage(CannotCreateFile(temporary, written ? errno : writeError).what());
-        cleanUp();
         return false;
     }
 
@@ -163,9 +110,8 @@ bool MakeBlastDatabase(const std::vector<GeneRecord>& records, const std::string
     } else if (!result.exited || result.exitStatus != 0) {
         error = "makeblastdb failed (" + result.Describe() + ")";
     } else {
-        ReplaceDatabase(building, folder, name, error);
+        build.PutInPlace(error);
     }
-    cleanUp();
     return error.empty();
 }
 

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -217,7 +218,14 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
-    short flags = POSIX_SPAWN_SETSIGMASK;
+    // A program may ignore SIGXFSZ and SIGPIPE to see its failed writes as errors; its
+    // children get them as any program does.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
     if (options.ownProcessGroup) {
         posix_spawnattr_setpgroup(&attributes, 0);
         flags |= POSIX_SPAWN_SETPGROUP;
@@ -375,22 +383,60 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     return result;
 }
 
+namespace {
+
+// Whether no one but its owner may write the file or folder (nor replace what is in it).
+bool OnlyOwnerWrites(const struct stat& info) {
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// A program beside this one is run only when it and its folder belong to this user (or to the
+// system) and no one else may write either: a folder others can write could hold any program
+// under that name, planted there to run as whoever runs this one.
+bool OwnedAndClosed(const std::string& path) {
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    struct stat file {};
+    struct stat dir {};
+    if (::stat(path.c_str(), &file) != 0 || ::stat(folder.c_str(), &dir) != 0) return false;
+    const uid_t me = ::geteuid();
+    return (file.st_uid == me || file.st_uid == 0) && (dir.st_uid == me || dir.st_uid == 0) &&
+           OnlyOwnerWrites(file) && OnlyOwnerWrites(dir);
+}
+
+// A folder of PATH that others may write is passed over, for the same reason.
+bool ClosedFolder(const std::string& folder) {
+    struct stat dir {};
+    return ::stat(folder.c_str(), &dir) == 0 && OnlyOwnerWrites(dir);
+}
+
+}  // namespace
+
+std::string LocateProgram(const std::string& name, const std::string& beside,
+                          const std::string& path) {
+    if (!beside.empty()) {
+        const std::string candidate = beside + "/" + name;
+        if (executable(candidate) && OwnedAndClosed(candidate)) return candidate;
+    }
+    std::stringstream dirs(path);
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        if (dir.empty()) dir = ".";
+        const std::string candidate = dir + "/" + name;
+        if (executable(candidate) && ClosedFolder(dir)) return candidate;
+    }
+    return {};
+}
+
 std::string LocateProgram(const std::string& name) {
     char own[4096];
     const ssize_t n = ::readlink("/proc/self/exe", own, sizeof own - 1);
+    std::string beside;
     if (n > 0) {
         const std::string exe(own, static_cast<size_t>(n));
-        const std::string beside = exe.substr(0, exe.rfind('/') + 1) + name;
-        if (executable(beside)) return beside;
+        beside = exe.substr(0, exe.rfind('/'));
     }
     const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-        if (executable(candidate)) return candidate;
-    }
-    return {};
+    return LocateProgram(name, beside, path ? path : "/usr/bin:/bin");
 }
 
 }  // namespace pembrask

@@ -69,7 +69,14 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
 void KillRunningChildren();
 
 // The program file named `name` in the folder of the running executable, else the first
-// executable of that name on PATH; empty when there is none.
+// executable of that name on PATH; empty when there is none. The one beside is taken only
+// when it and its folder belong to this user (or to root) and no one else may write either,
+// and a folder of PATH that others may write is passed over: a program planted there by
+// another user would run as this one.
 std::string LocateProgram(const std::string& name);
+
+// The same with the folder beside ("" for none) and the folders of PATH given.
+std::string LocateProgram(const std::string& name, const std::string& beside,
+                          const std::string& path);
 
 }  // namespace pembrask

@@ -1,5 +1,8 @@
 #include "report/RunReport.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <strings.h>
 
 #include <cerrno>
@@ -410,8 +413,16 @@ void WriteReport(ProbeRun& run, const RunEnd& end, const std::string& path) {
         throw Error("Cannot write the report \"" + FullPath(path) + "\": " + problem);
     }
     if (!ReplaceFileBytes(path, ReportHtml(ContentsOf(run, end)))) {
-        throw Error("Cannot write the report \"" + FullPath(path) + "\". " +
-                    SystemErrorText(errno));
+        const std::string why = SystemErrorText(errno);
+        // The report of an earlier run there would pass for this run's, whose outputs are
+        // now on the disk: it goes (a full disk, a file size limit).
+        struct stat info {};
+        const bool earlier = ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                             ::unlink(path.c_str()) == 0;
+        throw Error("Cannot write the report \"" + FullPath(path) + "\". " + why +
+                    (earlier ? ". The report of an earlier run that was there is removed, since "
+                               "it does not describe the output files as they are now"
+                             : ""));
     }
 }
 

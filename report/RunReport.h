@@ -41,7 +41,9 @@ std::string ReportHtml(const ReportContents& contents);
 // The report of a run that got past its preparation, as it ended, in the current folder.
 ReportContents ContentsOf(ProbeRun& run, const RunEnd& end);
 
-// Writes the report of the run to path. Throws Error with the user's message when it cannot.
+// Writes the report of the run to path. Throws Error with the user's message when it cannot;
+// a report of an earlier run at path is then removed, since the run's outputs are on the disk
+// and it would describe others.
 void WriteReport(ProbeRun& run, const RunEnd& end, const std::string& path);
 
 // Where a run's report goes by default: beside the passed-probe file, named as it is with

@@ -13,6 +13,7 @@
 #include "pipeline/run/RunChecks.h"
 #include "pipeline/run/SearchJob.h"
 #include "pipeline/search/ClusterSearch.h"
+#include "pipeline/search/DatabaseFiles.h"
 
 namespace pembrask {
 
@@ -61,6 +62,16 @@ void ProbeRun::Stop() {
     state_.StopRunning();
 }
 
+void ProbeRun::StopNow() {
+    {
+        std::lock_guard<std::mutex> guard(state_.waitLock);
+        stopRequested_ = true;
+    }
+    state_.CancelSearches = true;
+    if (UsesSlurm(settings_)) CancelClusterJobs(tag_);
+    state_.StopRunning();
+}
+
 void ProbeRun::CancelSearches() {
     if (UsesSlurm(settings_)) CancelClusterJobs(tag_);
 }
@@ -106,12 +117,16 @@ RunEnd ProbeRun::Run() {
         const PreparationProblems problems = PrepareTable(settings_, observer_, prepared_, table_);
         if (!problems.Empty()) throw Error(problems.First());
         probesByGene_ = table_.ProbesByGene();
-        // The results table must not be one of the run's other files either.
-        std::vector<RunFile> files = SettingsFiles(settings_);
-        files.push_back({"Results table", options_.results});
-        const std::vector<std::string> clashes = CheckDistinctFiles(files);
+        // The results table, the report and the kept reports: each where it can be written,
+        // and none of them one of the run's other files.
+        const bool judgingAgain = !options_.judgeFrom.empty();
+        const std::vector<std::string> clashes = CheckExtraRunFiles(
+            settings_, {options_.results, options_.report,
+                        judgingAgain ? options_.judgeFrom : options_.keepReports, !judgingAgain});
         if (!clashes.empty()) throw Error(clashes.front());
         ReadDatabaseGenes();
+        database_ = std::make_unique<DatabaseFiles>(SearchedDatabase(settings_));
+        databaseIdentity_ = database_->Identity();
         if (!options_.judgeFrom.empty()) {
             keptReports_ = std::make_unique<KeptReports>(options_.judgeFrom);
         }
@@ -132,6 +147,8 @@ RunEnd ProbeRun::Run() {
     }
     end.passesDone = passesDone_;
     if (end.prepared) SecureOutputs(end);
+    // The searches' private folder goes with the run (a search of the next one makes another).
+    search_.RemoveFolder();
     try {
         recorder_.CloseOutputs();
     } catch (const Error& e) {
@@ -182,23 +199,30 @@ void ProbeRun::ReadDatabaseGenes() {
 }
 
 void ProbeRun::StartOutputs() {
-    recorder_.CreateOutputs(options_.results, Fingerprint(prepared_.InputCopy.Data()),
-                            SettingsFingerprint(settings_));
+    recorder_.CreateOutputs(options_.results, {Fingerprint(prepared_.InputCopy.Data()),
+                                               SettingsFingerprint(settings_), databaseIdentity_});
 }
 
 void ProbeRun::ResumeOutputs() {
     const std::string& path = options_.results;
     const JournalContents journal = ReadJournal(path);
     const std::string of = " the results table \"" + FullPath(path) + "\" was made with";
-    if (journal.tableFingerprint != Fingerprint(prepared_.InputCopy.Data())) {
+    if (journal.key.table != Fingerprint(prepared_.InputCopy.Data())) {
         throw Error("The probe table \"" + FullPath(settings_.InputFilename) + "\" is not the one" +
                     of + ", so its run cannot be continued (run without --resume to start afresh)");
     }
-    if (journal.settingsFingerprint != SettingsFingerprint(settings_)) {
+    if (journal.key.settings != SettingsFingerprint(settings_)) {
         throw Error("The settings are not those" + of +
                     " (the rules, the strands, the hit summary, Find All Possible Probes, the "
                     "database or the output files differ), so its run cannot be continued (run "
                     "without --resume to start afresh)");
+    }
+    // A journal written before the database was part of its key tells nothing of it.
+    if (!journal.key.database.empty() && journal.key.database != databaseIdentity_) {
+        throw Error("The database \"" + FullPath(settings_.BlastDataLib) + "\" is not the one" +
+                    of + ": it was made again, or its files were changed, since. Its verdicts "
+                    "and new ones would mix two databases, so its run cannot be continued (run "
+                    "without --resume to check every probe against the database as it is now)");
     }
 
     std::map<int32_t, size_t> byLine;
@@ -386,7 +410,8 @@ void ProbeRun::RunPass(int32_t pass) {
 void ProbeRun::Dispatch(std::vector<JobProbe> probes) {
     const auto count = static_cast<int32_t>(probes.size());
     auto job = std::make_unique<SearchJob>(
-        JobServices{settings_, state_, search_, recorder_, genes_, keptReports_.get()},
+        JobServices{settings_, state_, search_, recorder_, genes_, keptReports_.get(),
+                    database_.get(), databaseIdentity_},
         probes, !SearchesAhead());
     ++state_.ActiveWorkers;
     try {

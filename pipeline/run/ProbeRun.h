@@ -43,6 +43,7 @@
 
 namespace pembrask {
 
+class DatabaseFiles;
 class KeptReports;
 class SearchJob;
 
@@ -50,6 +51,9 @@ class SearchJob;
 struct RunOptions {
     std::string results;      // the results table, kept as the run's journal; "" for none
     std::string keepReports;  // a folder that keeps every probe's report; "" for none
+    // Where the caller writes the run's report at its end; checked with the other outputs
+    // before the run touches any of them. "" for none.
+    std::string report;
     // Continue the run whose journal the results table is, instead of starting afresh: only
     // with the table and settings it was made with; the output files are added to.
     bool resume = false;
@@ -80,6 +84,9 @@ public:
     // yet recorded, stay queued for a later run. Also holds when asked for during the
     // preparation.
     void Stop();
+    // Stop, with the searches alive ended at once in passes too (a SIGTERM, a closed
+    // terminal): their probes stay queued for a later run, as when searching ahead.
+    void StopNow();
     // Ends the searches alive at once where that leaves nothing behind: the run's jobs on a
     // cluster are cancelled (their probes stay queued). Searches on this machine are let
     // finish, as ever. Safe from any thread.
@@ -181,6 +188,10 @@ private:
     std::vector<std::vector<ProbeRecord*>> probesByGene_;
     std::vector<std::string> notices_;
     std::unique_ptr<KeptReports> keptReports_;  // judging again: where the reports are read
+    // The database's files, and their identity when the run began: a search's report counts
+    // only while it is still that.
+    std::unique_ptr<DatabaseFiles> database_;
+    std::string databaseIdentity_;
 
     std::vector<std::unique_ptr<SearchJob>> jobs_;
     // Searching ahead, all on the controlling thread: the probes to search, and the judged

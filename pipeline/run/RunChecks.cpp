@@ -157,6 +157,56 @@ std::vector<std::string> CheckDistinctFiles(const std::vector<RunFile>& files) {
     return problems;
 }
 
+std::vector<std::string> CheckExtraRunFiles(const RunSettings& settings,
+                                            const ExtraRunFiles& extra) {
+    std::vector<std::string> problems;
+    const std::pair<const char*, const std::string*> replaced[] = {
+        {"Results table", &extra.results}, {"Run report", &extra.report}};
+    for (const auto& [role, path] : replaced) {
+        if (path->empty()) continue;
+        const std::string folder = FolderOf(*path);
+        if (const std::string why = FolderProblem(folder); !why.empty()) {
+            problems.push_back(std::string(role) + ": the folder " + Quoted(folder) + " of " +
+                               Quoted(*path) + " cannot be written (" + why + ")");
+        }
+    }
+    if (!extra.keptReports.empty() && extra.keptReportsWritten) {
+        if (const std::string why = FolderProblem(extra.keptReports); !why.empty()) {
+            problems.push_back("Folder of kept reports: " + Quoted(extra.keptReports) +
+                               " cannot be written (" + why + ")");
+        }
+    }
+    std::vector<RunFile> files = SettingsFiles(settings);
+    files.push_back({"Results table", extra.results});
+    files.push_back({"Run report", extra.report});
+    // Each is written whole beside itself and renamed over it: that file is the run's too.
+    if (!extra.results.empty()) {
+        files.push_back({"Results table's temporary file", extra.results + ".part", false});
+    }
+    if (!extra.report.empty()) {
+        files.push_back({"Run report's temporary file", extra.report + ".part", false});
+    }
+    for (std::string& problem : CheckDistinctFiles(files)) problems.push_back(std::move(problem));
+    if (!extra.keptReports.empty()) {
+        const std::string folder = Identity(extra.keptReports);
+        for (const RunFile& file : files) {
+            if (file.path.empty() || Identity(FolderOf(file.path)) != folder) continue;
+            const std::string name = file.path.substr(file.path.rfind('/') + 1);
+            const size_t digits = name.find_first_not_of("0123456789");
+            const bool reportName = digits > 0 && digits != std::string::npos &&
+                                    name[digits] == '_' && name.size() > 4 &&
+                                    name.compare(name.size() - 4, 4, ".txt") == 0;
+            if (reportName) {
+                problems.push_back(file.role + ": " + Quoted(file.path) +
+                                   " lies in the folder of kept reports under a name that a "
+                                   "probe's report takes; every file of a run must be one of "
+                                   "its own");
+            }
+        }
+    }
+    return problems;
+}
+
 bool DatabaseExists(const std::string& path) {
     for (const char* suffix : {".nal", ".nin", ".00.nin"}) {
         if (::access((path + suffix).c_str(), R_OK) == 0) return true;

@@ -42,6 +42,24 @@ std::vector<RunFile> SettingsFiles(const RunSettings& settings);
 // path are left out.
 std::vector<std::string> CheckDistinctFiles(const std::vector<RunFile>& files);
 
+// The files a run writes besides its output files, as its options name them; "" for none.
+struct ExtraRunFiles {
+    std::string results;      // the results table
+    std::string report;       // the run's report
+    std::string keptReports;  // the folder of kept reports, written (run) or read (rejudge)
+    bool keptReportsWritten = true;
+};
+
+// What keeps those from being written, checked before any output is touched, one message
+// each as CheckRunPaths words them: the folder of the results table and of the report must
+// exist and take new files (each is replaced through a new file beside it), and so must the
+// folder of kept reports when it is written; no file of the run may be another (the probe
+// table, the output files, the results table, the report, and the temporary files the last
+// two are replaced through, links resolved: CheckDistinctFiles); and none may lie in the
+// folder of kept reports under a name a probe's report could take ("12_dnaA.txt").
+std::vector<std::string> CheckExtraRunFiles(const RunSettings& settings,
+                                            const ExtraRunFiles& extra);
+
 // The database a search of these settings reads, as a path from this process's folder:
 // "Blast Database" as blastall gets it (relative to its own folder), from there. A bare name
 // that is not there is looked up by BLAST in the folders of BLASTDB.

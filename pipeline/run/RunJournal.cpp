@@ -8,6 +8,8 @@
 #include "base/FileBytes.h"
 #include "base/Int32.h"
 #include "pipeline/judging/ProbeJudge.h"
+#include "pipeline/run/RunChecks.h"
+#include "pipeline/search/DatabaseFiles.h"
 #include "settings/RunSettings.h"
 
 namespace pembrask {
@@ -67,6 +69,12 @@ bool VerdictOfStatus(const std::string& status, Verdict& verdict, Reason& reason
     return false;
 }
 
+// "table X, settings Y, database Z", without the database when the key has none.
+std::string KeyText(const RunKey& key) {
+    return "table " + key.table + ", settings " + key.settings +
+           (key.database.empty() ? "" : ", database " + key.database);
+}
+
 bool ParseNumber(const std::string& text, int32_t& value) {
     return ParseInt32(text, value);
 }
@@ -87,17 +95,6 @@ bool ReadRejection(const std::string& by, const std::string& at, const std::stri
 }
 
 }  // namespace
-
-std::string Fingerprint(std::string_view bytes) {
-    uint64_t hash = 1469598103934665603ULL;
-    for (unsigned char byte : bytes) {
-        hash ^= byte;
-        hash *= 1099511628211ULL;
-    }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
-}
 
 std::string SettingsFingerprint(const RunSettings& s) {
     std::ostringstream text;
@@ -149,8 +146,11 @@ JournalContents ReadJournal(const std::string& path) {
         settings == std::string::npos) {
         throw Error(notJournal);
     }
-    contents.tableFingerprint = line.substr(table + 6, 16);
-    contents.settingsFingerprint = line.substr(settings + 9, 16);
+    contents.key.table = line.substr(table + 6, 16);
+    contents.key.settings = line.substr(settings + 9, 16);
+    if (const size_t database = line.find(", database "); database != std::string::npos) {
+        contents.key.database = line.substr(database + 11, 16);
+    }
     contents.complete = line.find(", complete") != std::string::npos;
     if (!std::getline(lines, line) ||
         (line + "\n" != kColumns && line + "\n" != kOlderColumns[0] &&
@@ -203,13 +203,19 @@ std::string JournalBeside(const std::string& outputFilename) {
     return (extension ? outputFilename.substr(0, dot) : outputFilename) + ".results.tsv";
 }
 
+RunKey KeyOfRun(const RunSettings& settings, std::string_view table) {
+    return {Fingerprint(table), SettingsFingerprint(settings),
+            DatabaseFiles(SearchedDatabase(settings)).Identity()};
+}
+
 int32_t InterruptedRunJudged(const std::string& path, const RunSettings& settings) {
     std::string table;
     try {
         const JournalContents journal = ReadJournal(path);
-        if (journal.complete || !ReadFileBytes(settings.InputFilename, table) ||
-            journal.tableFingerprint != Fingerprint(table) ||
-            journal.settingsFingerprint != SettingsFingerprint(settings)) {
+        if (journal.complete || !ReadFileBytes(settings.InputFilename, table)) return -1;
+        const RunKey now = KeyOfRun(settings, table);
+        if (journal.key.table != now.table || journal.key.settings != now.settings ||
+            (!journal.key.database.empty() && journal.key.database != now.database)) {
             return -1;
         }
         return static_cast<int32_t>(journal.judged.size());
@@ -218,16 +224,14 @@ int32_t InterruptedRunJudged(const std::string& path, const RunSettings& setting
     }
 }
 
-void RunJournal::Create(const std::string& path, const std::string& tableFingerprint,
-                        const std::string& settingsFingerprint) {
-    Claim(path, tableFingerprint, settingsFingerprint);
+void RunJournal::Create(const std::string& path, const RunKey& key) {
+    Claim(path, key);
     Begin();
 }
 
-void RunJournal::Claim(const std::string& path, const std::string& tableFingerprint,
-                       const std::string& settingsFingerprint) {
+void RunJournal::Claim(const std::string& path, const RunKey& key) {
     path_ = path;
-    fingerprints_ = "table " + tableFingerprint + ", settings " + settingsFingerprint;
+    fingerprints_ = KeyText(key);
     file_.Claim(path);
 }
 
@@ -241,8 +245,7 @@ void RunJournal::Continue(const std::string& path) {
     if (!ReadFileBytes(path, text)) throw CannotOpenFile(path, errno);
     const JournalContents contents = ReadJournal(path);
     path_ = path;
-    fingerprints_ =
-        "table " + contents.tableFingerprint + ", settings " + contents.settingsFingerprint;
+    fingerprints_ = KeyText(contents.key);
     file_.OpenToAppend(path, static_cast<int64_t>(text.rfind('\n') + 1));
 }
 

@@ -7,8 +7,8 @@
 // output lines; so the journal never claims a probe whose line is not in the outputs, and an
 // output line without its row can only be the last line of its file. At the end of the run
 // the journal is rewritten in table order, skipped lines included. Its first line holds
-// fingerprints of the table and of the settings that shape the result, so that an
-// interrupted run can be continued from it, and only with what it was made with.
+// fingerprints of the table, of the settings that shape the result and of the database, so
+// that an interrupted run can be continued from it, and only with what it was made with.
 //
 // The table: a "# Pembrask ..." line, then tab-separated columns Line, Probe, Gene, Sequence,
 // Outcome (Passed, Failed, Not tested, Skipped), Status, First Hit, Loop, First Hit Is Gene
@@ -20,15 +20,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Fingerprint.h"
 #include "base/OutputFile.h"
 #include "pipeline/table/ProbeRecord.h"
 
 namespace pembrask {
 
 struct RunSettings;
-
-// 64-bit FNV-1a of the bytes, as 16 hex digits.
-std::string Fingerprint(std::string_view bytes);
 
 // The fingerprint of the settings that decide a run's outcome: the rules, the strands,
 // "Summary", "Get All Probes", the database and the two output files. How the searches are
@@ -38,11 +36,22 @@ std::string SettingsFingerprint(const RunSettings& settings);
 // The row of a record, without its line end.
 std::string ResultsRow(const ProbeRecord& record);
 
-// What a journal holds: its fingerprints, whether its run ended, and the rows of the probes
-// it judged.
+// What a run is of, by which its journal is taken up again only by a run of the same: the
+// fingerprints of the probe table, of the settings that shape the result, and of the
+// database's files (DatabaseFiles: made again, it is another database). A journal made before
+// the database was part of the key has none.
+struct RunKey {
+    std::string table;
+    std::string settings;
+    std::string database;
+};
+
+// The key of a run of these settings on the table's bytes, with the database as it is now.
+RunKey KeyOfRun(const RunSettings& settings, std::string_view table);
+
+// What a journal holds: its key, whether its run ended, and the rows of the probes it judged.
 struct JournalContents {
-    std::string tableFingerprint;
-    std::string settingsFingerprint;
+    RunKey key;
     bool complete = false;            // the run checked every gene to its end
     std::vector<ProbeRecord> judged;  // line, outcome, verdict, reason, hit, loop, unreadable
 };
@@ -65,12 +74,10 @@ public:
     bool IsOpen() const { return file_.IsOpen(); }
 
     // Starts a journal at path: the fingerprint line and the column header.
-    void Create(const std::string& path, const std::string& tableFingerprint,
-                const std::string& settingsFingerprint);
+    void Create(const std::string& path, const RunKey& key);
     // Create in two steps: Claim takes the file (and its lock) and leaves the last run's
     // journal as it is; Begin starts the new one in it. Release lets a claimed journal go.
-    void Claim(const std::string& path, const std::string& tableFingerprint,
-               const std::string& settingsFingerprint);
+    void Claim(const std::string& path, const RunKey& key);
     void Begin();
     void Release() { file_.Release(); }
     // Continues an existing journal; a row cut short at its end is dropped.
@@ -87,7 +94,7 @@ public:
 private:
     OutputFile file_;
     std::string path_;
-    std::string fingerprints_;  // "table X, settings Y"
+    std::string fingerprints_;  // "table X, settings Y, database Z"
 };
 
 }  // namespace pembrask

@@ -79,11 +79,10 @@ void RunRecorder::ResetCounts() {
     failedGenes_ = 0;
 }
 
-void RunRecorder::CreateOutputs(const std::string& results, const std::string& tableFingerprint,
-                                const std::string& settingsFingerprint) {
+void RunRecorder::CreateOutputs(const std::string& results, const RunKey& key) {
     begun_ = false;
     writeError_.clear();
-    if (!results.empty()) journal_.Claim(results, tableFingerprint, settingsFingerprint);
+    if (!results.empty()) journal_.Claim(results, key);
     passedFile_.Claim(settings_.OutputFilename);
     failedFile_.Claim(settings_.FailedFilename);
 }
@@ -166,10 +165,7 @@ void RunRecorder::SearchStalled(size_t probes, const std::string& notice) {
 
 void RunRecorder::KeepReport(const JobProbe& probe, std::string_view report) {
     if (keepReports_.empty()) return;
-    const std::string path = keepReports_ + "/" + KeptReports::FileName(*probe.record);
-    if (!WriteFileBytes(path, std::string(report))) {
-        throw Error("Cannot write to \"" + FullPath(path) + "\". " + SystemErrorText(errno));
-    }
+    KeptReports::Keep(keepReports_, *probe.record, report);
 }
 
 void RunRecorder::Record(JobProbe& job, const ScanOutcome& outcome) {

@@ -49,8 +49,7 @@ public:
     // files untouched, and the passed-probe file gets the header. A run that records nothing
     // (every search failed, or it was stopped at once) leaves the last run's outputs as they
     // were. Throws Error.
-    void CreateOutputs(const std::string& results, const std::string& tableFingerprint,
-                       const std::string& settingsFingerprint);
+    void CreateOutputs(const std::string& results, const RunKey& key);
     // An interrupted run's outputs, opened to add to: each output file cut back to the lines
     // that the rows replayed since (Replay) vouch for, and the journal itself. Throws Error
     // when a file is not as the interrupted run left it.

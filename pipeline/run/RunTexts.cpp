@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/Errors.h"
 #include "pipeline/table/ProbeTable.h"
+#include "settings/RunSettings.h"
 
 namespace pembrask {
 
@@ -86,6 +88,14 @@ std::vector<std::string> TableRemarks(const TableSummary& table, size_t most) {
 
 double RateOf(int64_t milliseconds, int32_t probes) {
     return probes / (static_cast<double>(milliseconds + 1) / 1000.0);
+}
+
+std::string DatabaseChangedText(const RunSettings& settings) {
+    return "The database \"" + FullPath(settings.BlastDataLib) +
+           "\" changed while the run searched it (it was made again, or its files were "
+           "replaced), so the run stopped: the probes it judged were judged against the database "
+           "as it was. Run again without --resume to check every probe against the database as "
+           "it is now";
 }
 
 }  // namespace pembrask

@@ -11,6 +11,7 @@
 
 namespace pembrask {
 
+struct RunSettings;
 struct TableSummary;
 
 // "Preparing Data" while the table is read, "Number of Input to Blast" during the passes.
@@ -34,6 +35,9 @@ std::string UncheckedText(int32_t genesWithoutVerdict, int32_t passedGenesWithPr
 // warnings in table order ("line 7: skipped: fewer than four fields", "line 9: warning: ..."),
 // then their count ("3 lines skipped, 1 warning"). Empty when there is nothing to say.
 std::vector<std::string> TableRemarks(const TableSummary& table, size_t most);
+
+// Why a run stopped when its database changed under it (DatabaseFiles).
+std::string DatabaseChangedText(const RunSettings& settings);
 
 // The rate over `probes` dispatched in `milliseconds`: probes / ((ms + 1) / 1000), the + 1
 // keeping the divisor above zero.

@@ -11,6 +11,8 @@
 #include "pipeline/judging/TuningPasses.h"
 #include "pipeline/run/KeptReports.h"
 #include "pipeline/run/RunState.h"
+#include "pipeline/run/RunTexts.h"
+#include "pipeline/search/DatabaseFiles.h"
 #include "pipeline/search/BlastSearch.h"
 #include "pipeline/table/GeneTable.h"
 #include "pipeline/table/ProbeRecord.h"
@@ -130,6 +132,13 @@ void SearchJob::Execute() {
             CountNoReport();
             state.NoteMissingReport(static_cast<int32_t>(results_.size()), search.childStarted,
                                     search.missingReason);
+            return;
+        }
+        if (services_.database &&
+            services_.database->Identity() != services_.databaseIdentity) {
+            // Made again while the run searched it: this report may be of either database, and
+            // the probes judged so far are of the old one. The run stops rather than mix them.
+            state.NoteFatalError(DatabaseChangedText(services_.settings));
             return;
         }
         if (results_.size() == 1) {

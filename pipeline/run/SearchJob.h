@@ -23,6 +23,7 @@ namespace pembrask {
 struct RunSettings;
 struct RunState;
 class BlastSearch;
+class DatabaseFiles;
 class KeptReports;
 
 // What every job of a run shares.
@@ -34,6 +35,9 @@ struct JobServices {
     const GeneIndex& genes;  // the genes the database's titles name (FirstHitGene.h)
     // Judging again: each probe's report is read from these, and nothing is searched.
     const KeptReports* keptReports = nullptr;
+    // The database searched, and its identity when the run began (DatabaseFiles).
+    const DatabaseFiles* database = nullptr;
+    std::string databaseIdentity;
 };
 
 // What became of one probe of a job.

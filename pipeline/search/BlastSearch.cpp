@@ -1,5 +1,6 @@
 #include "pipeline/search/BlastSearch.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,6 +53,56 @@ BlastSearch::BlastSearch(const RunSettings& settings, std::string runTag)
     call_.databaseArgument = DatabaseArgument(call_.directory, settings.BlastDataLib);
 }
 
+BlastSearch::~BlastSearch() {
+    RemoveFolder();
+}
+
+std::string BlastSearch::Folder(std::string& error) const {
+    std::lock_guard<std::mutex> guard(folderLock_);
+    if (!folder_.empty()) return folder_;
+    std::string pattern = call_.directory + ".pembrask-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        error = "no folder for its query and report could be made in \"" +
+                FullPath(call_.directory.empty() ? "." : call_.directory) +
+                "\": " + SystemErrorText(errno);
+        return "";
+    }
+    folder_ = pattern.substr(call_.directory.size()) + "/";
+    return folder_;
+}
+
+void BlastSearch::RemoveFolder() {
+    std::lock_guard<std::mutex> guard(folderLock_);
+    if (folder_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(call_.directory + folder_, ignored);
+    folder_.clear();
+}
+
+namespace {
+
+// Writes a new file of this user's alone: never through whatever lies under its name.
+bool WriteNewFile(const std::string& path, const std::string& bytes) {
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return ::close(fd) == 0;
+}
+
+}  // namespace
+
 std::string BlastSearch::QueryFileText(const std::vector<SearchQuery>& queries) {
     if (queries.size() == 1) return queries.front().sequence;
     std::string text;
@@ -73,13 +124,16 @@ SearchOutcome BlastSearch::Run(const std::vector<SearchQuery>& queries,
     SearchOutcome outcome;
     // The run's tag in the names keeps this run's files apart from those of any other run in
     // the same folder, also from a report a killed run's orphaned blastall may still write.
-    const std::string stem = runTag_.empty() ? jobNumber : runTag_ + "-" + jobNumber;
+    const std::string folder = Folder(outcome.missingReason);
+    if (folder.empty()) return outcome;
+    const std::string stem = folder + (runTag_.empty() ? jobNumber : runTag_ + "-" + jobNumber);
     const std::string queryPath = call_.directory + stem + ".in";
     const std::string reportPath = call_.directory + stem + ".out";
-    // Whatever lies under the report's name was not written by this search.
+    // Whatever lies under these names was not written by this search.
     ::unlink(reportPath.c_str());
+    ::unlink(queryPath.c_str());
 
-    if (!WriteFileBytes(queryPath, QueryFileText(queries))) {
+    if (!WriteNewFile(queryPath, QueryFileText(queries))) {
         outcome.missingReason = "the query file \"" + FullPath(queryPath) +
                                 "\" could not be written: " + SystemErrorText(errno);
         // Whatever part of it was written (a full disk) goes too.

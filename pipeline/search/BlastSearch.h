@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,12 +48,20 @@ class BlastSearch {
 public:
     // runTag names the run's jobs when the searches go to a cluster.
     explicit BlastSearch(const RunSettings& settings, std::string runTag = "");
+    // Removes the searches' private folder.
+    ~BlastSearch();
+    BlastSearch(const BlastSearch&) = delete;
+    BlastSearch& operator=(const BlastSearch&) = delete;
 
     // Writes the query file, runs blastall on it in the BLAST folder and waits for it without
     // a time limit, reads its report and deletes both files. The report counts only when
     // blastall exited with status 0 and the report is whole; else the outcome says why there
-    // is none. Files are named after the run's tag and jobNumber, which is unique among the
-    // run's searches alive. queryWritten runs once the query file is in place. Raising
+    // is none. The files lie in a folder of this object's own inside the BLAST folder (which
+    // may be shared with other users, as on a cluster): ".pembrask-XXXXXX", of a name no one
+    // can foresee, made at the first search, which only this user may enter, and each file is
+    // made new there (never through a link). They are named after the run's tag and
+    // jobNumber, which is unique among the run's searches alive. queryWritten runs once the
+    // query file is in place. Raising
     // *cancel ends the child at once; the outcome then has no report and says cancelled.
     // onStall hears when a search on this machine stops making progress (ChildOptions), and
     // with an empty text when it goes on again.
@@ -64,10 +73,20 @@ public:
     // The query file's content: the bare sequence for one query, FASTA records for several.
     static std::string QueryFileText(const std::vector<SearchQuery>& queries);
 
+    // Removes the private folder of the searches with what is left in it; the next search
+    // makes another. Call when no search is alive.
+    void RemoveFolder();
+
 private:
+    // The private folder, relative to the BLAST folder and with its final "/": made at the
+    // first call. Empty, with why in error, when it cannot be made.
+    std::string Folder(std::string& error) const;
+
     const RunSettings& settings_;
     BlastCall call_;
     const std::string runTag_;
+    mutable std::mutex folderLock_;
+    mutable std::string folder_;
 };
 
 }  // namespace pembrask

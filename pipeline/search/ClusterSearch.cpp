@@ -27,6 +27,49 @@ std::string ClientOutput(const std::string& program, const std::vector<std::stri
     return output;
 }
 
+// srun's options that take no value, or one only after "=" (--exclusive[=user]): a word
+// after one of them is no value of its, and srun would start it as the job's program.
+bool TakesNoSeparateValue(const std::string& option) {
+    static const char* const kSwitches[] = {
+        "--contiguous", "--disable-status", "--exact", "--exclusive", "--help", "--hold",
+        "--immediate", "--kill-on-bad-exit", "--label", "--multi-prog", "--nice", "--no-allocate",
+        "--no-kill", "--overcommit", "--overlap", "--oversubscribe", "--preserve-env", "--pty",
+        "--quiet", "--quit-on-interrupt", "--reboot", "--send-libs", "--spread-job",
+        "--test-only", "--unbuffered", "--usage", "--use-min-nodes", "--verbose", "--version",
+        "--whole", "--x11", "--no-requeue", "--mpi-help",
+        "-E", "-H", "-I", "-K", "-O", "-Q", "-V", "-X", "-Z", "-h", "-k", "-l", "-q", "-s",
+        "-u", "-v"};
+    for (const char* known : kSwitches) {
+        if (option == known) return true;
+    }
+    return false;
+}
+
+// Why the words of "Cluster Options" are not all options for srun, "" when they are. Each
+// word must be an option ("--partition=short", "-p") or the value of the option before it
+// ("-p short"); any other word would be taken by srun as the program to run, in place of
+// blastall, and every search would end without a report.
+std::string NotAnOption(const std::vector<std::string>& words) {
+    std::string previous;  // the word before, when it is an option that may take the next
+    for (const std::string& word : words) {
+        if (word == "--") return "\"--\" would end srun's options";
+        if (word.size() > 1 && word[0] == '-') {
+            // "--name" and "-x" may take the next word; "--name=value" and "-xvalue" not.
+            const bool open = word.find('=') == std::string::npos &&
+                              (word.compare(0, 2, "--") == 0 || word.size() == 2) &&
+                              !TakesNoSeparateValue(word);
+            previous = open ? word : "";
+            continue;
+        }
+        if (previous.empty()) {
+            return "\"" + word + "\" is no option, and srun would run it as the job's program " +
+                   "instead of blastall; give options only, such as --partition=short";
+        }
+        previous.clear();
+    }
+    return "";
+}
+
 }  // namespace
 
 bool UsesSlurm(const RunSettings& settings) {
@@ -130,6 +173,9 @@ std::vector<std::string> CheckCluster(const RunSettings& settings) {
     if (!SplitWords(settings.ClusterOptions, words, error)) {
         problems.push_back(optionsCaption + ": " + error + " in \"" + settings.ClusterOptions +
                            "\"");
+    }
+    if (const std::string why = NotAnOption(words); !why.empty()) {
+        problems.push_back(optionsCaption + ": " + why);
     }
     for (const std::string& word : words) {
         // srun takes "--comm" and the like for --comment.

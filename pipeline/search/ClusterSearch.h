@@ -35,7 +35,9 @@ std::vector<std::string> SrunArguments(const RunSettings& settings, const std::s
                                        const std::vector<std::string>& args);
 
 // What keeps a run from using the cluster, one message each: `srun`, `squeue`, `scancel` or
-// `scontrol` not found, "Cluster Options" that cannot be split, a SLURM_CONF that cannot be
+// `scontrol` not found, "Cluster Options" that cannot be split or hold a word that is neither
+// an option nor the value of the option before it (srun would run it in place of blastall),
+// a "--comment" among them, a SLURM_CONF that cannot be
 // read, or a controller that does not answer `scontrol ping`. Empty when all is well.
 std::vector<std::string> CheckCluster(const RunSettings& settings);
 

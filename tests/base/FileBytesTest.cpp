@@ -54,4 +54,31 @@ TEST(ReplaceFileBytes, TheFileIsReplacedWholeOrLeftAsItWas) {
     std::filesystem::remove_all(dir);
 }
 
+// A results table or a report the user made private, or shared, keeps its permissions when
+// a run replaces it, whatever the umask would give a new file.
+TEST(ReplaceFileBytes, TheNewFileKeepsTheOldOnesPermissions) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "filebytes-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string path = pattern + "/results.tsv";
+    const mode_t umaskBefore = ::umask(022);
+    for (const mode_t mode : {0600, 0640, 0660, 0664, 0604}) {
+        ASSERT_TRUE(pembrask::WriteFileBytes(path, "old"));
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_TRUE(ReplaceFileBytes(path, "new"));
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(Read(path), "new");
+    }
+    // A file that was not there gets what the umask gives.
+    ::unlink(path.c_str());
+    ASSERT_TRUE(ReplaceFileBytes(path, "first"));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+    ::umask(umaskBefore);
+    std::filesystem::remove_all(pattern);
+}
+
 }  // namespace

@@ -461,7 +461,7 @@ TEST_F(BlastallEndToEnd, HelpNamesEveryOption) {
 }
 
 TEST_F(BlastallEndToEnd, WorkspaceIsLeftAloneWhenUpToDate) {
-    const fs::path index = *workspace_ / "db" / "N315.nin";
+    const fs::path index = *workspace_ / "db" / "N315.nal";  // makedb's alias
     const auto before = fs::last_write_time(index);
     const auto again = RunProgram(std::string(PEMBRASK_SOURCE_DIR) + "/scripts/make-workspace",
                                   {workspace_->string(), PEMBRASK_BINARY_DIR});

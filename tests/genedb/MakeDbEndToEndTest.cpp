@@ -1,6 +1,10 @@
 // pembrask-cli makedb with the real makeblastdb, read back with the real blastdbcmd.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <QDir>
@@ -188,12 +192,17 @@ TEST(MakeDbEndToEnd, DatabasesHoldOneRecordPerGeneUnderItsTitleAndTheRestOfTheGe
         const std::string name = c.db.substr(c.db.rfind('/') + 1);
         EXPECT_EQ(info.rfind("Database: " + name + "\n", 0), 0u) << info;
 
-        // The FASTA handed to makeblastdb, and the folder it was made in, are gone.
-        const QString folder = QString::fromStdString(c.db.substr(0, c.db.rfind('/')));
-        EXPECT_TRUE(QDir(folder)
-                        .entryList({QStringLiteral(".makedb-*")}, QDir::AllEntries | QDir::Hidden)
-                        .isEmpty())
-            << c.db;
+        // The database's one build folder holds its volume; the FASTA handed to makeblastdb
+        // is gone.
+        const std::string folder = c.db.substr(0, c.db.rfind('/'));
+        std::vector<std::string> builds;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string file = entry.path().filename().string();
+            if (file.rfind("." + name + ".makedb-", 0) == 0) builds.push_back(file);
+        }
+        ASSERT_EQ(builds.size(), 1u) << c.db;
+        EXPECT_TRUE(std::filesystem::exists(folder + "/" + builds[0] + "/" + name + ".nsq"));
+        EXPECT_FALSE(std::filesystem::exists(folder + "/" + builds[0] + "/genes.fasta"));
     }
 }
 
@@ -201,10 +210,21 @@ TEST(MakeDbEndToEnd, DatabasesHoldOneRecordPerGeneUnderItsTitleAndTheRestOfTheGe
 std::map<std::string, std::string> FolderFiles(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;  // the build folders are looked at apart
         std::ifstream in(entry.path(), std::ios::binary);
         files[entry.path().filename().string()].assign(std::istreambuf_iterator<char>(in), {});
     }
     return files;
+}
+
+// The build folders in a folder: ".NAME.makedb-XXXXXX".
+std::vector<std::string> BuildFolders(const std::string& folder) {
+    std::vector<std::string> builds;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".makedb-") != std::string::npos) builds.push_back(name);
+    }
+    return builds;
 }
 
 TEST(MakeDbEndToEnd, AnOlderDatabaseIsReplacedOnlyWhenTheNewOneIsMade) {
@@ -220,11 +240,19 @@ TEST(MakeDbEndToEnd, AnOlderDatabaseIsReplacedOnlyWhenTheNewOneIsMade) {
         const int status = cli::RunCli(args, out, err);
         return std::to_string(status) + " " + err.str();
     };
-    ASSERT_EQ(makedb({"--cds", cds}), "0 ");
-    // What is not the database's stays; an alias left from an older build would be read
-    // before the new volume.
+    // An older database made by makeblastdb itself, as volume files beside the alias's place,
+    // and a file of the user's.
+    std::filesystem::create_directories(base + "db");
+    std::ofstream(base + "genes.fna") << ">old\nACGTACGTAC\n";
+    QProcess made;
+    made.setWorkingDirectory(QString::fromStdString(base + "db"));
+    made.start(QStringLiteral("makeblastdb"),
+               {QStringLiteral("-in"), QString::fromStdString(base + "genes.fna"),
+                QStringLiteral("-dbtype"), QStringLiteral("nucl"), QStringLiteral("-out"),
+                QStringLiteral("genes")});
+    ASSERT_TRUE(made.waitForFinished(60000));
+    ASSERT_EQ(made.exitCode(), 0);
     std::ofstream(base + "db/genes.fasta") << ">mine\nACGT\n";
-    std::ofstream(base + "db/genes.nal") << "TITLE genes\nDBLIST genes.00\n";
     const std::map<std::string, std::string> before = FolderFiles(base + "db");
 
     // A makeblastdb that leaves half a database behind and fails.
@@ -236,18 +264,26 @@ TEST(MakeDbEndToEnd, AnOlderDatabaseIsReplacedOnlyWhenTheNewOneIsMade) {
     EXPECT_EQ(makedb({"--cds", cds, "--makeblastdb", broken}),
               "1 pembrask-cli: makeblastdb failed (exit status 3)\n");
     EXPECT_EQ(FolderFiles(base + "db"), before);
+    EXPECT_TRUE(BuildFolders(base + "db").empty());
 
+    // Made twice: each time the alias names the one build folder left, whose volume holds the
+    // genes, and the older database's own files are gone.
     const std::string genomeText = ReadData(kData + "N315_1-12500.fna");
     std::ofstream(base + "N315.fna") << genomeText;
     const std::string ncbi = kData + "ncbi.gff3";
-    ASSERT_EQ(makedb({"--genome", base + "N315.fna", "--gff", ncbi}), "0 ");
+    const std::vector<std::string> fromGff = FromGff(genomeText, {ncbi}, GenomeRest::Added);
     std::string info;
-    EXPECT_EQ(DatabaseRecords(db, info), FromGff(genomeText, {ncbi}, GenomeRest::Added));
-    const std::map<std::string, std::string> after = FolderFiles(base + "db");
-    EXPECT_EQ(after.count("genes.nal"), 0u);
-    EXPECT_EQ(after.at("genes.fasta"), ">mine\nACGT\n");
-    for (const auto& [name, bytes] : after) {
-        EXPECT_NE(name.rfind(".makedb-", 0), 0u) << name;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(makedb({"--genome", base + "N315.fna", "--gff", ncbi}), "0 ");
+        EXPECT_EQ(DatabaseRecords(db, info), fromGff);
+        const std::map<std::string, std::string> after = FolderFiles(base + "db");
+        const std::vector<std::string> builds = BuildFolders(base + "db");
+        ASSERT_EQ(builds.size(), 1u);
+        EXPECT_EQ(after.at("genes.nal"), "TITLE genes\nDBLIST " + builds.front() + "/genes\n");
+        EXPECT_EQ(after.at("genes.fasta"), ">mine\nACGT\n");
+        for (const char* gone : {"genes.nin", "genes.nsq", "genes.nhr", "genes.ndb"}) {
+            EXPECT_EQ(after.count(gone), 0u) << gone;
+        }
     }
 }
 
@@ -313,6 +349,84 @@ TEST(MakeDbEndToEnd, AProbeBetweenGenesIsFoundOnlyWithTheRestOfTheGenome) {
         }
         EXPECT_EQ(elements, c.elementRecords) << c.name;
     }
+}
+
+// The real pembrask-cli as a process of its own, which a test may end from outside.
+pid_t StartCli(const std::vector<std::string>& args) {
+    const std::string cli = std::string(PEMBRASK_BINARY_DIR) + "/cli/pembrask-cli";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> argv{const_cast<char*>(cli.c_str())};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execv(cli.c_str(), argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// makedb ended from outside while makeblastdb works: by a signal it can take, it removes its
+// build folder at once; killed outright, it leaves the folder, and the next makedb removes
+// it. Either way the older database stays whole and in place.
+TEST(MakeDbEndToEnd, AMakedbEndedHalfWayLeavesTheOldDatabaseAndNoBuildFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string base = dir.path().toStdString() + "/";
+    const std::string db = base + "db/genes";
+    const std::string cds = kData + "cds_from_genomic.fna";
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(cli::RunCli({"makedb", "--out", db, "--cds", cds}, out, err), 0) << err.str();
+    std::string info;
+    const std::vector<std::string> records = DatabaseRecords(db, info);
+    ASSERT_FALSE(records.empty());
+
+    // A makeblastdb that writes part of a database, says so, and works on for a long time.
+    const std::string slow = base + "slow-makeblastdb";
+    std::ofstream(slow) << "#!/bin/sh\n"
+                           "while [ $# -gt 0 ]; do [ \"$1\" = -out ] && out=\"$2\"; shift; done\n"
+                           "echo half > \"$out.nsq\"; echo $$ > \"" << base << "started\"\n"
+                           "exec sleep 60\n";
+    std::filesystem::permissions(slow, std::filesystem::perms::owner_all);
+    struct Case {
+        int signal;
+        int status;  // the exit status, or the signal that ended it
+        bool leftUntilNext;
+    };
+    for (const Case& c : {Case{SIGTERM, 128 + SIGTERM, false}, Case{SIGHUP, 128 + SIGHUP, false},
+                          Case{SIGINT, 128 + SIGINT, false}, Case{SIGKILL, SIGKILL, true}}) {
+        std::filesystem::remove(base + "started");
+        const pid_t pid =
+            StartCli({"makedb", "--out", db, "--cds", cds, "--makeblastdb", slow});
+        for (int i = 0; i < 600 && !std::filesystem::exists(base + "started"); ++i) {
+            ::usleep(50 * 1000);
+        }
+        ASSERT_TRUE(std::filesystem::exists(base + "started")) << c.signal;
+        ASSERT_EQ(BuildFolders(base + "db").size(), 2u) << c.signal;  // the database's, the new
+        ::kill(pid, c.signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (c.signal == SIGKILL) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            // Its makeblastdb, in a process group of its own, lives on: ended here by its id.
+            std::ifstream started(base + "started");
+            pid_t child = 0;
+            started >> child;
+            if (child > 0) ::kill(child, SIGKILL);
+        } else {
+            EXPECT_TRUE(WIFEXITED(status)) << c.signal;
+            EXPECT_EQ(WEXITSTATUS(status), c.status) << c.signal;
+        }
+        EXPECT_EQ(BuildFolders(base + "db").size(), c.leftUntilNext ? 2u : 1u) << c.signal;
+        EXPECT_EQ(DatabaseRecords(db, info), records) << c.signal;
+    }
+    // The next makedb clears away what the killed one left, and replaces the database.
+    ASSERT_EQ(cli::RunCli({"makedb", "--out", db, "--cds", cds}, out, err), 0) << err.str();
+    EXPECT_EQ(BuildFolders(base + "db").size(), 1u);
+    EXPECT_EQ(DatabaseRecords(db, info), records);
 }
 
 }  // namespace

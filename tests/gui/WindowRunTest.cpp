@@ -13,13 +13,16 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <csignal>
 #include <fstream>
+#include <unistd.h>
 
 #include "GuiTestSupport.h"
 #include "app/ParametersDialog.h"
 #include "app/ProgramStart.h"
 #include "app/ResultTreeDelegate.h"
 #include "app/ResultTreeItem.h"
+#include "app/SignalClose.h"
 #include "pipeline/judging/Verdict.h"
 
 namespace {
@@ -56,6 +59,7 @@ private Q_SLOTS:
     void runShowsTheOutcomeInTreeStatusBarAndFiles();
     void stopAndSpeedDuringARun();
     void closingDuringARunLetsTheJobsFinish();
+    void aSignalClosesTheWindowAndItsReportsFolderGoes();
     void skippedLinesAreShownInOneWarningBox();
     void aStoppedRunIsContinuedWhenTheUserSaysSo();
     void pathsWithBlanksQuotesDollarsAndNonAsciiLetters();
@@ -251,6 +255,51 @@ void WindowRunTest::closingDuringARunLetsTheJobsFinish() {
     // Whatever the jobs alive found was written: the passed file ends with a whole line.
     const QString passed = ReadFile(dir_ + QStringLiteral("/passed.txt"));
     QVERIFY(passed.endsWith(QStringLiteral("\r\n")));
+}
+
+// SIGTERM (a shutdown, a logout) during a run closes the window as its close button does,
+// but ends the searches at once, even in passes: the run ends stopped, nothing of it runs on,
+// and its reports folder goes with the window. A new window removes the reports folders that
+// earlier windows left behind (killed before they could), and only those.
+void WindowRunTest::aSignalClosesTheWindowAndItsReportsFolderGoes() {
+    const QString tmp = dir_ + QStringLiteral("/tmp");
+    QVERIFY(QDir().mkpath(tmp + QStringLiteral("/pembrask-reports-left1")));
+    QVERIFY(QDir().mkpath(tmp + QStringLiteral("/pembrask-reports-left2")));
+    QVERIFY(QDir().mkpath(tmp + QStringLiteral("/other")));
+    qputenv("TMPDIR", tmp.toLocal8Bit());
+    const auto reportsFolders = [&tmp] {
+        return QDir(tmp).entryList({QStringLiteral("pembrask-reports-*")}, QDir::Dirs);
+    };
+    temp_->Put(QStringLiteral("BLAST/Probes per Search"), QStringLiteral("1"));
+    form1_ = CreateForms(temp_->settings, temp_->Store());
+    QVERIFY(reportsFolders().isEmpty());
+    QVERIFY(QDir(tmp + QStringLiteral("/other")).exists());
+    CloseOnSignals(*form1_);
+    form1_->show();
+    bool signalled = false;
+    QStringList duringTheRun;
+    QTimer killer;
+    QObject::connect(&killer, &QTimer::timeout, [&] {
+        if (signalled || !form1_->Run() || form1_->Run()->State().ActiveWorkers == 0) return;
+        signalled = true;
+        duringTheRun = reportsFolders();
+        ::kill(::getpid(), SIGTERM);
+    });
+    killer.start(1);
+    QVERIFY(RunToEnd());
+    killer.stop();
+    qunsetenv("TMPDIR");
+    QVERIFY(signalled);
+    QTRY_VERIFY(!form1_->isVisible());
+    QCOMPARE(form1_->Run()->State().ActiveWorkers.load(), 0);
+    QVERIFY(!form1_->Run()->OutputsOpen());
+    QVERIFY2(Widget<QLabel>(form1_, widget_names::kRunEndLabel)
+                 ->text()
+                 .startsWith(QStringLiteral("Run stopped, ")),
+             qPrintable(Widget<QLabel>(form1_, widget_names::kRunEndLabel)->text()));
+    QCOMPARE(duringTheRun.size(), 1);
+    form1_.reset();
+    QVERIFY(reportsFolders().isEmpty());
 }
 
 void WindowRunTest::skippedLinesAreShownInOneWarningBox() {

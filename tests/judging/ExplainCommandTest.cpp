@@ -204,12 +204,16 @@ TEST_F(ExplainCommandTest, UnreadableReportIsExplained) {
     Write(report,
           "BLASTN\r\n\r\n>SA0001 dnaA\r\n Strand = Plus / Plus\r\n\r\n"
           "Query: 1 acgt 4x\r\n         ||||\r\n");
-    ASSERT_EQ(Run({"explain", report, "--length", "4"}), 0) << err_.str();
+    // It ends before the database footer, too: explained with a warning, and status 3.
+    ASSERT_EQ(Run({"explain", report, "--length", "4"}), 3) << err_.str();
+    EXPECT_NE(err_.str().find("is not a whole report (it ends before the database footer)"),
+              std::string::npos)
+        << err_.str();
     EXPECT_NE(out_.str().find("Failed: the report cannot be read (the query end \"4x\" on line 6 is "
                               "not a\ndecimal integer); a run records the probe as failed."),
               std::string::npos)
         << out_.str();
-    ASSERT_EQ(Run({"explain", report, "--length", "4", "--json"}), 0);
+    ASSERT_EQ(Run({"explain", report, "--length", "4", "--json"}), 3);
     EXPECT_NE(out_.str().find("\"unreadable\":true,\"unreadable_reason\":\"the query end"),
               std::string::npos)
         << out_.str();

@@ -47,15 +47,28 @@ TEST(ReportTextTest, HtmlAndJsonEscaping) {
     struct Case {
         std::string text, html, json;
     };
+    const std::string R = "\xef\xbf\xbd";  // U+FFFD
     const std::vector<Case> cases = {
         {"dnaA", "dnaA", "\"dnaA\""},
         {"<b>&\"'", "&lt;b&gt;&amp;&quot;&#39;", "\"\\u003cb\\u003e\\u0026\\\"'\""},
         {"</script><!--", "&lt;/script&gt;&lt;!--", "\"\\u003c/script\\u003e\\u003c!--\""},
         {"a\\b\tc\nd", "a\\b\tc\nd", "\"a\\\\b\\tc\\nd\""},
-        // Latin-1 letters become UTF-8; control characters are no text.
-        {"caf\xe9", "caf\xc3\xa9", "\"caf\xc3\xa9\""},
-        {std::string("x\x01y\rz\x85", 6), "x\xef\xbf\xbdy\xef\xbf\xbdz\xef\xbf\xbd",
-         "\"x\\u0001y\\u000dz\xc2\x85\""},
+        // UTF-8 stays as the table holds it, in 2, 3 and 4 bytes.
+        {"g\xc3\xa8ne", "g\xc3\xa8ne", "\"g\xc3\xa8ne\""},
+        {"\xe2\x88\x86lac \xf0\x9f\xa7\xac", "\xe2\x88\x86lac \xf0\x9f\xa7\xac",
+         "\"\xe2\x88\x86lac \xf0\x9f\xa7\xac\""},
+        // A byte that is no part of well-formed UTF-8 shows as U+FFFD, one for each byte: a
+        // Latin-1 letter, a character cut short at the end, an overlong "/", a surrogate and
+        // a lead byte beyond U+10FFFF.
+        {"caf\xe9", "caf" + R, "\"caf" + R + "\""},
+        {"ab\xc3", "ab" + R, "\"ab" + R + "\""},
+        {"\xc0\xaf", R + R, "\"" + R + R + "\""},
+        {"\xed\xa0\x80x", R + R + R + "x", "\"" + R + R + R + "x\""},
+        {"\xf5\x80\x80\x80", R + R + R + R, "\"" + R + R + R + R + "\""},
+        // Control characters are no text: C0, DEL and C1 (as a byte or as UTF-8).
+        {std::string("x\x01y\rz\x7f", 6), "x" + R + "y" + R + "z" + R,
+         "\"x\\u0001y\\u000dz\\u007f\""},
+        {"a\xc2\x85" "b\x85", "a" + R + "b" + R, "\"a" + R + "b" + R + "\""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HtmlText(c.text), c.html) << c.text;
@@ -164,7 +177,7 @@ protected:
 TEST_F(ReportPageTest, TextFromTheTableAndTheSettingsCannotBecomeMarkup) {
     const std::string hostile = "<img src=x onerror=alert(1)></script><script>alert(2)//";
     records[0].gene = hostile;
-    records[1].gene = hostile + "\xe9";
+    records[1].gene = hostile + "g\xc3\xa8ne";
     records[1].id = "\"'><b>";
     records[1].hitSummary = "</SCRIPT>";
     settings.InputFilename = "tables/<i>probes</i>.txt";
@@ -182,7 +195,7 @@ TEST_F(ReportPageTest, TextFromTheTableAndTheSettingsCannotBecomeMarkup) {
     EXPECT_EQ(Occurrences(page, "</style>"), 1u);
     // Shown as text where the page names them.
     EXPECT_NE(page.find("<td>&lt;img src=x onerror=alert(1)&gt;&lt;/script&gt;&lt;script&gt;"
-                        "alert(2)//\xc3\xa9</td>"),
+                        "alert(2)//g\xc3\xa8ne</td>"),
               std::string::npos);
     EXPECT_NE(page.find("tables/&lt;i&gt;probes&lt;/i&gt;.txt"), std::string::npos);
     EXPECT_NE(page.find("Failed: Cannot open file &quot;&lt;x&gt;&quot;"), std::string::npos);

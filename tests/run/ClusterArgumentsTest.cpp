@@ -94,6 +94,45 @@ TEST(ClusterArgumentsTest, TheChecksRefuseACommentAmongTheOptions) {
     }
 }
 
+// A word that is no option becomes the job's program in place of blastall, and every search
+// would end without a report: the checks before a run refuse it, and name it.
+TEST(ClusterArgumentsTest, TheChecksRefuseAWordThatIsNoOption) {
+    struct Case {
+        const char* options;
+        const char* refused;  // the word named, or "" when the options are fine
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"--partition=short --time=30 --mem=2G", ""},
+        {"-p short -t 30", ""},
+        {"--partition short --exclusive -l", ""},
+        {"--exclusive=user -pshort", ""},
+        {"hostname", "\"hostname\" is no option"},
+        {"--time=10 /bin/sh", "\"/bin/sh\" is no option"},
+        {"--exclusive hostname", "\"hostname\" is no option"},
+        {"-l hostname", "\"hostname\" is no option"},
+        {"-p short hostname", "\"hostname\" is no option"},
+        {"--partition=short -- hostname", "\"--\" would end srun's options"},
+    };
+    RunSettings settings;
+    settings.Cluster = "slurm";
+    for (const Case& c : cases) {
+        settings.ClusterOptions = c.options;
+        std::vector<std::string> aboutTheWords;
+        for (const std::string& problem : CheckCluster(settings)) {
+            if (problem.rfind("Cluster Options: ", 0) == 0) aboutTheWords.push_back(problem);
+        }
+        if (*c.refused == 0) {
+            EXPECT_TRUE(aboutTheWords.empty()) << c.options << ": " << aboutTheWords.front();
+        } else {
+            ASSERT_EQ(aboutTheWords.size(), 1u) << c.options;
+            EXPECT_EQ(aboutTheWords.front().rfind(std::string("Cluster Options: ") + c.refused, 0),
+                      0u)
+                << aboutTheWords.front();
+        }
+    }
+}
+
 TEST(ClusterArgumentsTest, RunTagsDiffer) {
     const std::string a = NewRunTag();
     EXPECT_EQ(a.rfind("pembrask-", 0), 0u);

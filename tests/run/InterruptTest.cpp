@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "tests/run/RunFixture.h"
@@ -45,16 +46,29 @@ protected:
         // of a shell does: a Ctrl-C reaches the whole group.
         setenv("FAKE_SLEEP", "2", 1);  // long enough that no search ends before the Ctrl-C
         setenv("FAKE_LOG", (root + "/log").c_str(), 1);
-        pid = StartCliInSession({"run", "--config", root + "/settings.ini"}, root, "/dev/null",
-                                root + "/err.txt");
+        pid = StartCliInSession({"run", "--config", root + "/settings.ini", "--results",
+                                 "results.tsv"},
+                                root, "/dev/null", root + "/err.txt");
         ASSERT_GT(pid, 0);
         unsetenv("FAKE_SLEEP");
         unsetenv("FAKE_LOG");
         // Wait until the first three searches run.
-        for (int i = 0; i < 500 && Starts() < 3; ++i) {
+        WaitForStarts(3);
+        ASSERT_EQ(Starts(), 3);
+    }
+
+    void WaitForStarts(int starts) {
+        for (int i = 0; i < 1000 && Starts() < starts; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ASSERT_EQ(Starts(), 3);
+    }
+
+    int Ends() {
+        const std::string log = ReadAll(root + "/log");
+        int n = 0;
+        for (size_t at = log.find("end"); at != std::string::npos; at = log.find("end", at + 1))
+            ++n;
+        return n;
     }
 
     int Starts() {
@@ -95,6 +109,9 @@ protected:
     pid_t pid = 0;
     int probesPerSearch = 1;  // searches of one probe, in passes
 };
+
+// SIGTERM or SIGHUP, sent to the program alone (kill PID, a closed terminal).
+class SignalTest : public InterruptTest, public ::testing::WithParamInterface<int> {};
 
 // Searches of four probes each, searched ahead.
 class InterruptAheadTest : public InterruptTest {
@@ -142,5 +159,47 @@ TEST_F(InterruptTest, ASecondCtrlCEndsAtOnceAndNamesWhatWasNotWritten) {
     EXPECT_NE(err.find("GENE"), std::string::npos) << err;
     EXPECT_EQ(ReadAll(root + "/failed.txt"), "");
 }
+
+// SIGTERM or SIGHUP stops the run as Stop does, but ends the searches running at once, in
+// passes too: nobody may be there to wait for them. Nothing of the run runs on or stays in the
+// BLAST folder; the run ends stopped, with its journal, outputs and report whole, and
+// --resume continues it to the verdicts of a run left alone.
+TEST_P(SignalTest, StopsTheRunAndEndsItsSearchesAtOnce) {
+    const int signal = GetParam();
+    // The first three probes are judged; the signal comes while the next searches run.
+    WaitForStarts(6);
+    ASSERT_EQ(Starts(), 6);
+    ::kill(pid, signal);
+    EXPECT_EQ(Finish(std::chrono::seconds(20)), 128 + signal);
+    const std::string err = ReadAll(root + "/err.txt");
+    EXPECT_NE(err.find(std::string("pembrask-cli: ") + (signal == SIGTERM ? "SIGTERM" : "SIGHUP") +
+                       ": stopping; the searches running now end"),
+              std::string::npos)
+        << err;
+    // The searches ended were not let finish, and none started after.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(Ends(), 3) << ReadAll(root + "/log");
+    EXPECT_EQ(Starts(), 6);
+    for (const auto& entry : std::filesystem::directory_iterator(root + "/BLAST")) {
+        EXPECT_EQ(entry.path().filename(), "blastall") << "left behind: " << entry.path();
+    }
+    const std::string results = ReadAll(root + "/results.tsv");
+    EXPECT_NE(results.substr(0, results.find('\n')).find(", stopped before the end"),
+              std::string::npos)
+        << results;
+    EXPECT_EQ(pembrask::testing::LinesAfterHeader(ReadAll(root + "/failed.txt"), false).size(), 3u);
+    EXPECT_TRUE(std::filesystem::exists(root + "/passed.report.html"));
+
+    pid = StartCliInSession({"run", "--config", root + "/settings.ini", "--results",
+                             "results.tsv", "--resume"},
+                            root, "/dev/null", root + "/err.txt");
+    EXPECT_EQ(Finish(std::chrono::seconds(60)), 0) << ReadAll(root + "/err.txt");
+    std::vector<std::string> failed =
+        pembrask::testing::LinesAfterHeader(ReadAll(root + "/failed.txt"), false);
+    EXPECT_EQ(failed.size(), 12u);
+    EXPECT_EQ(std::set<std::string>(failed.begin(), failed.end()).size(), 12u);
+}
+
+INSTANTIATE_TEST_SUITE_P(TermAndHangUp, SignalTest, ::testing::Values(SIGTERM, SIGHUP));
 
 }  // namespace

@@ -221,6 +221,86 @@ TEST_F(RejudgeEndToEndTest, EachValueOfASweepCountsAsAWholeRejudge) {
     }
 }
 
+// A kept report is judged only when it is its probe's and whole. With the table's lines moved
+// (reversed, a note line after the header) or a report cut short, such probes have no kept
+// report, they are named, and every probe that is judged again gets the row a real run of
+// that table gives. Reports without the note that says whose each is are not taken at all.
+TEST_F(RejudgeEndToEndTest, AReportOfAnotherProbeOrCutShortIsNoKeptReport) {
+    namespace fs = std::filesystem;
+    const std::string kept = root + "/kept";
+    ASSERT_EQ(Cli({"run", "--keep-reports", kept}, {"BLAST/Get All Probes=1"}).status, 0);
+    const std::string table =
+        ReadAll(std::string(PEMBRASK_BINARY_DIR) + "/test-workspace/Example/N315_Example.txt");
+    const std::string header = table.substr(0, table.find('\n') + 1);
+    std::vector<std::string> body;
+    for (size_t at = header.size(); at < table.size();) {
+        const size_t end = table.find('\n', at);
+        body.push_back(table.substr(at, end - at + 1));
+        at = end + 1;
+    }
+    std::string reversed = header;
+    for (auto line = body.rbegin(); line != body.rend(); ++line) reversed += *line;
+    std::string noted = header + "note\tthe probes of 2026\n";
+    for (const std::string& line : body) noted += line;
+
+    struct Case {
+        const char* name;
+        std::string table;
+        bool cutFirstReport;
+        std::string said;  // in the names of the probes without a kept report
+    };
+    const Case cases[] = {
+        {"reversed", reversed, false, "(the table's lines have moved since it was kept)"},
+        {"a note after the header", noted, false, "(the table's lines have moved since"},
+        {"a report cut short", table, true, " is not whole ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(root + "/table.txt", std::ios::binary) << c.table;
+        const std::string copy = root + "/copy";
+        fs::remove_all(copy);
+        fs::copy(kept, copy);
+        if (c.cutFirstReport) {
+            for (const auto& file : fs::directory_iterator(copy)) {
+                if (file.path().filename().string().rfind("2_", 0) != 0) continue;
+                fs::resize_file(file.path(), fs::file_size(file.path()) / 2);
+            }
+        }
+        const std::vector<std::string> set = {"Input Filename=" + root + "/table.txt",
+                                              "BLAST/Get All Probes=1"};
+        const Result real = Cli({"run"}, set);
+        ASSERT_EQ(real.status, 0) << real.err;
+        const Result again = Cli({"rejudge", "--reports", copy}, set);
+        EXPECT_EQ(again.status, 3) << again.err;
+        EXPECT_NE(again.err.find(c.said), std::string::npos) << again.err;
+        std::map<std::string, std::string> realRows;
+        std::istringstream rows(real.rows);
+        for (std::string row; std::getline(rows, row);) realRows[row.substr(0, row.find('\t'))] = row;
+        int judged = 0;
+        std::istringstream againRows(again.rows);
+        for (std::string row; std::getline(againRows, row);) {
+            if (row.find("\tPassed\t") == std::string::npos &&
+                row.find("\tFailed\t") == std::string::npos) {
+                continue;
+            }
+            ++judged;
+            EXPECT_EQ(row, realRows[row.substr(0, row.find('\t'))]);
+        }
+        // Reversed, the middle line keeps its probe; cut short, one gene stops.
+        EXPECT_GT(judged, 0);
+    }
+
+    // Without the note no report is any probe's: refused before an output is touched.
+    const std::string before = ReadAll(root + "/passed.txt");
+    fs::remove(kept + "/kept-reports.tsv");
+    const Result bare = Cli({"rejudge", "--reports", kept}, {"BLAST/Get All Probes=1"});
+    EXPECT_EQ(bare.status, 1);
+    EXPECT_NE(bare.err.find("has no kept-reports.tsv to say whose each report is"),
+              std::string::npos)
+        << bare.err;
+    EXPECT_EQ(ReadAll(root + "/passed.txt"), before);
+}
+
 }  // namespace
 
 namespace {

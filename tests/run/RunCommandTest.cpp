@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <map>
 #include <sstream>
 
 #include "cli/Cli.h"
@@ -142,25 +144,30 @@ TEST_F(RunCommandTest, CheckFindsADatabaseWithAFileCutShort) {
          ".nsq",
          path,
          1,
-         {"Blast Database: " + root + "/db/N315.nsq has ",
-          " bytes where its index " + root + "/db/N315.nin says ", ": it was cut short\n",
+         {"Blast Database: VOLUME.nsq has ", " bytes where its index VOLUME.nin says ",
+          ": it was cut short\n",
           "blastdbcheck ("}},
         {"definition lines cut short, no blastdbcheck",
          ".nhr",
          "/nowhere",
          1,
-         {"Blast Database: " + root + "/db/N315.nhr has ",
+         {"Blast Database: VOLUME.nhr has ",
           "blastdbcheck: not available (Debian package ncbi-blast+)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(root + "/db");
         fs::create_directories(root + "/db");
-        for (const auto& file : fs::directory_iterator(workspace + "/db")) {
-            fs::copy_file(file.path(), root + "/db/" + file.path().filename().string());
+        fs::copy(workspace + "/db", root + "/db", fs::copy_options::recursive);
+        // The volume that makedb's alias names (or the database itself, made otherwise).
+        std::string volume = root + "/db/N315";
+        if (fs::exists(volume + ".nal")) {
+            const std::string alias = ReadAll(volume + ".nal");
+            const size_t list = alias.find("DBLIST ") + 7;
+            volume = root + "/db/" + alias.substr(list, alias.find('\n', list) - list);
         }
         if (c.cut) {
-            const std::string cut = root + "/db/N315" + c.cut;
+            const std::string cut = volume + c.cut;
             fs::resize_file(cut, fs::file_size(cut) / 2);
         }
         setenv("PATH", c.PATH.c_str(), 1);
@@ -168,7 +175,10 @@ TEST_F(RunCommandTest, CheckFindsADatabaseWithAFileCutShort) {
         const int status = check(text);
         setenv("PATH", path.c_str(), 1);
         EXPECT_EQ(status, c.status) << text;
-        for (const std::string& said : c.said) {
+        for (std::string said : c.said) {
+            for (size_t at; (at = said.find("VOLUME")) != std::string::npos;) {
+                said.replace(at, 6, volume);
+            }
             EXPECT_NE(text.find(said), std::string::npos) << said << " in\n" << text;
         }
     }
@@ -183,16 +193,68 @@ TEST_F(RunCommandTest, TheReportGoesWhereAskedAndOneThatCannotBeWrittenIsAnError
               std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(root + "/passed.report.html"));
 
-    // The run's own outputs stand; the missing report makes the status 1.
-    std::filesystem::remove(root + "/passed.txt");
-    EXPECT_EQ(Run({"--report", root + "/missing/report.html"}), 1);
-    EXPECT_NE(err.str().find("pembrask-cli: Cannot write the report \"" + root +
-                             "/missing/report.html\". No such file or directory.\n"),
-              std::string::npos)
+}
+
+// Every file a run or a judging again writes is checked before the first search: the report,
+// the results table and the kept reports may not be the table, an output or each other
+// (links resolved), and their folders must take files. A refused command leaves every file as
+// it was, and makes none.
+TEST_F(RunCommandTest, OutputPathsThatWouldDestroyAFileAreRefusedBeforeAnySearch) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(Run({"--results", root + "/results.tsv", "--keep-reports", root + "/kept"}), 0)
         << err.str();
-    EXPECT_EQ(out.str().find("Report:"), std::string::npos) << out.str();
-    EXPECT_EQ(ReadAll(root + "/failed.txt"), "N315_0042\r\n");
-    EXPECT_TRUE(std::filesystem::exists(root + "/passed.txt"));
+    fs::create_symlink(root + "/probes.txt", root + "/link.html");
+    const std::vector<std::string> files = {"probes.txt", "passed.txt", "failed.txt",
+                                            "results.tsv", "passed.report.html"};
+    std::map<std::string, std::string> before;
+    for (const std::string& file : files) before[file] = ReadAll(root + "/" + file);
+    const size_t keptBefore = std::distance(fs::directory_iterator(root + "/kept"), {});
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;
+    };
+    const std::string r = root + "/";
+    const Case cases[] = {
+        {{"run", "--report", r + "probes.txt"}, "Run report: \"" + r + "probes.txt\" is also the"},
+        {{"run", "--report", r + "passed.txt"}, "Run report: \"" + r + "passed.txt\" is also the"},
+        {{"run", "--report", r + "failed.txt"}, "Run report: \"" + r + "failed.txt\" is also the"},
+        {{"run", "--report", r + "link.html"}, "Run report: \"" + r + "link.html\" is also the"},
+        {{"run", "--results", r + "results.tsv", "--report", r + "results.tsv"},
+         "Run report: \"" + r + "results.tsv\" is also the Results table"},
+        {{"run", "--results", r + "results.tsv", "--resume", "--report", r + "results.tsv"},
+         "Run report: \"" + r + "results.tsv\" is also the Results table"},
+        {{"run", "--report", r + "missing/report.html"},
+         "Run report: the folder \"" + r + "missing\" of \"" + r +
+             "missing/report.html\" cannot be written (No such file or directory)"},
+        {{"run", "--results", r + "missing/results.tsv"},
+         "Results table: the folder \"" + r + "missing\" of \"" + r +
+             "missing/results.tsv\" cannot be written (No such file or directory)"},
+        {{"run", "--keep-reports", r + "kept", "--report", r + "kept/2_N315_0098.txt"},
+         "Run report: \"" + r + "kept/2_N315_0098.txt\" lies in the folder of kept reports"},
+        {{"rejudge", "--reports", r + "kept", "--report", r + "probes.txt"},
+         "Run report: \"" + r + "probes.txt\" is also the"},
+        {{"rejudge", "--reports", r + "kept", "--results", r + "passed.txt"},
+         "Results table: \"" + r + "passed.txt\" is also the"},
+        {{"rejudge", "--reports", r + "kept", "--report", r + "missing/report.html"},
+         "Run report: the folder \"" + r + "missing\""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, {"--config", root + "/settings.ini"});
+        out.str("");
+        err.str("");
+        EXPECT_EQ(cli::RunCli(args, out, err), 1) << c.said;
+        EXPECT_NE(err.str().find("pembrask-cli: " + c.said), std::string::npos)
+            << c.said << "\nin: " << err.str();
+        EXPECT_EQ(err.str().find("Loop"), std::string::npos) << "searched: " << c.said;
+        for (const std::string& file : files) {
+            EXPECT_EQ(ReadAll(root + "/" + file), before[file]) << file << ", " << c.said;
+        }
+        EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(root + "/kept"), {})),
+                  keptBefore)
+            << c.said;
+        EXPECT_FALSE(fs::exists(root + "/missing")) << c.said;
+    }
 }
 
 // The status and first hit that `explain` gives, from its text.
@@ -233,6 +295,24 @@ TEST_F(RunCommandTest, KeptReportsExplainEveryProbeAsTheRunJudgedIt) {
         ++explained;
     }
     EXPECT_EQ(explained, 3);
+    // A kept report cut short is explained from what it holds, with a warning and status 3;
+    // so is a report that ends before the database footer, kept or not.
+    const std::string first = kept + "/2_N315_0098.txt";
+    const std::string whole = ReadAll(first);
+    std::ofstream(root + "/loose.txt") << whole.substr(0, whole.find("  Database: "));
+    std::ofstream(first) << whole.substr(0, whole.size() - 1);
+    for (const std::string& report : {first, root + "/loose.txt"}) {
+        out.str("");
+        err.str("");
+        EXPECT_EQ(cli::RunCli({"explain", report, "--config", root + "/settings.ini"}, out, err),
+                  3)
+            << report;
+        EXPECT_NE(err.str().find("pembrask-cli: explain: warning: \"" + report +
+                                 "\" is not a whole report ("),
+                  std::string::npos)
+            << err.str();
+        EXPECT_NE(out.str().find("Status: "), std::string::npos) << out.str();
+    }
     // A skipped line is not searched, and says why.
     err.str("");
     EXPECT_EQ(cli::RunCli({"explain", "--line", "5", "--config", root + "/settings.ini"}, out, err),
@@ -379,9 +459,7 @@ TEST_F(RunCommandTest, PathsWithBlanksQuotesDollarsAndNonAsciiLetters) {
     fs::create_directories(odd + "/BLAST");
     fs::create_directories(odd + "/db two");
     fs::copy_file(workspace + "/BLAST/blastall", odd + "/BLAST/blastall");
-    for (const auto& file : fs::directory_iterator(workspace + "/db")) {
-        fs::copy_file(file.path(), odd + "/db two/" + file.path().filename().string());
-    }
+    fs::copy(workspace + "/db", odd + "/db two", fs::copy_options::recursive);
     fs::copy_file(root + "/probes.txt", odd + "/probes.txt");
     std::ofstream(root + "/odd.ini") << "[General]\nInput Filename=" << odd << "/probes.txt\n"
                                      << "Output Filename=" << odd << "/passed.txt\n"

@@ -14,6 +14,7 @@
 
 #include "base/Errors.h"
 #include "pipeline/run/DatabaseGenes.h"
+#include "pipeline/run/KeptReports.h"
 #include "pipeline/run/RunTexts.h"
 #include "pipeline/search/BlastSearch.h"
 #include "process/ChildProcess.h"
@@ -616,7 +617,8 @@ TEST_F(RunFaultTest, KeptReportsOfGenesWithNamesLongerThanAFileName) {
     std::map<std::string, std::string> kept;  // by the name's start, up to the first '_'
     for (const auto& entry : std::filesystem::directory_iterator(options.keepReports)) {
         const std::string name = entry.path().filename().string();
-        if (name == kKeptDatabaseFile) continue;  // names the database the run searched
+        // Beside the reports: the database the run searched, and the note of every report.
+        if (name == kKeptDatabaseFile || name == KeptReports::kIndexName) continue;
         EXPECT_LE(name.size(), 255u) << name;
         kept[name.substr(0, name.find('_'))] = name;
         EXPECT_NE(ReadAll(entry.path().string()).find("No hits found"), std::string::npos);

@@ -1,6 +1,8 @@
 #include "DatabaseHeader.h"
 
+#include <exception>
 #include <sstream>
+#include <vector>
 
 #include "DatabaseIndexCursor.h"
 #include "DatabaseVolume.h"
@@ -40,13 +42,20 @@ bool DatabaseHeader::ParseIndex(const std::string& bytes, DatabaseSummary& summa
 void DatabaseHeader::Describe(const std::string& database, DatabaseSummary& summary) {
     summary.title = database;
     std::string bytes;
+    // An alias comes first, as BLAST+ takes it first when both are there.
     for (const std::string& base : DatabaseCandidates(database)) {
-        if (ReadDatabaseFile(base + ".nin", bytes)) {
-            ParseIndex(bytes, summary);
-            return;
-        }
         if (ReadDatabaseFile(base + ".nal", bytes)) {
             ParseAlias(bytes, summary);
+            // The date of an alias of one volume (makedb's) is its volume's.
+            try {
+                const std::vector<DatabaseVolume> volumes = DatabaseVolume::Open(database);
+                if (volumes.size() == 1) summary.date = volumes.front().date;
+            } catch (const std::exception&) {
+            }
+            return;
+        }
+        if (ReadDatabaseFile(base + ".nin", bytes)) {
+            ParseIndex(bytes, summary);
             return;
         }
     }

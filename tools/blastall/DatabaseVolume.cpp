@@ -83,11 +83,9 @@ std::string DatabaseVolume::FileSizeProblem() const {
 std::vector<DatabaseVolume> DatabaseVolume::Open(const std::string& database) {
     std::vector<std::string> names;
     std::string bytes;
+    // An alias comes first, as BLAST+ takes it first when both are there (makedb's alias
+    // beside the volumes of an older database, for a moment, while it replaces them).
     for (const std::string& base : DatabaseCandidates(database)) {
-        if (ReadDatabaseFile(base + ".nin", bytes)) {
-            names.push_back(base);
-            break;
-        }
         if (ReadDatabaseFile(base + ".nal", bytes)) {
             std::istringstream in(bytes);
             std::string line;
@@ -105,6 +103,10 @@ std::vector<DatabaseVolume> DatabaseVolume::Open(const std::string& database) {
                                              " restricts its sequences; not supported");
                 }
             }
+            break;
+        }
+        if (ReadDatabaseFile(base + ".nin", bytes)) {
+            names.push_back(base);
             break;
         }
     }
@@ -125,6 +127,35 @@ std::vector<DatabaseVolume> DatabaseVolume::Open(const std::string& database) {
         volumes.push_back(std::move(v));
     }
     return volumes;
+}
+
+std::string DatabaseVolume::OneVolume(const std::string& database) {
+    std::string bytes;
+    for (const std::string& base : DatabaseCandidates(database)) {
+        if (!ReadDatabaseFile(base + ".nal", bytes)) {
+            if (ReadDatabaseFile(base + ".nin", bytes)) return database;
+            continue;
+        }
+        std::vector<std::string> listed;
+        std::istringstream in(bytes);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string key, name;
+            words >> key;
+            if (key == "DBLIST") {
+                while (words >> name) listed.push_back(name);
+            } else if (key == "OIDLIST" || key == "GILIST" || key == "SEQIDLIST" ||
+                       key == "TAXIDLIST") {
+                return database;
+            }
+        }
+        if (listed.size() != 1) return database;
+        const std::string volume =
+            listed.front()[0] == '/' ? listed.front() : DirectoryOf(base) + listed.front();
+        return ReadDatabaseFile(volume + ".nin", bytes) ? volume : database;
+    }
+    return database;
 }
 
 }  // namespace blastall

@@ -53,6 +53,12 @@ struct DatabaseVolume : DatabaseIndex {
     // cannot be read, or when an alias file restricts the sequences (OIDLIST, GILIST, ...),
     // which would make ordinal ids and counts differ from the volumes'.
     static std::vector<DatabaseVolume> Open(const std::string& database);
+
+    // The volume an alias of one volume lists (makedb's alias), as blastn -db takes it; the
+    // database unchanged when it is no such alias. Searched by that name, this program and
+    // blastn read the same files even when makedb puts another database in the alias's place
+    // meanwhile.
+    static std::string OneVolume(const std::string& database);
 };
 
 }  // namespace blastall

@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "DatabaseVolume.h"
 #include "FastPathGuard.h"
 #include "FastPathRunner.h"
 #include "LegacyOptions.h"
@@ -62,7 +63,9 @@ const char* const kHelp =
     "  PEMBRASK_BLASTALL_LOG=1   say on standard error which path the search took and how\n"
     "                            many records were searched alone; =queries also names each\n"
     "                            record searched alone and why\n"
-    "blastn is taken from the folder of this program, else from PATH. Its version is asked\n"
+    "blastn is taken from the folder of this program when that folder and blastn belong to\n"
+    "you (or to root) and no one else may write them, else from PATH, passing over folders\n"
+    "that others may write. Its version is asked\n"
     "once and kept in $XDG_CACHE_HOME/pembrask/blastn-version (~/.cache when unset) until\n"
     "that blastn file changes.\n";
 
@@ -165,9 +168,14 @@ int main(int argc, char** argv) {
         return Fail(e.what());
     }
 
+    // makedb's alias of one volume is searched as that volume, so that everything this
+    // program and blastn read of it is of one database, whatever makedb does meanwhile.
+    options.database = DatabaseVolume::OneVolume(options.database);
+
     const std::string blastn = pembrask::LocateProgram("blastn");
     if (blastn.empty()) {
-        return Fail("blastn (BLAST+) was found neither beside this program nor on PATH");
+        return Fail("blastn (BLAST+) was found neither beside this program (in a folder that "
+                    "only its owner may write) nor on PATH");
     }
 
     std::string queryText;
