@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSettings>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -348,6 +349,9 @@ void MainWindow::StartRunWith(const pembrask::RunOptions& given, const QString& 
     pembrask::RunOptions options = given;
     // Checked with the outputs before the run touches any; written at its end (WriteReport).
     options.report = pembrask::report::ReportBeside(settings_.OutputFilename);
+    options.settingsSource = store_.fileName().toLocal8Bit().toStdString() +
+                             (workspace_.isEmpty() ? " (your settings store)"
+                                                   : " (this workspace's)");
     run_ = std::make_unique<pembrask::ProbeRun>(settings_, *presenter_, options);
     const std::string& reports = options.judgeFrom.empty() ? options.keepReports
                                                            : options.judgeFrom;
@@ -508,6 +512,11 @@ void MainWindow::ShowRun(const RunSnapshot& shown) {
         treeView_->Repaint();
         EndRun(shown.end);
     }
+}
+
+void MainWindow::ShowWorkspace(const QString& folder) {
+    workspace_ = folder;
+    setWindowTitle(QStringLiteral("Pembrask - ") + folder);
 }
 
 void MainWindow::ShowNotices(const std::vector<std::string>& notices) {

@@ -67,6 +67,9 @@ public:
     // searches ended at once (nobody may be there to wait for them) and any dialog shut.
     void CloseBySignal();
 
+    // The window works in a workspace whose own file holds its settings: its title says so.
+    void ShowWorkspace(const QString& folder);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -122,6 +125,7 @@ private:
     QLabel* phaseDetailLabel_ = nullptr;  // how far it has come
     QLabel* runEndLabel_ = nullptr;       // how the last run ended, with its counts
     QLabel* noticeLabel_ = nullptr;       // what the run says once of itself
+    QString workspace_;                   // the workspace whose file holds the settings
     QProgressBar* progressBar_ = nullptr;
     QSplitter* treeSplitter_ = nullptr;
     QTreeWidget* tree_ = nullptr;

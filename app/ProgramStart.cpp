@@ -3,7 +3,12 @@
 #include <cstdlib>
 #include <ostream>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
 #include "app/ParametersDialog.h"
+#include "settings/SettingsStore.h"
 
 namespace {
 
@@ -36,6 +41,15 @@ std::unique_ptr<MainWindow> CreateForms(pembrask::RunSettings& settings, QSettin
     auto* form2 = new ParametersDialog(settings, store, form1.get());
     form1->SetParametersDialog(form2);
     return form1;
+}
+
+std::unique_ptr<QSettings> OpenWindowSettings(std::string& workspace) {
+    workspace.clear();
+    if (QFileInfo::exists(QString::fromLatin1(pembrask::kWorkspaceSettingsFile))) {
+        workspace = QDir::currentPath().toLocal8Bit().toStdString();
+        return pembrask::OpenSettingsFile(pembrask::kWorkspaceSettingsFile);
+    }
+    return pembrask::OpenUserSettingsStore();
 }
 
 bool HasDisplay() {

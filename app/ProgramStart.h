@@ -12,6 +12,11 @@
 
 std::unique_ptr<MainWindow> CreateForms(pembrask::RunSettings& settings, QSettings& store);
 
+// Where the window keeps its settings: the workspace's file (pembrask.ini) when it is started
+// in a workspace, with workspace set to the folder's full path; else the user's store, with
+// workspace left empty.
+std::unique_ptr<QSettings> OpenWindowSettings(std::string& workspace);
+
 // Whether a window can be shown: a Qt platform is named (QT_QPA_PLATFORM), or a display is
 // (DISPLAY, WAYLAND_DISPLAY).
 bool HasDisplay();

@@ -21,8 +21,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Pembrask"));
 
     pembrask::RunSettings settings = pembrask::DefaultSettings();
-    std::unique_ptr<QSettings> store = pembrask::OpenUserSettingsStore();
+    std::string workspace;
+    std::unique_ptr<QSettings> store = OpenWindowSettings(workspace);
     std::unique_ptr<MainWindow> form1 = CreateForms(settings, *store);
+    if (!workspace.empty()) form1->ShowWorkspace(QString::fromLocal8Bit(workspace.c_str()));
     CloseOnSignals(*form1);
     form1->show();
     return application.exec();

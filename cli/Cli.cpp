@@ -1,5 +1,7 @@
 #include "cli/Cli.h"
 
+#include <sys/stat.h>
+
 #include <QSettings>
 #include <algorithm>
 #include <cerrno>
@@ -36,11 +38,15 @@ constexpr const char* kCommonHelp =
     "Options of every command:\n"
     "  --config FILE      read the settings from FILE, an INI file (see Settings in\n"
     "                     'pembrask-cli --help', and examples/pembrask.ini), instead of the\n"
-    "                     user's settings store; a file with none of them is an error\n"
+    "                     workspace's file or the user's store; a file with none of them is\n"
+    "                     an error. Without it the settings come from pembrask.ini in the\n"
+    "                     current folder (a workspace, as 'init' makes one) where there is\n"
+    "                     one, else from the user's settings store (the window's)\n"
     "  --set KEY=VALUE    change one setting for this command only; may be repeated.\n"
     "                     KEY is the value name for the first group and Group/Name for the\n"
     "                     others: --set 'Specificity/Probe Pos=40', --set 'Efficiency/Strand=0',\n"
     "                     --set 'BLAST/BLAST Data Lib=db/COL', --set 'Summary=1'\n"
+    "  --quiet            leave out the line that says where the settings came from\n"
     "  -h, --help         show the help of the command\n";
 
 // Every setting: its key for --set (and for a --config file: the name after the group, in
@@ -162,6 +168,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             options.overrides.push_back(value);
         } else if (args[i] == "--help" || args[i] == "-h") {
             help = true;
+        } else if (args[i] == "--quiet") {
+            options.quiet = true;
         } else {
             rest.push_back(args[i]);
         }
@@ -184,13 +192,23 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
 }
 
-int LoadCommandSettings(const CommonOptions& options, RunSettings& settings, std::ostream& err) {
+int LoadCommandSettings(const CommonOptions& options, RunSettings& settings, std::ostream& err,
+                        std::string* source) {
     std::unique_ptr<QSettings> store;
     std::vector<std::string> problems;
-    if (options.configFile.empty()) {
+    std::string from;
+    struct stat workspace {};
+    if (options.configFile.empty() && ::stat(kWorkspaceSettingsFile, &workspace) == 0) {
+        // A workspace: its file, read as the window reads it.
+        store = OpenSettingsFile(kWorkspaceSettingsFile);
+        problems = LoadSettings(settings, *store);
+        from = FullPath(kWorkspaceSettingsFile) + " (this workspace's)";
+    } else if (options.configFile.empty()) {
         store = OpenUserSettingsStore();
         problems = LoadSettings(settings, *store);
+        from = store->fileName().toStdString() + " (your settings store)";
     } else {
+        from = FullPath(options.configFile) + " (--config)";
         // A missing file would read as an empty store, that is as the defaults, and the
         // user would never learn that the file was not used.
         std::string text;
@@ -240,6 +258,12 @@ int LoadCommandSettings(const CommonOptions& options, RunSettings& settings, std
             return kExitUsage;
         }
     }
+    if (!options.overrides.empty()) {
+        from += ", with " + std::to_string(options.overrides.size()) +
+                (options.overrides.size() == 1 ? " --set" : " --sets");
+    }
+    if (!options.quiet) err << "pembrask-cli: settings from " << from << "\n";
+    if (source) *source = from;
     return kExitOk;
 }
 

@@ -22,8 +22,9 @@ constexpr int kExitUsage = 2;    // the command line was wrong
 
 // The options every command takes, parsed before the command runs.
 struct CommonOptions {
-    std::string configFile;              // --config FILE; empty: the user's settings store
+    std::string configFile;              // --config FILE; empty: the workspace's or user's
     std::vector<std::string> overrides;  // --set KEY=VALUE, in the order given
+    bool quiet = false;                  // --quiet: no line that names the settings used
 };
 
 using CommandFunction = int (*)(const CommonOptions& options, const std::vector<std::string>& args,
@@ -42,11 +43,14 @@ const std::vector<const Command*>& Commands();
 // Runs pembrask-cli on its arguments (without the program's name).
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// The settings a command works with: the user's store, or the INI file of --config, then
-// every --set in order. Messages about damaged stored values go to err and the command goes
-// on with their defaults. Returns kExitOk, or the exit status to end the command with after
-// a one-line message on err.
-int LoadCommandSettings(const CommonOptions& options, RunSettings& settings, std::ostream& err);
+// The settings a command works with: the INI file of --config; else the workspace's settings
+// file (pembrask.ini in the current folder); else the user's store; then every --set in
+// order. One line on err says which (unless --quiet). Messages about damaged stored values go
+// to err and the command goes on with their defaults. Returns kExitOk, or the exit status to
+// end the command with after a one-line message on err. source, when given, receives the
+// words of that line, for a run's report.
+int LoadCommandSettings(const CommonOptions& options, RunSettings& settings, std::ostream& err,
+                        std::string* source = nullptr);
 
 // The one-line error format of every command: "pembrask-cli: <message>".
 void PrintError(std::ostream& err, const std::string& message);

@@ -15,6 +15,7 @@
 #include "cli/Cli.h"
 #include "pipeline/run/RunChecks.h"
 #include "pipeline/search/DatabaseFiles.h"
+#include "settings/SettingsStore.h"
 
 namespace pembrask::cli {
 
@@ -173,7 +174,8 @@ int Ready(const fs::path& dir, Placing& placing, std::ostream& out) {
                "init's\n";
     }
     out << "Workspace ready: " << FullPath(dir.string()) << "\n"
-        << "  BLAST/blastall, db/N315, Example/N315_Example.txt, Outputs/"
+        << "  pembrask.ini (its settings), BLAST/blastall, db/N315, Example/N315_Example.txt, "
+           "Outputs/"
         << (fs::exists(dir / "Manual.pdf") ? ", Manual.pdf" : "") << "\n"
         << "Run 'pembrask' or 'pembrask-cli run' in it.\n";
     return kExitOk;
@@ -207,6 +209,22 @@ int RunInit(const CommonOptions& /*options*/, const std::vector<std::string>& ar
         if (!Place(from, file, placing)) {
             PrintError(err, "init: " + placing.error);
             return kExitFailure;
+        }
+    }
+    // The workspace's own settings, which go before the user's store in this folder: every
+    // setting at its default until changed. A file there already holds the user's settings.
+    {
+        const fs::path settings = dir / kWorkspaceSettingsFile;
+        const std::string text = NewWorkspaceSettingsText();
+        std::string existing;
+        if (!ReadFileBytes(settings.string(), existing)) {
+            if (!WriteFileBytes(settings.string(), text)) {
+                PrintError(err, "init: " + DisplayMessage(CannotCreateFile(settings.string(),
+                                                                           errno).what()));
+                return kExitFailure;
+            }
+        } else if (existing != text) {
+            placing.kept.push_back(kWorkspaceSettingsFile);
         }
     }
     // The manual that "Help > Manual (pdf)" opens; a build without the window has none.
@@ -266,6 +284,9 @@ const Command kInitCommand = {
     "\n"
     "Makes the folder DIR (if needed) with what the default settings name, so that the\n"
     "window and 'pembrask-cli run' work in it at once:\n"
+    "  pembrask.ini                 the workspace's settings: started in DIR, the window\n"
+    "                               and pembrask-cli use them, not your settings store;\n"
+    "                               every setting at its default until you change it\n"
     "  BLAST/blastall               Pembrask's blastall layer over BLAST+ blastn\n"
     "  db/N315                      the example database, one record per gene of\n"
     "                               Staphylococcus aureus N315 (an installed copy brings\n"
@@ -276,7 +297,7 @@ const Command kInitCommand = {
     "Safe to run again: only what is missing or out of date is redone, and a file you\n"
     "changed (or put there yourself) is kept and named, never overwritten; init notes what\n"
     "it wrote in DIR/.pembrask-init to tell them apart. For your own organism, add a\n"
-    "database with 'pembrask-cli makedb' and point the settings at it.\n"
+    "database with 'pembrask-cli makedb' and point the workspace's settings at it.\n"
     "\n"
     "Exit status: 0 when the workspace is ready, 1 when something could not be made.\n",
     RunInit,

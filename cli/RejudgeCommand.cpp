@@ -74,7 +74,10 @@ int Rejudge(const CommonOptions& options, const std::vector<std::string>& args,
         return kExitUsage;
     }
     RunSettings settings;
-    if (int status = LoadCommandSettings(options, settings, err); status != kExitOk) return status;
+    if (int status = LoadCommandSettings(options, settings, err, &runOptions.settingsSource);
+        status != kExitOk) {
+        return status;
+    }
     if (!sweep.empty()) return RunSweep(settings, runOptions.judgeFrom, sweep, out, err);
     return ExecuteRun(settings, runOptions, reportPath, out, err);
 }

@@ -143,7 +143,10 @@ int RunRun(const CommonOptions& options, const std::vector<std::string>& args, s
         return kExitUsage;
     }
     RunSettings settings;
-    if (int status = LoadCommandSettings(options, settings, err); status != kExitOk) return status;
+    if (int status = LoadCommandSettings(options, settings, err, &runOptions.settingsSource);
+        status != kExitOk) {
+        return status;
+    }
     if (runOptions.resume) {
         try {
             // A run killed after its end was written is taken up like any other: nothing is

@@ -153,6 +153,9 @@ void RunSection(std::string& html, const ReportContents& contents, const RunFigu
     FactRow(html, "Accepted probes", PathHtml(settings.OutputFilename, contents.folder));
     FactRow(html, "Failed genes", PathHtml(settings.FailedFilename, contents.folder));
     FactRow(html, "Folder", contents.folder.empty() ? "" : HtmlText(contents.folder));
+    if (!contents.settingsSource.empty()) {
+        FactRow(html, "Settings from", HtmlText(contents.settingsSource));
+    }
     html += "</table></section>\n";
 }
 
@@ -394,6 +397,7 @@ ReportContents ContentsOf(ProbeRun& run, const RunEnd& end) {
     contents.genesLeft = end.kind == RunEndKind::Completed ? 0 : run.QueuedGenes();
     contents.passesDone = run.PassesDone();
     contents.notices = run.Notices();
+    contents.settingsSource = run.Options().settingsSource;
     contents.curves = TuningCurvesOf(run.ProbesByGene(), run.Settings());
     contents.folder = FullPath(".");  // "/home/lab/probes/", with its last slash
     if (contents.folder.size() > 1 && contents.folder.back() == '/') contents.folder.pop_back();

@@ -179,6 +179,15 @@ std::unique_ptr<QSettings> OpenSettingsFile(const std::string& path) {
     return StoreOnMendedCopy(kept, damaged, name);
 }
 
+std::string NewWorkspaceSettingsText() {
+    return "; Pembrask settings of this workspace. Pembrask and pembrask-cli started in this\n"
+           "; folder use them in place of your own settings store (pembrask-cli --config goes\n"
+           "; before them, --set before both). A setting not written here has its default;\n"
+           "; Options > Parameters in the window writes those you change. By hand, write them\n"
+           "; as in examples/pembrask.ini: Input Filename=... under [General], BLAST Data\n"
+           "; Lib=... under [BLAST], and so on ('pembrask-cli --help' lists every key).\n";
+}
+
 namespace {
 
 // Loads every setting from values stored by their key as SettingKey names it; an absent one
@@ -242,12 +251,21 @@ std::vector<std::string> LoadSettings(RunSettings& settings, QSettings& store) {
     // hand-written INI file whose [Software/Pembrask] section follows one of its subsections;
     // the list of all keys is always complete.
     // Of a store that is no text nothing is taken, whatever Qt made of its bytes.
+    // A value in the store's layout ([Software/Pembrask/BLAST]) goes before one written
+    // plainly ([BLAST]), as a workspace's file written by hand may hold it.
     const std::string unreadable = StoreProblem(store);
     std::map<std::string, QVariant> stored;
+    std::map<std::string, QVariant> plain;
     for (const QString& key : unreadable.empty() ? store.allKeys() : QStringList()) {
-        const std::string byKey = KeyOfStored(key.toStdString());
-        if (!byKey.empty()) stored[byKey] = store.value(key);
+        const std::string full = key.toStdString();
+        const std::string byKey = KeyOfStored(full);
+        if (!byKey.empty()) {
+            stored[byKey] = store.value(key);
+        } else if (FindSetting(full)) {
+            plain[full] = store.value(key);
+        }
     }
+    stored.insert(plain.begin(), plain.end());
     std::vector<std::string> errors;
     if (!unreadable.empty()) errors.push_back(unreadable);
     for (std::string& error : DamagedLines(store)) errors.push_back(std::move(error));
@@ -285,6 +303,8 @@ std::vector<std::string> LoadSettingsFile(RunSettings& settings, QSettings& file
 }
 
 void SaveSettings(const RunSettings& settings, QSettings& store) {
+    // A value written plainly by hand would stand beside the one stored now: it goes.
+    for (const SettingInfo& info : SettingsTable()) store.remove(QString::fromStdString(SettingKey(info)));
     for (const char* group : SettingsGroups()) {
         store.beginGroup(Q(group));
         for (const SettingInfo& info : SettingsTable()) {

@@ -25,6 +25,14 @@ std::unique_ptr<QSettings> OpenUserSettingsStore();
 // LoadSettingsFile report the line.
 std::unique_ptr<QSettings> OpenSettingsFile(const std::string& path);
 
+// The settings file of a workspace: this name in the folder a program starts in. Where there
+// is one, it takes the place of the user's store (pembrask-cli's --config goes before it).
+constexpr const char* kWorkspaceSettingsFile = "pembrask.ini";
+
+// What `init` writes as a workspace's settings file: comments that say what it is, and no
+// setting, so that every setting has its default until one is changed.
+std::string NewWorkspaceSettingsText();
+
 // Why the store's file could not be read as settings at all, so that every setting takes its
 // default: it is a folder, it cannot be read, or it is no text ("\"/h/.config/Pembrask/
 // Pembrask.ini\" cannot be read as settings (it is a folder); every setting takes its
@@ -33,6 +41,8 @@ std::unique_ptr<QSettings> OpenSettingsFile(const std::string& path);
 std::string StoreProblem(const QSettings& store);
 
 // Loads every setting: a stored value replaces the default, an absent one gives the default.
+// A value is found in the store's layout ([Software/Pembrask/BLAST] "BLAST Data Lib") or,
+// when absent there, written plainly as LoadSettingsFile reads it ([BLAST] "BLAST Data Lib").
 // A stored integer or switch that is not a decimal integer is reported as
 // "Invalid data type for '<name>'" (one out of 32-bit range as "Failed to get data for
 // '<name>'"), and one that a run cannot use as "'<value>' is not allowed for '<name>' (<the
@@ -48,7 +58,8 @@ std::vector<std::string> LoadSettings(RunSettings& settings, QSettings& store);
 std::vector<std::string> LoadSettingsFile(RunSettings& settings, QSettings& file,
                                           std::vector<std::string>& unknownKeys);
 
-// Stores every setting that differs from its default and deletes every one that does not.
+// Stores every setting that differs from its default and deletes every one that does not,
+// also any written plainly.
 // "Summary" is stored only while it is on. Throws Error("Failed to set data for '...'") when
 // the store cannot be written.
 void SaveSettings(const RunSettings& settings, QSettings& store);

@@ -60,6 +60,9 @@ struct RunOptions {
     // Judge again from the reports a run kept in this folder (`run --keep-reports`) instead
     // of searching; "" searches. Such a run always works as one that searches ahead.
     std::string judgeFrom;
+    // Where the run's settings came from, for its report: "/w/pembrask.ini (this
+    // workspace's)".
+    std::string settingsSource;
 };
 
 class ProbeRun {
@@ -135,6 +138,7 @@ public:
     const std::vector<std::vector<ProbeRecord*>>& ProbesByGene() const { return probesByGene_; }
 
     const RunSettings& Settings() const { return settings_; }
+    const RunOptions& Options() const { return options_; }
     const PreparedRun& Prepared() const { return prepared_; }
     const RunState& State() const { return state_; }
 

@@ -230,7 +230,11 @@ void ExplanationPaneTest::aProbeWithoutAKeptReportIsSearchedAgainBesideTheWindow
                  explanation.contains(QStringLiteral(
                      "probe \"N315_0098_p4\" of gene \"N315_0098\", searched again now\n")),
              qPrintable(explanation.left(300)));
-    QVERIFY(explanation.contains(QStringLiteral("\nStatus: Passed\n")));
+    // It fails on the DNA between genes that holds an rRNA operon, which the run never
+    // searched: its gene had passed on the probe after it.
+    QVERIFY2(explanation.contains(QStringLiteral("\nStatus: Failed Specificity: Condition\n")) &&
+                 explanation.contains(QStringLiteral("match intergenic:1916126-1924623")),
+             qPrintable(explanation));
     // All but the report's name is what `explain --line 6` prints.
     const auto withoutReport = [](const QString& text) {
         const QRegularExpression report(QStringLiteral("\nReport: [^\n]*(\n [^\n]*)*\n"));

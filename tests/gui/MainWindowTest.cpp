@@ -11,12 +11,17 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <fstream>
 #include <functional>
 #include <thread>
 
 #include "GuiTestSupport.h"
 #include "app/ParametersDialog.h"
 #include "app/ProgramStart.h"
+#include "settings/SettingsStore.h"
 
 namespace {
 
@@ -47,7 +52,41 @@ private Q_SLOTS:
     void labelsShowEachPhase();
     void buttonsFollowTheRun();
     void idleWindowClosesAtOnce();
+    void aWorkspaceKeepsItsOwnSettings();
 };
+
+// Started in a workspace, the window reads and saves the workspace's file and names the folder
+// in its title; started elsewhere, the user's store.
+void MainWindowTest::aWorkspaceKeepsItsOwnSettings() {
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("config")));
+    QDir(dir.path()).mkpath(QStringLiteral("W"));
+    QDir::setCurrent(dir.filePath(QStringLiteral("W")));
+    std::ofstream("pembrask.ini") << pembrask::NewWorkspaceSettingsText() << "[BLAST]\nBLAST Data Lib=db/mine\n";
+    std::string workspace;
+    {
+        auto store = OpenWindowSettings(workspace);
+        QCOMPARE(QString::fromStdString(workspace), QDir::currentPath());
+        pembrask::RunSettings settings = pembrask::DefaultSettings();
+        auto form1 = CreateForms(settings, *store);
+        form1->ShowWorkspace(QString::fromStdString(workspace));
+        QCOMPARE(form1->windowTitle(), QStringLiteral("Pembrask - ") + QDir::currentPath());
+        QCOMPARE(QString::fromStdString(settings.BlastDataLib), QStringLiteral("db/mine"));
+        settings.BlastDataLib = "db/saved";
+        pembrask::SaveSettings(settings, *store);
+    }
+    QSettings saved(QStringLiteral("pembrask.ini"), QSettings::IniFormat);
+    QCOMPARE(saved.value(QStringLiteral("Software/Pembrask/BLAST/BLAST Data Lib")).toString(),
+             QStringLiteral("db/saved"));
+    QVERIFY(!saved.contains(QStringLiteral("BLAST/BLAST Data Lib")));
+
+    QDir::setCurrent(dir.path());
+    auto store = OpenWindowSettings(workspace);
+    QVERIFY(workspace.empty());
+    QVERIFY(store->fileName().startsWith(dir.filePath(QStringLiteral("config"))));
+    QDir::setCurrent(before);
+}
 
 void MainWindowTest::startsIdleWithOnlyRunEnabled() {
     TempStore temp;

@@ -32,8 +32,9 @@ protected:
     }
 
     int Run(std::vector<std::string> args, bool withConfig = true) {
+        // --quiet: the line that names the settings file is tested with the workspace's.
         if (withConfig && !args.empty()) {
-            args.insert(args.begin() + 1, {"--config", config_});
+            args.insert(args.begin() + 1, {"--config", config_, "--quiet"});
         }
         out_.str("");
         err_.str("");

@@ -106,6 +106,7 @@ TEST(RunFiguresTest, CountsProbesStatusesAndGenes) {
         {"Passed", 1},
         {"Failed Sensitivity: Condition", 1},
         {"Failed Sensitivity: Score", 0},
+        {"Failed Sensitivity: Target", 0},
         {"Failed Specificity: Condition", 0},
         {"Failed Specificity: Score", 2},
         {"Failed Specificity: Length", 1},

@@ -502,3 +502,69 @@ TEST_F(RunCommandTest, ErrorsAreOneLineAndANonZeroStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+// A user whose own store (the window's) names another table: in a workspace that `init`
+// made, the workspace's settings hold, the command says so, and the other table's outputs are
+// not touched.
+TEST(WorkspaceSettings, AWorkspaceRunsOnItsOwnSettingsNotTheUsersStore) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString();
+    const std::string workspace = std::string(PEMBRASK_BINARY_DIR) + "/test-workspace";
+    std::filesystem::create_directories(root + "/config/Pembrask");
+    std::filesystem::create_directories(root + "/other");
+    std::ofstream(root + "/other/passed.txt") << "untouched\n";
+    std::ofstream(root + "/other/table.txt")
+        << "Probe ID\tGene\tPosition\tSequence\r\n"
+           "p1\tN315_0098\t271\tTGGGACTTATTCAGATCTATCCCTTCATTAGAAATCGATAACGCGTCTGT\r\n";
+    std::ofstream(root + "/config/Pembrask/Pembrask.ini")
+        << "[Software]\nPembrask\\Input%20Filename=" << root << "/other/table.txt\n"
+        << "Pembrask\\Output%20Filename=" << root << "/other/passed.txt\n"
+        << "Pembrask\\Failed%20Filename=" << root << "/other/failed.txt\n"
+        << "Pembrask\\BLAST\\BLAST%20Location=" << workspace << "/BLAST/blastall\n"
+        << "Pembrask\\BLAST\\BLAST%20Data%20Lib=" << workspace << "/db/N315\n";
+    const std::string cli = std::string(PEMBRASK_BINARY_DIR) + "/cli/pembrask-cli";
+    const std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + root + "/config"};
+
+    ChildOptions quiet;
+    quiet.environment = environment;
+    ChildResult made = RunChild(cli, {"init", root + "/W"}, quiet);
+    ASSERT_TRUE(made.exited && made.exitStatus == 0) << made.errorText;
+    std::string printed;
+    ChildOptions inWorkspace;
+    inWorkspace.workDir = root + "/W";
+    inWorkspace.environment = environment;
+    inWorkspace.outputText = &printed;
+    const ChildResult ran = RunChild(cli, {"run"}, inWorkspace);
+    ASSERT_TRUE(ran.exited && ran.exitStatus == 0) << ran.errorText;
+    EXPECT_NE(ran.errorText.find("pembrask-cli: settings from " + root +
+                                 "/W/pembrask.ini (this workspace's)\n"),
+              std::string::npos)
+        << ran.errorText;
+    EXPECT_EQ(printed.rfind("Passed: 23 Failed: 11", 0), 0u) << printed;
+    EXPECT_EQ(ReadAll(root + "/other/passed.txt"), "untouched\n");
+    EXPECT_FALSE(std::filesystem::exists(root + "/other/failed.txt"));
+
+    // Outside a workspace the store holds, and says so; --config goes before both, and
+    // --quiet leaves the line out.
+    std::string elsewhere;
+    ChildOptions outside;
+    outside.workDir = root + "/other";
+    outside.environment = environment;
+    outside.outputText = &elsewhere;
+    const ChildResult checked = RunChild(cli, {"check"}, outside);
+    EXPECT_NE(checked.errorText.find("settings from " + root +
+                                     "/config/Pembrask/Pembrask.ini (your settings store)"),
+              std::string::npos)
+        << checked.errorText;
+    const ChildResult configured =
+        RunChild(cli, {"check", "--quiet", "--config", root + "/config/Pembrask/Pembrask.ini"},
+                 inWorkspace);
+    EXPECT_EQ(configured.errorText.find("settings from"), std::string::npos)
+        << configured.errorText;
+    EXPECT_NE(elsewhere.find(root + "/other/table.txt"), std::string::npos) << elsewhere;
+}
+
+}  // namespace

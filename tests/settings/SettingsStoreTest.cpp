@@ -573,3 +573,38 @@ TEST_F(SettingsStoreTest, ABinaryValueIsDamageAndNeverDeserialised) {
         EXPECT_EQ(lines(kept), c.kept) << c.text;
     }
 }
+
+namespace {
+
+// A workspace's file may be written by hand as --config files are, plainly: its values load,
+// the store's layout goes before them, and a save leaves one value of each setting.
+TEST_F(SettingsStoreTest, PlainValuesOfAHandWrittenFileLoadAndASaveReplacesThem) {
+    WriteIni(NewWorkspaceSettingsText() +
+             "Input Filename=mine.txt\n"
+             "[BLAST]\n"
+             "BLAST Data Lib=db/plain\n"
+             "Probes per Search=40\n"
+             "[Software]\n"
+             "Pembrask\\BLAST\\Probes%20per%20Search=60\n");
+    std::vector<std::string> errors;
+    RunSettings s = Load(&errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(s.InputFilename, "mine.txt");
+    EXPECT_EQ(s.BlastDataLib, "db/plain");
+    EXPECT_EQ(s.ProbesPerSearch, 60);
+    EXPECT_EQ(s.FiveEndMatches, 79);  // not written: its default
+
+    s.BlastDataLib = "db/saved";
+    Save(s);
+    EXPECT_EQ(Load(), s);
+    QStringList keys = StoredKeys();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("Software/Pembrask/BLAST/BLAST Data Lib"),
+                                 QStringLiteral("Software/Pembrask/BLAST/Probes per Search"),
+                                 QStringLiteral("Software/Pembrask/Input Filename")}));
+    // A new workspace's file holds no setting: every one has its default.
+    WriteIni(NewWorkspaceSettingsText());
+    EXPECT_EQ(Load(), DefaultSettings());
+}
+
+}  // namespace
