@@ -1,9 +1,11 @@
 // pembrask-cli run: preparation and the whole run without a window.
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -146,6 +148,17 @@ int RunRun(const CommonOptions& options, const std::vector<std::string>& args, s
     if (int status = LoadCommandSettings(options, settings, err, &runOptions.settingsSource);
         status != kExitOk) {
         return status;
+    }
+    // A run stopped or killed before its first verdict left no results table (or an empty
+    // one, cut at its first line): it judged nothing, so continuing it is running it.
+    struct stat journal {};
+    if (runOptions.resume &&
+        (::stat(runOptions.results.c_str(), &journal) != 0 ? errno == ENOENT
+                                                            : S_ISREG(journal.st_mode) &&
+                                                                  journal.st_size == 0)) {
+        err << "pembrask-cli: the run of " << runOptions.results
+            << " judged no probe before it ended: it starts from the beginning\n";
+        runOptions.resume = false;
     }
     if (runOptions.resume) {
         try {

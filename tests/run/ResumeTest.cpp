@@ -92,13 +92,16 @@ protected:
         unsetenv("FAKE_DIE_ONCE");
     }
 
+    // probesPerSearch 0: the default, as "Get All Probes" is then.
     void WriteSettings(int probesPerSearch, bool summary) {
-        std::ofstream(root + "/settings.ini")
-            << "[General]\nInput Filename=" << table
-            << "\nOutput Filename=Outputs/passed.txt\n"
-               "Failed Filename=Outputs/failed.txt\nSummary="
-            << (summary ? 1 : 0) << "\n[BLAST]\nBLAST Data Lib=" << database
-            << "\nGet All Probes=0\nProbes per Search=" << probesPerSearch << "\n";
+        std::ofstream settings(root + "/settings.ini");
+        settings << "[General]\nInput Filename=" << table
+                 << "\nOutput Filename=Outputs/passed.txt\n"
+                    "Failed Filename=Outputs/failed.txt\nSummary="
+                 << (summary ? 1 : 0) << "\n[BLAST]\nBLAST Data Lib=" << database << "\n";
+        if (probesPerSearch > 0) {
+            settings << "Get All Probes=0\nProbes per Search=" << probesPerSearch << "\n";
+        }
     }
 
     // pembrask-cli run in a session of its own; its standard output goes to out.txt.
@@ -154,17 +157,20 @@ protected:
         }
     }
 
-    // Runs to the end, killing pembrask-cli or stopping it with a Ctrl-C now and then, and
-    // resuming after each. Returns how many kills and stops there were.
-    int RunWithKills(std::mt19937& random, std::chrono::milliseconds longest) {
+    // Runs to the end, killing pembrask-cli or stopping it with a Ctrl-C now and then, at a
+    // moment from `shortest` to the whole run's length, and continuing with --resume after
+    // each, also after a kill before the first verdict. Returns how many kills and stops
+    // there were.
+    int RunWithKills(std::mt19937& random, std::chrono::milliseconds shortest,
+                     std::chrono::milliseconds longest) {
         int kills = 0;
         bool resume = false;
         for (int attempt = 0; attempt < 30; ++attempt) {
-            // A kill before the results table was begun leaves nothing to continue.
-            if (resume && !fs::exists(root + "/results.tsv")) resume = false;
             const bool killThisTime = attempt < 3 && random() % 3 != 0;
             const int signal = random() % 2 == 0 ? SIGKILL : SIGINT;
-            const auto delay = std::chrono::milliseconds(random() % (longest.count() + 1));
+            const auto delay =
+                shortest + std::chrono::milliseconds(
+                               random() % (std::max(longest, shortest) - shortest).count() + 1);
             const int status = Finish(Start(resume),
                                       killThisTime ? delay : std::chrono::milliseconds(-1), signal);
             if (status == 0) return kills;
@@ -173,20 +179,15 @@ protected:
                 resume = true;
                 continue;
             }
-            // Killed before its first probe was judged, or while the results table's first
-            // line was being written: start afresh.
-            const std::string err = ReadAll(root + "/err.txt");
-            EXPECT_TRUE(err.find("is not the results table of a Pembrask run") !=
-                            std::string::npos ||
-                        err.find("is empty: its run judged no probe") != std::string::npos)
-                << err;
-            resume = false;
+            ADD_FAILURE() << "exit status " << status << ": " << ReadAll(root + "/err.txt");
+            return kills;
         }
         ADD_FAILURE() << "the run never came to its end";
         return kills;
     }
 
-    void KillAndResume(int probesPerSearch, bool summary, int trials) {
+    void KillAndResume(int probesPerSearch, bool summary, int trials,
+                       std::chrono::milliseconds shortest = std::chrono::milliseconds(0)) {
         WriteSettings(probesPerSearch, summary);
         Clean();
         const auto start = std::chrono::steady_clock::now();
@@ -200,7 +201,7 @@ protected:
         int kills = 0, lost = 0, doubled = 0;
         for (int trial = 0; trial < trials; ++trial) {
             Clean();
-            kills += RunWithKills(random, whole);
+            kills += RunWithKills(random, shortest, whole);
             const Result result = Outputs();
             Compare(reference.passed, result.passed, lost, doubled);
             Compare(reference.failed, result.failed, lost, doubled);
@@ -241,6 +242,9 @@ TEST_F(ResumeTest, KillsOfARunWithTheRealBlastLoseAndDoubleNothing) {
     table = workspace + "/Example/N315_Example.txt";
     database = workspace + "/db/N315";
     KillAndResume(5, false, 3);
+    // At the default settings, killed from 0.1 s on: before, during and after the first
+    // verdict, which comes only once the first searches of 500 probes are back.
+    KillAndResume(0, false, 4, std::chrono::milliseconds(100));
 }
 
 TEST_F(ResumeTest, AKilledSearchIsRetriedInTheNextPass) {

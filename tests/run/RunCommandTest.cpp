@@ -568,3 +568,29 @@ TEST(WorkspaceSettings, AWorkspaceRunsOnItsOwnSettingsNotTheUsersStore) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run stopped or killed before its first verdict leaves no results table, or an empty one:
+// --resume then runs it from the beginning, says so, and ends as a run never stopped does.
+TEST_F(RunCommandTest, AResumeOfARunThatJudgedNothingStartsItFromTheBeginning) {
+    ASSERT_EQ(Run({"--results", root + "/whole.tsv"}), 0) << err.str();
+    const std::string whole = out.str();
+    const std::string passed = ReadAll(root + "/passed.txt");
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "an empty results table" : "no results table");
+        std::filesystem::remove(root + "/passed.txt");
+        std::filesystem::remove(root + "/results.tsv");
+        if (empty) std::ofstream(root + "/results.tsv");
+        ASSERT_EQ(Run({"--results", root + "/results.tsv", "--resume"}), 0) << err.str();
+        EXPECT_NE(err.str().find("judged no probe before it ended: it starts from the beginning"),
+                  std::string::npos)
+            << err.str();
+        EXPECT_EQ(out.str().substr(0, out.str().find("Accepted probes")),
+                  whole.substr(0, whole.find("Accepted probes")));
+        EXPECT_EQ(pembrask::testing::LinesAfterHeader(ReadAll(root + "/passed.txt"), true),
+                  pembrask::testing::LinesAfterHeader(passed, true));
+    }
+}
+
+}  // namespace
