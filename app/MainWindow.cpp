@@ -384,14 +384,46 @@ void MainWindow::StartRun() {
 }
 
 void MainWindow::JudgeAgain() {
+    JudgeAgainFrom(false);
+}
+
+void MainWindow::JudgeAgainFrom(bool searchMissing) {
     if (running_ || !keptReports_) return;
     PrepareForRun();
     // The outputs and the results table are made afresh, as a run with these settings makes
-    // them; the reports stay where the last run kept them, for the next Judge Again too.
+    // them; the reports stay where the last run kept them, for the next Judge Again too. A
+    // judgement that needs probes without a kept report changes no output (EndRun asks).
     pembrask::RunOptions options;
     options.results = pembrask::JournalBeside(settings_.OutputFilename);
     options.judgeFrom = keptReports_->Path();
+    options.searchMissing = searchMissing;
     StartRunWith(options, QString());
+}
+
+bool MainWindow::OfferToSearchMissing() {
+    if (!run_ || run_->Options().judgeFrom.empty()) return false;
+    const auto missing = run_->ProbesWithoutKeptReport();
+    if (missing.empty()) return false;
+    QString text = QStringLiteral(
+                       "%1 of the probes that judging again needs have no kept report: the last "
+                       "run never searched them. No output file was changed.\n\n")
+                       .arg(missing.size());
+    constexpr size_t kShown = 8;
+    for (size_t i = 0; i < missing.size() && i < kShown; ++i) {
+        text += QStringLiteral("Line %1, probe %2 of gene %3\n")
+                    .arg(missing[i].first->line)
+                    .arg(Latin1(missing[i].first->id), Latin1(missing[i].first->gene));
+    }
+    if (missing.size() > kShown) text += QStringLiteral("...\n");
+    text += QStringLiteral("\nSearch them now with BLAST, then judge again?");
+    // Asked after the run's end: no run is alive behind the box.
+    if (QMessageBox::question(this, QStringLiteral("Pembrask"), text,
+                              QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::Yes) == QMessageBox::Yes) {
+        QMetaObject::invokeMethod(
+            this, [this] { JudgeAgainFrom(true); }, Qt::QueuedConnection);
+    }
+    return true;
 }
 
 QString MainWindow::KeepReports(pembrask::RunOptions& options) {
@@ -567,7 +599,9 @@ void MainWindow::EndRun(const pembrask::RunEnd& end) {
             pembrask::report::ShortAlignmentHint(pembrask::report::FiguresOf(run_->Records()));
         if (!hint.empty()) ShowNotices({hint});
     }
-    if (end.kind == pembrask::RunEndKind::Failed) ShowErrorBox(this, end.error);
+    if (end.kind == pembrask::RunEndKind::Failed && !OfferToSearchMissing()) {
+        ShowErrorBox(this, end.error);
+    }
     if (closePending_) close();
 }
 

@@ -55,6 +55,10 @@ public:
     // "Judge Again": the last run's probes judged with the current settings from the reports
     // it kept, without searching.
     void JudgeAgain();
+    void JudgeAgainFrom(bool searchMissing);
+    // After a judging again refused for probes without a kept report: names them and offers
+    // to search them first. False when that was not why the run failed.
+    bool OfferToSearchMissing();
     void ToggleSearchPriority();  // "Slower"/"Faster": the priority of the searches to come
     void StopRun();               // "Stop"
 

@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kHelp =
     "Usage: pembrask-cli rejudge --reports DIR [--results FILE] [--report FILE]\n"
-    "                            [common options]\n"
+    "                            [--search-missing] [common options]\n"
     "       pembrask-cli rejudge --reports DIR --sweep 'KEY=FROM..TO[:STEP]' [common options]\n"
     "\n"
     "Judges every probe of the probe table again on the report that 'pembrask-cli run\n"
@@ -29,12 +29,15 @@ constexpr const char* kHelp =
     "The settings' blastall and database must still\n"
     "be there, as for a run; nothing is searched. A probe the original run never searched\n"
     "(with \"Find All Possible Probes\" off a gene's probes after its first pass are not) has\n"
-    "no report: such probes are named on standard error, stay \"Not tested\" with the rest of\n"
-    "their gene, and the exit status is 3.\n"
+    "no report. When the judgement needs such probes, rejudge changes no output file: it\n"
+    "names them on standard error and ends with exit status 3. With --search-missing it\n"
+    "searches them first (and keeps their reports in DIR), then judges.\n"
     "\n"
     "  --reports DIR      the folder of kept reports\n"
     "  --results FILE     also write the results table (as 'run --results')\n"
     "  --report FILE      where the run's report goes (default: beside the passed-probe file)\n"
+    "  --search-missing   search the probes the judgement needs that have no kept report,\n"
+    "                     with the settings' blastall and database, before judging\n"
     "  --sweep 'KEY=FROM..TO[:STEP]'\n"
     "                     judge in memory for each value of one integer setting from FROM to\n"
     "                     TO by STEP (default 1), the others as given, and print for each the\n"
@@ -42,7 +45,8 @@ constexpr const char* kHelp =
     "                     Example: --sweep \"Specificity/3' End Matches=40..80:5\"\n"
     "\n"
     "Exit status: 0 when every probe was judged, 1 on an error, 2 on a wrong command line, 3\n"
-    "when probes had no kept report, 130 when stopped with Ctrl-C.\n";
+    "when probes the judgement needs had no kept report (no output changed), 130 when stopped\n"
+    "with Ctrl-C.\n";
 
 int Rejudge(const CommonOptions& options, const std::vector<std::string>& args,
             std::ostream& out, std::ostream& err) {
@@ -59,6 +63,8 @@ int Rejudge(const CommonOptions& options, const std::vector<std::string>& args,
             reportPath = args[++i];
         } else if (args[i] == "--sweep" && hasValue) {
             sweep = args[++i];
+        } else if (args[i] == "--search-missing") {
+            runOptions.searchMissing = true;
         } else {
             PrintError(err, "rejudge: unexpected argument '" + args[i] +
                                 "' (see pembrask-cli rejudge --help)");

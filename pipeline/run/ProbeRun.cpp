@@ -9,7 +9,9 @@
 #include "base/FileBytes.h"
 #include "pipeline/judging/FirstHitGene.h"
 #include "pipeline/run/DatabaseGenes.h"
+#include "pipeline/judging/ReportSplitter.h"
 #include "pipeline/run/KeptReports.h"
+#include "pipeline/run/SettingSweep.h"
 #include "pipeline/run/RunChecks.h"
 #include "pipeline/run/SearchJob.h"
 #include "pipeline/search/ClusterSearch.h"
@@ -127,9 +129,7 @@ RunEnd ProbeRun::Run() {
         ReadDatabaseGenes();
         database_ = std::make_unique<DatabaseFiles>(SearchedDatabase(settings_));
         databaseIdentity_ = database_->Identity();
-        if (!options_.judgeFrom.empty()) {
-            keptReports_ = std::make_unique<KeptReports>(options_.judgeFrom);
-        }
+        if (!options_.judgeFrom.empty()) SecureKeptReports();
         // Until here no output file has been touched.
         if (options_.resume) {
             ResumeOutputs();
@@ -196,6 +196,55 @@ void ProbeRun::ReadDatabaseGenes() {
                            " does not apply to them");
     }
     for (const std::string& notice : notices_) observer_.Noticed(notice);
+}
+
+void ProbeRun::SecureKeptReports() {
+    std::map<int32_t, const ProbeRecord*> byLine;
+    for (const ProbeRecord& record : prepared_.Records) byLine[record.line] = &record;
+    // A probe searched now may fail, and its gene then needs the next one: again until the
+    // judgement needs no report more, at most once per probe.
+    for (size_t round = 0; round <= prepared_.Records.size(); ++round) {
+        keptReports_ = std::make_unique<KeptReports>(options_.judgeFrom);
+        RunObserver quiet;
+        const SettingSweep sweep(settings_, *keptReports_, quiet);
+        const auto missing = sweep.NeededWithoutReport(settings_);
+        if (missing.empty()) return;
+        if (!options_.searchMissing || state_.CancelSearches) {
+            for (const auto& [record, why] : missing) {
+                state_.NoteWithoutKeptReport(byLine.at(record->line), why);
+            }
+            throw Error(std::to_string(missing.size()) +
+                        (missing.size() == 1 ? " probe has" : " probes have") +
+                        " no kept report in \"" + FullPath(options_.judgeFrom) +
+                        "\" that judging again needs, so no output file was changed (search " +
+                        (missing.size() == 1 ? "it" : "them") + " first to judge again)");
+        }
+        std::vector<SearchQuery> queries;
+        for (const auto& [record, why] : missing) {
+            queries.push_back({SearchJob::QueryTitle(*record), record->sequence});
+        }
+        observer_.Noticed("Searching " + std::to_string(queries.size()) +
+                          (queries.size() == 1 ? " probe" : " probes") +
+                          " without a kept report before judging again");
+        const SearchOutcome search = search_.Run(queries, "missing", 0, {}, &state_.CancelSearches);
+        if (!search.gotReport) {
+            throw Error("The search of the probes without a kept report brought no report: " +
+                        search.missingReason + "; no output file was changed");
+        }
+        const std::vector<ReportPart> parts = SplitReport(search.report);
+        const auto byTitle = WholePartsByTitle(parts);
+        for (const auto& [record, why] : missing) {
+            const auto part = byTitle.find(SearchJob::QueryTitle(*record));
+            if (queries.size() == 1) {
+                KeptReports::Keep(options_.judgeFrom, *record, search.report);
+            } else if (part != byTitle.end()) {
+                KeptReports::Keep(options_.judgeFrom, *record, part->second);
+            } else {
+                throw Error("The search of the probes without a kept report lacks the part of " +
+                            SearchJob::QueryTitle(*record) + "; no output file was changed");
+            }
+        }
+    }
 }
 
 void ProbeRun::StartOutputs() {

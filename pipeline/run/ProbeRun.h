@@ -60,6 +60,10 @@ struct RunOptions {
     // Judge again from the reports a run kept in this folder (`run --keep-reports`) instead
     // of searching; "" searches. Such a run always works as one that searches ahead.
     std::string judgeFrom;
+    // Judging again: search the probes the judgement needs that have no kept report (and keep
+    // their reports) before any output is touched. Without it, such probes make the run fail
+    // before it touches an output, each named (ProbesWithoutKeptReport).
+    bool searchMissing = false;
     // Where the run's settings came from, for its report: "/w/pembrask.ini (this
     // workspace's)".
     std::string settingsSource;
@@ -168,6 +172,10 @@ private:
     // Reads which genes the database's titles name, and says once when some probes' own gene
     // cannot be checked.
     void ReadDatabaseGenes();
+    // Judging again: makes sure that every probe the judgement needs has a kept report,
+    // searching those that have none when asked to. Throws Error, before any output is
+    // touched, when some lack one.
+    void SecureKeptReports();
     // Opens the output files and the journal of a fresh run.
     void StartOutputs();
     // Rebuilds what the journal of an interrupted run says it did: every judged probe

@@ -88,6 +88,36 @@ SweepPoint SettingSweep::Judge(const RunSettings& settings) const {
     return point;
 }
 
+std::vector<std::pair<const ProbeRecord*, std::string>> SettingSweep::NeededWithoutReport(
+    const RunSettings& settings) const {
+    std::vector<const ProbeRecord*> needed;
+    SweepPoint unused;
+    for (const std::vector<Probe>& probes : genes_) {
+        TallyGene(
+            probes.size(),
+            [&](size_t i) -> std::optional<bool> {
+                const Probe& probe = probes[i];
+                if (!probe.hasReport) {
+                    needed.push_back(probe.record);
+                    return std::nullopt;
+                }
+                return JudgeProbe(probe.report,
+                                  {probe.record->gene,
+                                   static_cast<int32_t>(probe.record->sequence.size()), {}},
+                                  settings, databaseGenes_)
+                           .result == ScanResult::Passed;
+            },
+            settings.GetAllProbes, unused);
+    }
+    std::vector<std::pair<const ProbeRecord*, std::string>> found;
+    for (const auto& [record, why] : withoutReport_) {
+        if (std::find(needed.begin(), needed.end(), record) != needed.end()) {
+            found.emplace_back(record, why);
+        }
+    }
+    return found;
+}
+
 std::vector<SweepPoint> SettingSweep::Run(const SweepRange& range, int threads) const {
     std::vector<int32_t> values;
     for (int64_t value = range.from; value <= range.to; value += range.step) {

@@ -88,6 +88,12 @@ public:
         return withoutReport_;
     }
 
+    // Of those, the ones that judging again with these settings needs, with why each has
+    // none: a gene's probes are judged until its first pass ("Get All Probes" off), so a gene
+    // may need a probe its first run never searched. In table order.
+    std::vector<std::pair<const ProbeRecord*, std::string>> NeededWithoutReport(
+        const RunSettings& settings) const;
+
 private:
     struct Probe {
         const ProbeRecord* record;

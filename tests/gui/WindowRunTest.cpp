@@ -64,6 +64,7 @@ private Q_SLOTS:
     void aStoppedRunIsContinuedWhenTheUserSaysSo();
     void pathsWithBlanksQuotesDollarsAndNonAsciiLetters();
     void judgeAgainUsesTheKeptReportsWithTheCurrentSettings();
+    void judgeAgainWithoutAReportItNeedsChangesNothingUntilItIsSearched();
 
 private:
     // "Run" returns at once; the run goes on beside the window's event loop.
@@ -436,6 +437,69 @@ void WindowRunTest::judgeAgainUsesTheKeptReportsWithTheCurrentSettings() {
     QCOMPARE(ReadFile(dir_ + QStringLiteral("/failed.txt")), QString());
     // And the reports stay for the next time.
     QVERIFY(judgeAgain->isEnabled());
+}
+
+// With "Find All Possible Probes" off, N315_0098's first tried probe (its last line) passes
+// and the one before it is never searched. With "Percent Longest Contiguous Match" at 0 that probe fails on its
+// other alignments, and its gene needs the probe never searched: Judge Again names it, changes
+// no output, and searches it when the user says so.
+void WindowRunTest::judgeAgainWithoutAReportItNeedsChangesNothingUntilItIsSearched() {
+    std::string table = kTable;
+    table.insert(table.find("N315_0098_p5"),
+                 "N315_0098_p4\tN315_0098\t211\tCCTTTAAAAGGCTATGTTGTCCGCGGTGGTCGTGAAATGGAGAACCACTT\r\n");
+    std::ofstream((dir_ + QStringLiteral("/probes.txt")).toStdString(), std::ios::binary) << table;
+    QVERIFY(RunToEnd());
+    ParametersDialog* dialog = form1_->Parameters();
+    dialog->show();
+    FIND(contig, QLineEdit, dialog, widget_names::kLongestContigEdit);
+    contig->setText(QStringLiteral("0"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)),
+                      Qt::LeftButton);
+    QVERIFY(dialog->isHidden());
+    const QString passedBefore = ReadFile(dir_ + QStringLiteral("/passed.txt"));
+    const QString failedBefore = ReadFile(dir_ + QStringLiteral("/failed.txt"));
+
+    auto* judgeAgain = form1_->findChild<QAction*>(ObjectName(widget_names::kJudgeAgainAction));
+    {
+        ModalWatcher watcher;
+        watcher.AnswerWith(QMessageBox::No);
+        judgeAgain->trigger();
+        QVERIFY(QTest::qWaitFor([this] { return !form1_->RunBusy(); }, 120000));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            watcher.Boxes().size() == 1,
+            qPrintable(Widget<QLabel>(form1_, widget_names::kRunEndLabel)->text()), 10000);
+        const QString text = watcher.Boxes().first().text;
+        QVERIFY2(text.contains(QStringLiteral("No output file was changed")) &&
+                     text.contains(QStringLiteral("probe N315_0098_p4 of gene N315_0098")),
+                 qPrintable(text));
+        QCOMPARE(ReadFile(dir_ + QStringLiteral("/passed.txt")), passedBefore);
+        QCOMPARE(ReadFile(dir_ + QStringLiteral("/failed.txt")), failedBefore);
+    }
+    {
+        ModalWatcher watcher;
+        watcher.AnswerWith(QMessageBox::Yes);
+        judgeAgain->trigger();
+        QVERIFY(QTest::qWaitFor([this] { return !form1_->RunBusy(); }, 120000));
+        QTRY_COMPARE_WITH_TIMEOUT(watcher.Boxes().size(), 1, 10000);
+        // The second judgement searches the probe and judges it, and ends without a box.
+        const QString results = dir_ + QStringLiteral("/passed.results.tsv");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !form1_->RunBusy() &&
+                ReadFile(results).contains(QStringLiteral("\tN315_0098_p4\tN315_0098\t")) &&
+                !ReadFile(results).contains(QStringLiteral("\tNot tested\t")),
+            120000);
+        QCOMPARE(watcher.Boxes().size(), 1);
+    }
+    // What a run with the new setting writes, searched afresh.
+    const QString judged = ReadFile(dir_ + QStringLiteral("/passed.txt"));
+    const QString judgedFailed = ReadFile(dir_ + QStringLiteral("/failed.txt"));
+    QVERIFY(RunToEnd());
+    QStringList a = judged.split(QStringLiteral("\r\n")), b = ReadFile(dir_ + QStringLiteral("/passed.txt")).split(QStringLiteral("\r\n"));
+    a.sort();
+    b.sort();
+    QCOMPARE(a, b);
+    QCOMPARE(judgedFailed.split(QStringLiteral("\r\n")).size(),
+             ReadFile(dir_ + QStringLiteral("/failed.txt")).split(QStringLiteral("\r\n")).size());
 }
 
 QTEST_MAIN(WindowRunTest)

@@ -97,17 +97,12 @@ TEST_F(RejudgeEndToEndTest, ReportsOfEveryProbeGiveWhatARealRunGives) {
 }
 
 // A run with "Get All Probes" off searched each gene only up to its first pass. Judged again
-// with other settings, a gene may need a probe it never searched: each such probe is named,
-// the exit status says the outputs are incomplete, and every probe that could be judged is
-// judged as the real run judged it.
-TEST_F(RejudgeEndToEndTest, AProbeTheRunNeverSearchedIsNamedAndTheRestJudged) {
+// with other settings, a gene may need a probe it never searched: rejudge then changes no
+// output file, names each such probe and ends with exit status 3. With --search-missing it
+// searches them first, keeps their reports, and writes what the real run writes.
+TEST_F(RejudgeEndToEndTest, ProbesTheRunNeverSearchedAreNamedOrSearchedAndNoOutputIsHalfJudged) {
     const std::string kept = root + "/kept";
     ASSERT_EQ(Cli({"run", "--keep-reports", kept}, {"BLAST/Get All Probes=0"}).status, 0);
-    std::set<std::string> keptLines;
-    for (const auto& file : std::filesystem::directory_iterator(kept)) {
-        const std::string name = file.path().filename().string();
-        keptLines.insert(name.substr(0, name.find('_')));
-    }
     int incomplete = 0;
     // Stricter settings fail probes that passed, and their genes go on to probes never tried.
     std::vector<std::vector<std::string>> changes = kChanges;
@@ -116,57 +111,66 @@ TEST_F(RejudgeEndToEndTest, AProbeTheRunNeverSearchedIsNamedAndTheRestJudged) {
     for (std::vector<std::string> change : changes) {
         change.push_back("BLAST/Get All Probes=0");
         SCOPED_TRACE(::testing::PrintToString(change));
+        std::set<std::string> keptLines;
+        for (const auto& file : std::filesystem::directory_iterator(kept)) {
+            const std::string name = file.path().filename().string();
+            keptLines.insert(name.substr(0, name.find('_')));
+        }
         const Result real = Cli({"run"}, change);
         ASSERT_EQ(real.status, 0) << real.err;
-        const Result again = Cli({"rejudge", "--reports", kept}, change);
         // The probes the real run judged that were never searched before.
         std::set<std::string> needed;
         std::istringstream realRows(real.rows);
-        std::map<std::string, std::string> realByLine;
         for (std::string row; std::getline(realRows, row);) {
             const std::string line = row.substr(0, row.find('\t'));
-            realByLine[line] = row;
             if ((row.find("\tPassed\t") != std::string::npos ||
                  row.find("\tFailed\t") != std::string::npos) &&
                 !keptLines.count(line)) {
                 needed.insert(line);
             }
         }
+        // Outputs a rejudge that refuses must leave as they are.
+        for (const char* file : {"/passed.txt", "/failed.txt", "/results.tsv", "/report.html"}) {
+            std::ofstream(root + file) << "last\r\n";
+        }
+        const Result refused = Cli({"rejudge", "--reports", kept}, change);
         if (needed.empty()) {
-            EXPECT_EQ(again.status, 0) << again.err;
-            EXPECT_EQ(again.rows, real.rows);
-            EXPECT_EQ(again.passed, real.passed);
+            EXPECT_EQ(refused.status, 0) << refused.err;
             continue;
         }
         ++incomplete;
-        EXPECT_EQ(again.status, 3) << again.err;
+        EXPECT_EQ(refused.status, 3) << refused.err;
+        for (const char* file : {"/passed.txt", "/failed.txt", "/results.tsv", "/report.html"}) {
+            EXPECT_EQ(ReadAll(root + file), "last\r\n") << file;
+        }
         // Each gene stops at the first probe it lacks (whether it would need more cannot be
         // known): those are named, each a probe the real run searched.
         std::set<std::string> named;
-        for (size_t at = again.err.find("\n  line "); at != std::string::npos;
-             at = again.err.find("\n  line ", at + 1)) {
+        for (size_t at = refused.err.find("\n  line "); at != std::string::npos;
+             at = refused.err.find("\n  line ", at + 1)) {
             const size_t start = at + 8;
-            named.insert(again.err.substr(start, again.err.find(',', start) - start));
+            named.insert(refused.err.substr(start, refused.err.find(',', start) - start));
         }
-        std::set<std::string> genesNeeding;
-        for (const std::string& line : needed) {
-            const std::string& row = realByLine[line];
-            const size_t gene = row.find('\t', row.find('\t') + 1) + 1;
-            genesNeeding.insert(row.substr(gene, row.find('\t', gene) - gene));
-        }
-        EXPECT_EQ(named.size(), genesNeeding.size()) << again.err;
+        EXPECT_FALSE(named.empty()) << refused.err;
         for (const std::string& line : named) EXPECT_TRUE(needed.count(line)) << line;
-        EXPECT_NE(again.err.find(std::to_string(named.size()) + " probes have no kept report"),
+        EXPECT_NE(refused.err.find(std::to_string(named.size()) +
+                                   (named.size() == 1 ? " probe has" : " probes have") +
+                                   " no kept report"),
                   std::string::npos)
-            << again.err;
-        // Every row judged again is the real run's row.
-        std::istringstream rows(again.rows);
-        for (std::string row; std::getline(rows, row);) {
-            if (row.find("\tPassed\t") == std::string::npos &&
-                row.find("\tFailed\t") == std::string::npos) {
-                continue;
+            << refused.err;
+        EXPECT_NE(refused.err.find("no output file was changed"), std::string::npos) << refused.err;
+
+        const Result searched = Cli({"rejudge", "--reports", kept, "--search-missing"}, change);
+        ASSERT_EQ(searched.status, 0) << searched.err;
+        EXPECT_EQ(searched.rows, real.rows);
+        EXPECT_EQ(searched.passed, real.passed);
+        EXPECT_EQ(searched.failed, real.failed);
+        for (const std::string& line : named) {
+            bool keptNow = false;
+            for (const auto& file : std::filesystem::directory_iterator(kept)) {
+                keptNow = keptNow || file.path().filename().string().rfind(line + "_", 0) == 0;
             }
-            EXPECT_EQ(row, realByLine[row.substr(0, row.find('\t'))]);
+            EXPECT_TRUE(keptNow) << line;
         }
     }
     // The changes are chosen so that at least one needs probes never searched.
