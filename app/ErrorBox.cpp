@@ -10,7 +10,3 @@ void ShowErrorBox(QWidget* parent, const std::string& message) {
                           QMessageBox::Ok);
 }
 
-void ShowWarningBox(QWidget* parent, const std::string& message) {
-    QMessageBox::warning(parent, QStringLiteral("Pembrask"), QString::fromLocal8Bit(message),
-                         QMessageBox::Ok);
-}

@@ -10,9 +10,6 @@ class QWidget;
 
 void ShowErrorBox(QWidget* parent, const std::string& message);
 
-// A warning the run goes on after: the same caption, a warning icon, one OK button.
-void ShowWarningBox(QWidget* parent, const std::string& message);
-
 // Runs one window command and shows whatever it throws in the error box, so that no failure
 // crosses Qt's event loop.
 template <typename Command>

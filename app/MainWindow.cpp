@@ -530,14 +530,13 @@ void MainWindow::ShowRun(const RunSnapshot& shown) {
         ShowSelectedStatus();
     }
     if (!shown.tableRemarks.empty()) {
-        // Shown after this update, so that the box's own event loop never runs inside it;
-        // the run goes on meanwhile.
-        std::string text =
-            "Lines of the probe table that hold no probe to check, and probes "
-            "that look doubtful:\n";
-        for (const std::string& remark : shown.tableRemarks) text += "\n" + remark;
-        QMetaObject::invokeMethod(
-            this, [this, text] { ShowWarningBox(this, text); }, Qt::QueuedConnection);
+        // In the run panel, never in a box: a modal box would stand between the user and
+        // Stop while the run goes on.
+        std::vector<std::string> lines = {
+            "Lines of the probe table that hold no probe to check, and probes that look "
+            "doubtful (the results table lists them all):"};
+        lines.insert(lines.end(), shown.tableRemarks.begin(), shown.tableRemarks.end());
+        ShowNotices(lines);
     }
     if (shown.ended) {
         treeView_->RunEnded();

@@ -33,7 +33,7 @@ void RunPresenter::TablePrepared(const std::vector<pembrask::ProbeRecord>& recor
     std::lock_guard<std::mutex> guard(lock_);
     snapshot_.tree = std::move(tree);
     snapshot_.treeEvents.clear();
-    snapshot_.tableRemarks = pembrask::TableRemarks(table, 20);
+    snapshot_.tableRemarks = pembrask::TableRemarks(table, 5);
     Post();
 }
 

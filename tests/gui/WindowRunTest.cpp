@@ -60,7 +60,7 @@ private Q_SLOTS:
     void stopAndSpeedDuringARun();
     void closingDuringARunLetsTheJobsFinish();
     void aSignalClosesTheWindowAndItsReportsFolderGoes();
-    void skippedLinesAreShownInOneWarningBox();
+    void skippedLinesAreShownInTheRunPanelAndStopStaysAtHand();
     void aStoppedRunIsContinuedWhenTheUserSaysSo();
     void pathsWithBlanksQuotesDollarsAndNonAsciiLetters();
     void judgeAgainUsesTheKeptReportsWithTheCurrentSettings();
@@ -303,25 +303,35 @@ void WindowRunTest::aSignalClosesTheWindowAndItsReportsFolderGoes() {
     QVERIFY(reportsFolders().isEmpty());
 }
 
-void WindowRunTest::skippedLinesAreShownInOneWarningBox() {
+void WindowRunTest::skippedLinesAreShownInTheRunPanelAndStopStaysAtHand() {
     // The table with its lines ending in LF alone, and three lines without a probe to check.
     std::string table = kTable;
     for (size_t at; (at = table.find("\r\n")) != std::string::npos;) table.erase(at, 1);
     table += "bad1\tN315_0098\t5\t \nbad2\tN315_0098\t6\t61.5\nbad3\tN315_0098\n";
     std::ofstream((dir_ + QStringLiteral("/probes.txt")).toStdString(), std::ios::binary) << table;
+    // One probe per search, so that the run lasts while Stop is clicked.
+    temp_->Put(QStringLiteral("BLAST/Probes per Search"), QStringLiteral("1"));
+    form1_ = CreateForms(temp_->settings, temp_->Store());
+    form1_->show();
     ModalWatcher watcher;
-    QVERIFY(RunToEnd());
-    QTRY_COMPARE(watcher.Boxes().size(), 1);
-    const SeenBox& box = watcher.Boxes().first();
-    QCOMPARE(box.title, QStringLiteral("Pembrask"));
-    QCOMPARE(box.icon, QMessageBox::Warning);
-    QVERIFY2(box.text.contains(QStringLiteral("line 7: skipped: the sequence (field 4) is empty")),
-             qPrintable(box.text));
-    QVERIFY(box.text.contains(QStringLiteral("line 9: skipped: fewer than four fields")));
-    QVERIFY(box.text.contains(QStringLiteral("3 lines skipped, 0 warnings")));
-    // The run went on with the other lines, read as the CR LF table reads.
-    QCOMPARE(Widget<QLabel>(form1_, widget_names::kCountsPanel)->text(),
-             QStringLiteral("Passed: 2 Failed: 1"));
+    auto* stop = Widget<QPushButton>(form1_, widget_names::kStopButton);
+    auto* notices = Widget<QLabel>(form1_, widget_names::kRunNoticeLabel);
+    QTest::mouseClick(Widget<QPushButton>(form1_, widget_names::kRunButton), Qt::LeftButton);
+    // The remarks come while the run goes on, and Stop can be clicked then: no box is open.
+    QTRY_VERIFY_WITH_TIMEOUT(notices->isVisible() && form1_->RunBusy() && stop->isEnabled(), 60000);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([this] { return !form1_->RunBusy(); }, 120000));
+    QVERIFY2(watcher.Boxes().isEmpty(),
+             qPrintable(watcher.Boxes().isEmpty() ? QString() : watcher.Boxes().first().text));
+    const QString text = notices->text();
+    QVERIFY2(text.contains(QStringLiteral("line 7: skipped: the sequence (field 4) is empty")),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("line 9: skipped: fewer than four fields")));
+    QVERIFY(text.contains(QStringLiteral("3 lines skipped, 0 warnings")));
+    QVERIFY2(Widget<QLabel>(form1_, widget_names::kRunEndLabel)->text().startsWith(
+                 QStringLiteral("Run stopped")),
+             qPrintable(Widget<QLabel>(form1_, widget_names::kRunEndLabel)->text()));
 }
 
 void WindowRunTest::aStoppedRunIsContinuedWhenTheUserSaysSo() {
