@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "app/DesktopOpener.h"
 #include "app/ErrorBox.h"
 #include "app/ExplanationPane.h"
 #include "app/ParametersDialog.h"
@@ -278,11 +279,7 @@ void MainWindow::OpenReport() {
                                "probe file when it ends");
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
-        ShowErrorBox(this, "The report " + shown +
-                               " could not be opened: no web browser is set up. Open it with "
-                               "a browser of your choice");
-    }
+    OpenOnDesktop(this, path, QStringLiteral("The report"), QStringLiteral("a web browser"));
 }
 
 void MainWindow::OpenManual() {
@@ -295,11 +292,7 @@ void MainWindow::OpenManual() {
         return;
     }
     // Without a program for PDF files nothing would open, and nothing would say why.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
-        ShowErrorBox(this, "The manual " + shown +
-                               " could not be opened: no program to show PDF files is set up. "
-                               "Open it with a PDF viewer of your choice");
-    }
+    OpenOnDesktop(this, path, QStringLiteral("The manual"), QStringLiteral("a PDF viewer"));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -1,7 +1,6 @@
 // The main window at start-up, its menus, the error box, and what it shows of a run.
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,7 +9,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -22,21 +20,6 @@
 #include "app/ParametersDialog.h"
 #include "app/ProgramStart.h"
 #include "settings/SettingsStore.h"
-
-namespace {
-
-// Takes the place of the desktop's document opener.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public Q_SLOTS:
-    void Open(const QUrl& url) { urls.append(url); }
-};
-
-}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -212,67 +195,97 @@ void MainWindowTest::disabledOptionsMenuOpensNothing() {
     QVERIFY(options->menuAction()->isEnabled());
 }
 
+namespace {
+
+// The desktop's opener as a script first on PATH: it notes each file it is asked to open and
+// ends with the status given, as xdg-open ends with 3 when it finds no program for a file.
+class FakeOpener {
+public:
+    explicit FakeOpener(int status) : path_(qgetenv("PATH")) {
+        const QString script = dir_.filePath(QStringLiteral("xdg-open"));
+        std::ofstream(script.toStdString())
+            << "#!/bin/sh\necho \"$1\" >> '" << Log().toStdString() << "'\n"
+            << (status == 0 ? "" : "echo 'no method available for opening it' >&2\n")
+            << "exit " << status << "\n";
+        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", dir_.path().toLocal8Bit() + ':' + path_);
+    }
+    ~FakeOpener() { qputenv("PATH", path_); }
+    QString Log() const { return dir_.filePath(QStringLiteral("opened.log")); }
+    QStringList Opened() const {
+        QFile file(Log());
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray path_;
+};
+
+// What Help > Manual and Results > Open Report do with the file: opened by the desktop's
+// program, a box that names it when it is missing or nothing can open it.
+void CheckOpening(MainWindow& form1, const char* action, const QString& file, const QString& what) {
+    QAction* command = Widget<QAction>(&form1, action);
+    {
+        // Without the file, a box names where it was looked for, and nothing is opened.
+        FakeOpener opener(0);
+        ModalWatcher watcher;
+        command->trigger();
+        QTRY_COMPARE(watcher.Boxes().size(), 1);
+        QVERIFY2(watcher.Boxes().first().text.startsWith(
+                     QStringLiteral("%1 \"%2\" is not there").arg(what, file)),
+                 qPrintable(watcher.Boxes().first().text));
+        QVERIFY(opener.Opened().isEmpty());
+    }
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    QFile made(file);
+    QVERIFY(made.open(QIODevice::WriteOnly));
+    made.close();
+    {
+        FakeOpener opener(0);
+        ModalWatcher watcher;
+        command->trigger();
+        QTRY_COMPARE(opener.Opened(), QStringList{file});
+        QTest::qWait(100);
+        QVERIFY(watcher.Boxes().isEmpty());
+    }
+    {
+        // An opener that finds no program for the file: a box says so, with the file's path.
+        FakeOpener opener(3);
+        ModalWatcher watcher;
+        command->trigger();
+        QTRY_COMPARE(watcher.Boxes().size(), 1);
+        const QString text = watcher.Boxes().first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("%1 \"%2\" could not be opened").arg(what, file)) &&
+                     text.contains(QStringLiteral("no method available")),
+                 qPrintable(text));
+    }
+}
+
+}  // namespace
+
 void MainWindowTest::manualOpensThePdfOfTheCurrentDirectory() {
     TempStore temp;
     auto form1 = CreateForms(temp.settings, temp.Store());
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(temp.Dir()));
-    FIND(manual, QAction, form1, widget_names::kManualAction);
-    const QString pdf = QDir(temp.Dir()).absoluteFilePath(QStringLiteral("Manual.pdf"));
-
-    // Without the file, a box names where it was looked for, and nothing is opened.
-    ModalWatcher watcher;
-    manual->trigger();
-    QTRY_COMPARE(watcher.Boxes().size(), 1);
-    QVERIFY2(watcher.Boxes().first().text.startsWith(
-                 QStringLiteral("The manual \"%1\" is not there").arg(pdf)),
-             qPrintable(watcher.Boxes().first().text));
-    QCOMPARE(catcher.urls.size(), 0);
-
-    QFile file(pdf);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    manual->trigger();
+    CheckOpening(*form1, widget_names::kManualAction,
+                 QDir(temp.Dir()).absoluteFilePath(QStringLiteral("Manual.pdf")),
+                 QStringLiteral("The manual"));
     QDir::setCurrent(before);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QCOMPARE(catcher.urls.size(), 1);
-    QCOMPARE(catcher.urls.first(), QUrl::fromLocalFile(pdf));
-    QCOMPARE(watcher.Boxes().size(), 1);
 }
 
 void MainWindowTest::reportOpensThePageBesideThePassedProbeFile() {
     TempStore temp;
     temp.Put(QStringLiteral("Output Filename"), QStringLiteral("Outputs/passed.txt"));
     auto form1 = CreateForms(temp.settings, temp.Store());
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(temp.Dir()));
-    FIND(report, QAction, form1, widget_names::kReportAction);
-    const QString page =
-        QDir(temp.Dir()).absoluteFilePath(QStringLiteral("Outputs/passed.report.html"));
-
-    // Before any run has written it, a box says where it would be.
-    ModalWatcher watcher;
-    report->trigger();
-    QTRY_COMPARE(watcher.Boxes().size(), 1);
-    QVERIFY2(watcher.Boxes().first().text.startsWith(
-                 QStringLiteral("The report \"%1\" is not there").arg(page)),
-             qPrintable(watcher.Boxes().first().text));
-    QCOMPARE(catcher.urls.size(), 0);
-
-    QVERIFY(QDir(temp.Dir()).mkpath(QStringLiteral("Outputs")));
-    QFile file(page);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    report->trigger();
+    CheckOpening(*form1, widget_names::kReportAction,
+                 QDir(temp.Dir()).absoluteFilePath(QStringLiteral("Outputs/passed.report.html")),
+                 QStringLiteral("The report"));
     QDir::setCurrent(before);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QCOMPARE(catcher.urls.size(), 1);
-    QCOMPARE(catcher.urls.first(), QUrl::fromLocalFile(page));
-    QCOMPARE(watcher.Boxes().size(), 1);
 }
 
 namespace {
