@@ -358,8 +358,8 @@ void ResultTreeTest::preparationFillsTheTree() {
     temp.settings = settings;
     form1->show();
 
-    // Prepared away from the window's thread, as a run prepares. The short line is named in a
-    // warning box.
+    // Prepared away from the window's thread, as a run prepares. The short line is named in the
+    // run panel, never in a box that would stand in front of Stop.
     ModalWatcher watcher;
     pembrask::GeneTable genes;
     pembrask::PreparedRun run;
@@ -398,9 +398,10 @@ void ResultTreeTest::preparationFillsTheTree() {
     QVERIFY(Widget<QLabel>(form1.get(), widget_names::kPhaseDetailLabel)->isHidden());
     QVERIFY(Widget<QProgressBar>(form1.get(), widget_names::kProgressBar)->isHidden());
     QCOMPARE(genes.QueueCount(), 4);
-    QTRY_COMPARE(watcher.Boxes().size(), 1);
-    QVERIFY(watcher.Boxes().first().text.contains(
-        QStringLiteral("line 9: skipped: fewer than four fields")));
+    auto* notices = Widget<QLabel>(form1.get(), widget_names::kRunNoticeLabel);
+    QTRY_VERIFY(notices->text().contains(QStringLiteral("line 9: skipped: fewer than four fields")));
+    QVERIFY(notices->isVisible());
+    QVERIFY(watcher.Boxes().isEmpty());
 }
 
 QTEST_MAIN(ResultTreeTest)
