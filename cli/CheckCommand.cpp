@@ -15,6 +15,7 @@
 #include "cli/Cli.h"
 #include "genedb/BlastDatabase.h"
 #include "pipeline/run/RunChecks.h"
+#include "pipeline/run/RunTexts.h"
 #include "pipeline/run/RunObserver.h"
 #include "pipeline/search/BlastSearch.h"
 #include "pipeline/table/GeneTable.h"
@@ -175,10 +176,8 @@ int RunCheck(const CommonOptions& options, const std::vector<std::string>& args,
         const TableSummary& summary = run.Table;
         out << "Probe table: \"" << FullPath(settings.InputFilename) << "\" ("
             << LineEndsText(summary.lineEnds) << ")\n"
-            << "Probes: " << summary.probes << " in " << summary.genes << " genes\n"
-            << "Duplicates dropped: " << summary.duplicates << "\n"
-            << "Lines marked \"***\": " << summary.starred << "\n";
-        PrintRemarks(out, "Skipped lines", summary.skipped);
+            << "Probes: " << summary.probes << " in " << summary.genes << " genes\n";
+        for (const std::string& line : TableCountLines(summary, SIZE_MAX)) out << line << "\n";
         PrintRemarks(out, "Warnings", summary.warnings);
     }
 

@@ -33,12 +33,8 @@ namespace {
 // first appearance in the table, and the lines that were skipped.
 void PrintSummary(std::ostream& out, const ProbeRun& run) {
     std::vector<std::pair<std::string, int>> byStatus;
-    int skipped = 0;
     for (const ProbeRecord& record : run.Records()) {
-        if (record.outcome == ProbeOutcome::Skipped) {
-            ++skipped;
-            continue;
-        }
+        if (record.outcome == ProbeOutcome::Skipped) continue;
         const std::string status = report::StatusGroup(record);
         auto it = std::find_if(byStatus.begin(), byStatus.end(),
                                [&](const auto& entry) { return entry.first == status; });
@@ -50,7 +46,10 @@ void PrintSummary(std::ostream& out, const ProbeRun& run) {
     }
     out << "Probes by status:\n";
     for (const auto& [status, count] : byStatus) out << "  " << count << "\t" << status << "\n";
-    out << "Skipped lines: " << skipped << "\n";
+    constexpr size_t kLinesNamed = 20;
+    for (const std::string& line : TableCountLines(run.Prepared().Table, kLinesNamed)) {
+        out << line << "\n";
+    }
     // Of the probes judged: how many were judged on another gene as their own target, and for
     // how many that cannot be told (nothing judged, or a gene no title of the database names).
     const report::RunFigures figures = report::FiguresOf(run.Records());
@@ -232,7 +231,8 @@ int ExecuteRun(const RunSettings& settings, const RunOptions& runOptions, std::s
         if (reported) err << "Report: " << reportPath << '\n';
         return withoutReport.empty() ? kExitFailure : kExitIncomplete;
     }
-    out << "Passed: " << run.PassedGenes() << " Failed: " << run.FailedGenes() << " ("
+    // The window's status bar counts genes without saying so; a line of text read alone must.
+    out << "Genes: " << run.PassedGenes() << " passed, " << run.FailedGenes() << " failed ("
         << run.PassesDone() << (run.PassesDone() == 1 ? " loop)\n" : " loops)\n");
     PrintSummary(out, run);
     if (!run.OutputsWritten()) {

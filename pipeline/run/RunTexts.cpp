@@ -86,6 +86,24 @@ std::vector<std::string> TableRemarks(const TableSummary& table, size_t most) {
     return remarks;
 }
 
+std::vector<std::string> TableCountLines(const TableSummary& table, size_t most) {
+    std::vector<std::string> lines;
+    auto list = [&](const char* title, const std::vector<TableRemark>& remarks) {
+        lines.push_back(std::string(title) + ": " + std::to_string(remarks.size()));
+        for (size_t i = 0; i < remarks.size() && i < most; ++i) {
+            lines.push_back("  " + remarks[i].Text());
+        }
+        if (remarks.size() > most) {
+            lines.push_back("  ... and " + std::to_string(remarks.size() - most) +
+                            " more (pembrask-cli check names them all)");
+        }
+    };
+    list("Skipped lines", table.skipped);
+    list("Duplicates dropped", table.dropped);
+    lines.push_back("Lines marked \"***\": " + std::to_string(table.starred));
+    return lines;
+}
+
 double RateOf(int64_t milliseconds, int32_t probes) {
     return probes / (static_cast<double>(milliseconds + 1) / 1000.0);
 }

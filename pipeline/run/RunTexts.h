@@ -36,6 +36,11 @@ std::string UncheckedText(int32_t genesWithoutVerdict, int32_t passedGenesWithPr
 // then their count ("3 lines skipped, 1 warning"). Empty when there is nothing to say.
 std::vector<std::string> TableRemarks(const TableSummary& table, size_t most);
 
+// What `check` and `run` both print of a table's lines that were not checked: the skipped
+// lines, the duplicates dropped and the lines marked "***", each count followed by the lines
+// it counts (at most `most` of each, then how many more).
+std::vector<std::string> TableCountLines(const TableSummary& table, size_t most);
+
 // Why a run stopped when its database changed under it (DatabaseFiles).
 std::string DatabaseChangedText(const RunSettings& settings);
 

@@ -257,6 +257,7 @@ void FillGeneTable(PreparedRun& run, GeneTable& table) {
     table.ResetGenesCreated();
     run.Table.probes = 0;
     run.Table.duplicates = 0;
+    run.Table.dropped.clear();
     for (ProbeRecord& record : run.Records) {
         if (record.outcome == ProbeOutcome::Skipped) continue;
         ProbeEntry* earlier = nullptr;
@@ -267,6 +268,7 @@ void FillGeneTable(PreparedRun& run, GeneTable& table) {
             ++run.Table.duplicates;
             record.outcome = ProbeOutcome::Skipped;
             record.skipReason = "the same probe as line " + std::to_string(earlier->record->line);
+            run.Table.dropped.push_back({record.line, record.skipReason});
         }
     }
     run.Table.genes = table.GenesCreated();

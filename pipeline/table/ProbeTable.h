@@ -86,6 +86,7 @@ struct TableSummary {
     int32_t probes = 0;                 // probes in the gene table
     int32_t genes = 0;                  // genes in the gene table
     int32_t duplicates = 0;             // a probe its gene already has: dropped
+    std::vector<TableRemark> dropped;   // those lines, each naming the line it repeats
     int32_t starred = 0;                // lines whose sequence holds "***": skipped as marked
     std::vector<TableRemark> skipped;   // lines without a usable probe, with why
     std::vector<TableRemark> warnings;  // probes that are checked but look doubtful

@@ -207,8 +207,8 @@ TEST_F(RejudgeEndToEndTest, EachValueOfASweepCountsAsAWholeRejudge) {
                 const Result again = Cli({"rejudge", "--reports", kept},
                                          {getAll, key + "=" + std::to_string(value)});
                 ASSERT_EQ(again.status, 0) << again.err;
-                EXPECT_NE(again.printed.find("Passed: " + std::to_string(genesPassed) +
-                                             " Failed: " + std::to_string(genesFailed) + " ("),
+                EXPECT_NE(again.printed.find("Genes: " + std::to_string(genesPassed) + " passed, " +
+                                             std::to_string(genesFailed) + " failed ("),
                           std::string::npos)
                     << value << ":\n"
                     << again.printed;

@@ -136,7 +136,7 @@ protected:
     // The outputs and the counts of a run that has ended.
     struct Result {
         std::map<std::string, int> passed, failed;
-        std::string counts;  // "Passed: 12 Failed: 5"
+        std::string counts;  // "Genes: 12 passed, 5 failed"
         std::string rows;    // the results table after its header: each probe with its loop
     };
     Result Outputs() {

@@ -67,12 +67,15 @@ protected:
 TEST_F(RunCommandTest, RunsTheTableAndWritesTheResultsTable) {
     ASSERT_EQ(Run({"--results", root + "/results.tsv"}), 0) << err.str();
     EXPECT_EQ(out.str(),
-              "Passed: 2 Failed: 1 (1 loop)\n"
+              "Genes: 2 passed, 1 failed (1 loop)\n"
               "Probes by status:\n"
               "  2\tPassed\n"
               "  1\tFailed Specificity: Condition\n"
               "  1\tNot tested\n"
               "Skipped lines: 1\n"
+              "  line 5: fewer than four fields\n"
+              "Duplicates dropped: 0\n"
+              "Lines marked \"***\": 0\n"
               "Own target on another gene: 0 probes\n"
               "Accepted probes: " +
                   root +
@@ -108,6 +111,29 @@ TEST_F(RunCommandTest, RunsTheTableAndWritesTheResultsTable) {
         "6\tp4\tN315_0151\tAGATTCTTGTTTACTCTAATCCACCAATCTTGCCATTAATACCAGACGTT\tPassed\tPassed\t"
         "N315_0151\t1\tyes\t\t\t\n");
     EXPECT_EQ(results.rfind("# Pembrask results: table ", 0), 0u) << results;
+}
+
+// check and run count the lines they do not check alike, and name each: a line without a
+// probe, a probe its gene already has (naming the line it repeats), a line marked "***".
+TEST_F(RunCommandTest, CheckAndRunCountAndNameTheLinesTheyLeaveAlike) {
+    std::ofstream(root + "/probes.txt", std::ios::binary)
+        << "Probe ID\tGene\tPosition\tSequence\r\n"
+           "p1\tN315_0098\t271\tTGGGACTTATTCAGATCTATCCCTTCATTAGAAATCGATAACGCGTCTGT\r\n"
+           "p5\tN315_0151\t71.5\r\n"
+           "p1b\tN315_0098\t271\ttgggacttattcagatctatcccttcattagaaatcgataacgcgtctgt\r\n"
+           "p6\tN315_0151\t9\t***\r\n"
+           "p1c\tN315_0098\t271\tTGGGACTTATTCAGATCTATCCCTTCATTAGAAATCGATAACGCGTCTGT\r\n";
+    const std::string counted = "Skipped lines: 1\n"
+                                "  line 3: fewer than four fields\n"
+                                "Duplicates dropped: 2\n"
+                                "  line 4: the same probe as line 2\n"
+                                "  line 6: the same probe as line 2\n"
+                                "Lines marked \"***\": 1\n";
+    ASSERT_EQ(Run({}), 0) << err.str();
+    EXPECT_NE(out.str().find(counted), std::string::npos) << out.str();
+    std::ostringstream checkOut, checkErr;
+    cli::RunCli({"check", "--config", root + "/settings.ini"}, checkOut, checkErr);
+    EXPECT_NE(checkOut.str().find(counted), std::string::npos) << checkOut.str();
 }
 
 // check reads the files of the database a run would search: a copy of the example database
@@ -470,7 +496,7 @@ TEST_F(RunCommandTest, PathsWithBlanksQuotesDollarsAndNonAsciiLetters) {
     out.str("");
     err.str("");
     ASSERT_EQ(cli::RunCli({"run", "--config", root + "/odd.ini"}, out, err), 0) << err.str();
-    EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "Passed: 2 Failed: 1 (1 loop)");
+    EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "Genes: 2 passed, 1 failed (1 loop)");
     EXPECT_EQ(ReadAll(odd + "/failed.txt"), "N315_0042\r\n");
 }
 
@@ -543,7 +569,7 @@ TEST(WorkspaceSettings, AWorkspaceRunsOnItsOwnSettingsNotTheUsersStore) {
                                  "/W/pembrask.ini (this workspace's)\n"),
               std::string::npos)
         << ran.errorText;
-    EXPECT_EQ(printed.rfind("Passed: 23 Failed: 11", 0), 0u) << printed;
+    EXPECT_EQ(printed.rfind("Genes: 23 passed, 11 failed", 0), 0u) << printed;
     EXPECT_EQ(ReadAll(root + "/other/passed.txt"), "untouched\n");
     EXPECT_FALSE(std::filesystem::exists(root + "/other/failed.txt"));
 
