@@ -1,5 +1,7 @@
 #include "app/ResultTreeItem.h"
 
+#include "pipeline/table/ProbeRecord.h"
+
 std::string NodeMark::StatusText() const {
     if (record) return status;
     // A gene reads "Passed" once a probe of it passed, also while a further probe runs.
@@ -16,6 +18,13 @@ ResultTreeItem::ResultTreeItem(const QString& text) {
 QVariant ResultTreeItem::data(int column, int role) const {
     if (role == MarkRole) {
         return QVariant::fromValue(static_cast<void*>(const_cast<NodeMark*>(&mark_)));
+    }
+    // The tree shows a probe's sequence; its name (the table's first field) and line are a
+    // hover away. Both stay as the table had them for the whole run.
+    if (role == Qt::ToolTipRole && mark_.record) {
+        return QStringLiteral("Probe %1, line %2")
+            .arg(QString::fromStdString(mark_.record->id))
+            .arg(mark_.record->line);
     }
     return QTreeWidgetItem::data(column, role);
 }

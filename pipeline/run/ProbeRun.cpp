@@ -334,6 +334,8 @@ void ProbeRun::RunPasses(RunEnd& end) {
         state_.CancelSearches = stopRequested_ && SearchesAhead();
     }
     rateClock_ = std::chrono::steady_clock::now();
+    searchedInRun_ = 0;
+    loopShown_ = 0;
     if (SearchesAhead()) {
         RunAhead(end);
         return;
@@ -445,13 +447,14 @@ void ProbeRun::RunPass(int32_t pass) {
         observer_.PassProgressed(progress);
         Dispatch(std::move(probes));
 
+        searchedInRun_ += count;
         if (progress.dispatched - positionAtRate_ >= 5) {
-            const auto now = std::chrono::steady_clock::now();
-            const auto ms =
-                std::chrono::duration_cast<std::chrono::milliseconds>(now - rateClock_).count();
-            observer_.RateMeasured(RateOf(ms, progress.dispatched - positionAtRate_));
+            // What the run achieves since its start, not the burst of one search's probes.
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - rateClock_)
+                                .count();
+            observer_.RateMeasured(RateOf(ms, searchedInRun_));
             positionAtRate_ = progress.dispatched;
-            rateClock_ = now;
         }
     }
 }
@@ -730,15 +733,17 @@ void ProbeRun::ReportAheadProgress() {
             left += gene->probeCount;
         }
     }
-    if (lowest == 0) lowest = std::max(1, passesDone_);
-    observer_.PassProgressed({lowest, judgedInRun_ + left, judgedInRun_});
+    // The loop shown never goes back: once every gene is done, or while a gene's search is
+    // tried again, the label keeps the highest loop it has said.
+    loopShown_ = std::max({loopShown_, lowest, 1});
+    observer_.PassProgressed({loopShown_, judgedInRun_ + left, judgedInRun_});
     if (judgedInRun_ - judgedAtRate_ >= 5) {
-        const auto now = std::chrono::steady_clock::now();
-        const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(now - rateClock_).count();
-        observer_.RateMeasured(RateOf(ms, judgedInRun_ - judgedAtRate_));
+        // What the run achieves since its start, not the burst of one search's verdicts.
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - rateClock_)
+                            .count();
+        observer_.RateMeasured(RateOf(ms, judgedInRun_));
         judgedAtRate_ = judgedInRun_;
-        rateClock_ = now;
     }
 }
 

@@ -230,9 +230,11 @@ private:
     int32_t firstPass_ = 1;      // a resumed run goes on with the pass it was interrupted in
     int32_t resumedPasses_ = 0;  // the last pass its journal holds a verdict of
     int32_t dispatchedInPass_ = 0;
-    // Within a pass: where the last rate was taken. The clock runs on across passes.
+    // Within a pass: where the last rate was taken.
     int32_t positionAtRate_ = 0;
-    std::chrono::steady_clock::time_point rateClock_;
+    int32_t searchedInRun_ = 0;  // probes sent to a search by this run, in passes
+    int32_t loopShown_ = 0;      // the highest loop the progress has said, searching ahead
+    std::chrono::steady_clock::time_point rateClock_;  // the run's searching began
 
     std::atomic<bool> busy_{false};
     bool stopRequested_ = false;  // guarded by state_.waitLock

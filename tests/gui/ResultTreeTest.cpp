@@ -392,6 +392,9 @@ void ResultTreeTest::preparationFillsTheTree() {
     // Every node carries its own mark, not yet run; a probe's names its record.
     QCOMPARE(ResultTreeItem::MarkOf(alpha)->probes, 3);
     QCOMPARE(ResultTreeItem::MarkOf(alpha->child(2))->record->line, 10);
+    QCOMPARE(alpha->child(2)->data(0, Qt::ToolTipRole).toString(),
+             QStringLiteral("Probe 9, line 10"));
+    QVERIFY(alpha->data(0, Qt::ToolTipRole).isNull());
     QCOMPARE(int(ResultTreeItem::MarkOf(alpha->child(1))->state), int(State::NotRun));
     // The labels and the bar are gone.
     QVERIFY(Widget<QLabel>(form1.get(), widget_names::kPhaseLabel)->isHidden());

@@ -1,6 +1,8 @@
 // Whole runs with the real blastall layer and BLAST+ against the N315 gene database of the
 // test workspace, on a few genes of the example table.
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -136,6 +138,31 @@ TEST_F(RunEndToEndTest, WhatTheRunReportsOfEachProbe) {
         EXPECT_EQ(observer.started.count(judged), 1u) << judged->sequence;
     }
     EXPECT_EQ(observer.judgedRecords.size(), observer.judged.size());
+}
+
+// What the progress says while searches run ahead in small pieces and verdicts come in
+// bursts: the loop never goes back (also once every gene is done and searches still end),
+// and the rate is the run's own since its searching began, not one burst's.
+TEST_F(RunEndToEndTest, TheProgressNeverGoesBackAndTheRateIsTheRunsOwn) {
+    std::filesystem::copy_file(
+        std::string(PEMBRASK_BINARY_DIR) + "/test-workspace/Example/N315_Example.txt",
+        settings.InputFilename, std::filesystem::copy_options::overwrite_existing);
+    settings.ProbesPerSearch = 6;
+    ASSERT_EQ(RunForError(), "");
+    std::lock_guard<std::mutex> guard(observer.lock);
+    ASSERT_GE(Run().PassesDone(), 3);
+    ASSERT_FALSE(observer.loops.empty());
+    EXPECT_TRUE(std::is_sorted(observer.loops.begin(), observer.loops.end()))
+        << ::testing::PrintToString(observer.loops);
+    EXPECT_EQ(observer.loops.back(), Run().PassesDone());
+    int checked = 0;
+    for (const auto& rate : observer.rates) {
+        if (rate.seconds < 0.3) continue;  // a moment's delay weighs little after that
+        ++checked;
+        EXPECT_LE(rate.perSecond, 2.0 * rate.dispatched / rate.seconds)
+            << rate.dispatched << " probes judged in " << rate.seconds << " s";
+    }
+    EXPECT_GE(checked, 3);
 }
 
 // Each probe's outcome, by its probe name: "Passed | Passed | N315_0098 | 1".

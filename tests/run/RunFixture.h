@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,6 +33,7 @@ public:
         {
             std::lock_guard<std::mutex> guard(lock);
             phases.push_back(phase);
+            if (phase == RunPhase::Searching) searching = std::chrono::steady_clock::now();
         }
         if (onPhase) onPhase(phase);
     }
@@ -43,8 +45,14 @@ public:
                 dispatch = ++dispatches;
             }
             last = progress;
+            loops.push_back(progress.pass);
         }
         if (dispatch > 0 && onDispatch) onDispatch(dispatch);
+    }
+    void RateMeasured(double probesPerSecond) override {
+        std::lock_guard<std::mutex> guard(lock);
+        const std::chrono::duration<double> since = std::chrono::steady_clock::now() - searching;
+        rates.push_back({probesPerSecond, since.count(), last.dispatched});
     }
     void CountsChanged(int32_t passed, int32_t failed) override {
         std::lock_guard<std::mutex> guard(lock);
@@ -80,6 +88,14 @@ public:
     std::set<const ProbeRecord*> judgedRecords;  // every probe reported judged
     std::vector<RunEnd> ended;
     std::vector<std::string> stalls;  // notices of searches making no progress, "" when over
+    std::vector<int32_t> loops;       // the loop of every progress report, in order
+    struct Rate {
+        double perSecond;
+        double seconds;     // since the searching began
+        int32_t dispatched;  // the progress's count when the rate came
+    };
+    std::vector<Rate> rates;
+    std::chrono::steady_clock::time_point searching;
     // Called on the run's controlling thread.
     std::function<void(int)> onDispatch;
     std::function<void(RunPhase)> onPhase;
