@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -27,6 +29,7 @@
 #include "app/DesktopOpener.h"
 #include "app/ErrorBox.h"
 #include "app/ExplanationPane.h"
+#include "app/FirstStart.h"
 #include "app/ParametersDialog.h"
 #include "app/ResultTreeDelegate.h"
 #include "app/ResultTreeItem.h"
@@ -258,6 +261,45 @@ void MainWindow::ConnectAndLoadSettings() {
         }
         ShowErrorBox(this, message);
     }
+}
+
+void MainWindow::OfferWorkspaceIfUnresolved() {
+    const QString problems = UnresolvedSettingsText(settings_);
+    if (problems.isEmpty()) return;
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Pembrask"),
+                    QStringLiteral("Pembrask was started in \"%1\", where the files its settings "
+                                   "name are not all found:\n\n%2\n\nMake a workspace (a folder "
+                                   "with the example, its database and settings of its own) and "
+                                   "open Pembrask in it, or set the files in Parameters.")
+                        .arg(QDir::currentPath(), problems),
+                    QMessageBox::Yes | QMessageBox::Open | QMessageBox::Close, this);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Make a Workspace..."));
+    box.button(QMessageBox::Open)->setText(QStringLiteral("Parameters..."));
+    box.setDefaultButton(QMessageBox::Yes);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Open) {
+        OpenParameters();
+        return;
+    }
+    if (answer != QMessageBox::Yes) return;
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Folder for the New Workspace"), QDir::homePath());
+    if (folder.isEmpty()) return;
+    QString said;
+    if (!MakeWorkspace(CommandLineProgram(), folder, said)) {
+        ShowErrorBox(this, "No workspace was made in \"" + folder.toLocal8Bit().toStdString() +
+                               "\": " + said.toLocal8Bit().toStdString());
+        return;
+    }
+    // The new window reads the workspace's own settings; this one, with nothing it could
+    // run, gives way to it.
+    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, folder)) {
+        ShowErrorBox(this, "The workspace \"" + folder.toLocal8Bit().toStdString() +
+                               "\" is ready, but Pembrask could not be started in it: start it "
+                               "from a terminal there (cd to the folder, then pembrask)");
+        return;
+    }
+    close();
 }
 
 void MainWindow::OpenParameters() {

@@ -45,6 +45,10 @@ public:
     pembrask::RunSettings& Settings() { return settings_; }
     QSettings& Store() { return store_; }
 
+    // At the window's start: when the files the settings name are not found, says which and
+    // offers to make a workspace (and open Pembrask in it) or to open Parameters.
+    void OfferWorkspaceIfUnresolved();
+
     // Options > Parameters, Results > Open Report and Help > Manual.
     void OpenParameters();
     void OpenReport();

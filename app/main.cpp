@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QSettings>
+#include <QTimer>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -27,5 +28,6 @@ int main(int argc, char** argv) {
     if (!workspace.empty()) form1->ShowWorkspace(QString::fromLocal8Bit(workspace.c_str()));
     CloseOnSignals(*form1);
     form1->show();
+    QTimer::singleShot(0, form1.get(), &MainWindow::OfferWorkspaceIfUnresolved);
     return application.exec();
 }

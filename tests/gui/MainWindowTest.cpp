@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "GuiTestSupport.h"
+#include "app/FirstStart.h"
 #include "app/ParametersDialog.h"
 #include "app/ProgramStart.h"
 #include "settings/SettingsStore.h"
@@ -36,7 +38,58 @@ private Q_SLOTS:
     void buttonsFollowTheRun();
     void idleWindowClosesAtOnce();
     void aWorkspaceKeepsItsOwnSettings();
+    void aStartWhereNothingResolvesLeadsToAWorkspace();
 };
+
+// Started where the settings' files are not found (the home folder, from the desktop's
+// menu), the window names them and offers Parameters or a new workspace; the workspace made
+// then holds settings whose files are all found. Started in a workspace, it asks nothing.
+void MainWindowTest::aStartWhereNothingResolvesLeadsToAWorkspace() {
+    TempStore temp;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(temp.Dir());
+    {
+        ModalWatcher watcher;
+        watcher.AnswerWith(QMessageBox::Open);
+        QString opened;
+        watcher.Then([&](QWidget* modal) {
+            opened = modal->objectName();
+            modal->close();
+        });
+        auto form1 = CreateForms(temp.settings, temp.Store());
+        form1->show();
+        form1->OfferWorkspaceIfUnresolved();
+        QTRY_COMPARE(watcher.Boxes().size(), 1);
+        const QString text = watcher.Boxes().first().text;
+        QVERIFY2(text.contains(QStringLiteral("Array Designer Output File")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Example/N315_Example.txt")), qPrintable(text));
+        QVERIFY(text.contains(temp.Dir()));
+        QVERIFY(watcher.Boxes().first().buttons.testFlag(QMessageBox::Yes));
+        QTRY_COMPARE(opened, QString::fromLatin1(widget_names::kParametersDialog));
+    }
+
+    const QString folder = QDir(temp.Dir()).filePath(QStringLiteral("W"));
+    QString said;
+    QVERIFY2(MakeWorkspace(QStringLiteral(PEMBRASK_BINARY_DIR "/cli/pembrask-cli"), folder, said),
+             qPrintable(said));
+    QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("pembrask.ini"))));
+    QDir::setCurrent(folder);
+    {
+        std::string workspace;
+        auto store = OpenWindowSettings(workspace);
+        pembrask::RunSettings settings = pembrask::DefaultSettings();
+        ModalWatcher watcher;
+        auto form1 = CreateForms(settings, *store);
+        QCOMPARE(UnresolvedSettingsText(settings), QString());
+        form1->OfferWorkspaceIfUnresolved();
+        QTest::qWait(200);
+        QVERIFY(watcher.Boxes().isEmpty());
+    }
+    QString refused;
+    QVERIFY(!MakeWorkspace(QString(), folder, refused));
+    QVERIFY(refused.contains(QStringLiteral("pembrask-cli")));
+    QDir::setCurrent(before);
+}
 
 // Started in a workspace, the window reads and saves the workspace's file and names the folder
 // in its title; started elsewhere, the user's store.
