@@ -60,8 +60,12 @@ const QStringList& StrandItems() {
 }
 
 // The dialog's caption of a setting, from the settings table ("Blast Database").
-QString CaptionOf(const char* key) {
-    return QString::fromLatin1(pembrask::FindSetting(key)->caption);
+using RS = pembrask::RunSettings;
+
+// The dialog's caption of a setting, named by its field.
+template <typename Field>
+QString CaptionOf(Field RS::*field) {
+    return QString::fromLatin1(pembrask::SettingOf(field).caption);
 }
 
 QLabel* NewLabel(const char* name, const QString& caption, QWidget* page) {
@@ -210,7 +214,7 @@ void ParametersDialog::BuildGeneralTab() {
     outputFileEdit_ = NewTextField(widget_names::kOutputFileEdit, generalPage_);
     probeTableEdit_ = NewTextField(widget_names::kProbeTableEdit, generalPage_);
     failedFileEdit_ = NewTextField(widget_names::kFailedFileEdit, generalPage_);
-    hitSummaryCheck_ = new QCheckBox(CaptionOf("Summary"), generalPage_);
+    hitSummaryCheck_ = new QCheckBox(CaptionOf(&RS::Summary), generalPage_);
     hitSummaryCheck_->setObjectName(QString::fromLatin1(widget_names::kHitSummaryCheck));
 
     auto* grid = new QGridLayout(generalPage_);
@@ -219,17 +223,17 @@ void ParametersDialog::BuildGeneralTab() {
     grid->setColumnMinimumWidth(0, qRound(193 * scale_));
     struct Row {
         const char* label;
-        const char* setting;
+        std::string RS::*setting;
         QLineEdit* edit;
         const char* button;
         void (ParametersDialog::*click)();
     };
     const Row rows[] = {
-        {widget_names::kOutputFileLabel, "Output Filename", outputFileEdit_,
+        {widget_names::kOutputFileLabel, &RS::OutputFilename, outputFileEdit_,
          widget_names::kOutputFileBrowse, &ParametersDialog::BrowseOutputFile},
-        {widget_names::kProbeTableLabel, "Input Filename", probeTableEdit_,
+        {widget_names::kProbeTableLabel, &RS::InputFilename, probeTableEdit_,
          widget_names::kProbeTableBrowse, &ParametersDialog::BrowseProbeTable},
-        {widget_names::kFailedFileLabel, "Failed Filename", failedFileEdit_,
+        {widget_names::kFailedFileLabel, &RS::FailedFilename, failedFileEdit_,
          widget_names::kFailedFileBrowse, &ParametersDialog::BrowseFailedFile},
     };
     int line = 0;
@@ -263,20 +267,20 @@ void ParametersDialog::BuildSpecificityTab() {
     grid->setVerticalSpacing(12);
     grid->setColumnMinimumWidth(0, qRound(175 * scale_));
     grid->addWidget(NewLabel(widget_names::kFiveEndMatchesLabel,
-                             CaptionOf("Specificity/5' End Matches"), specificityPage_),
+                             CaptionOf(&RS::FiveEndMatches), specificityPage_),
                     0, 0);
     grid->addWidget(fiveEndMatchesEdit_, 0, 1);
     QLabel* label5 = NewLabel(widget_names::kSpecificityProbePosLabel,
-                              CaptionOf("Specificity/Probe Pos"), specificityPage_);
+                              CaptionOf(&RS::SpecProbePos), specificityPage_);
     label5->setWordWrap(true);
     grid->addWidget(label5, 1, 0);
     grid->addWidget(specificityProbePosEdit_, 1, 1);
     grid->addWidget(NewLabel(widget_names::kThreeEndMatchesLabel,
-                             CaptionOf("Specificity/3' End Matches"), specificityPage_),
+                             CaptionOf(&RS::ThreeEndMatches), specificityPage_),
                     2, 0);
     grid->addWidget(threeEndMatchesEdit_, 2, 1);
     grid->addWidget(NewLabel(widget_names::kLongestContigLabel,
-                             CaptionOf("Specificity/Longest Contig Match"), specificityPage_),
+                             CaptionOf(&RS::LongestContigMatch), specificityPage_),
                     3, 0);
     grid->addWidget(longestContigEdit_, 3, 1);
     grid->addWidget(specificityStrand_, 4, 0, 1, 2);
@@ -300,17 +304,17 @@ void ParametersDialog::BuildSensitivityTab() {
     grid->setVerticalSpacing(18);
     grid->setColumnMinimumWidth(0, qRound(166 * scale_));
     grid->addWidget(NewLabel(widget_names::kTotalMismatchesLabel,
-                             CaptionOf("Efficiency/Total Mismatches"), sensitivityPage_),
+                             CaptionOf(&RS::TotalMismatches), sensitivityPage_),
                     0, 0);
     grid->addWidget(totalMismatchesEdit_, 0, 1);
     QLabel* label4 = NewLabel(widget_names::kSensitivityProbePosLabel,
-                              CaptionOf("Efficiency/Probe Pos"), sensitivityPage_);
+                              CaptionOf(&RS::EffProbePos), sensitivityPage_);
     label4->setWordWrap(true);
     grid->addWidget(label4, 1, 0);
     grid->addWidget(sensitivityProbePosEdit_, 1, 1);
     // One line, however narrow the column: the column widens to hold it.
     grid->addWidget(NewLabel(widget_names::kProbePosMismatchesLabel,
-                             CaptionOf("Efficiency/Probe Pos Mismatches"), sensitivityPage_),
+                             CaptionOf(&RS::ProbePosMismatches), sensitivityPage_),
                     2, 0);
     grid->addWidget(probePosMismatchesEdit_, 2, 1);
     grid->addWidget(sensitivityStrand_, 3, 0, 1, 2);
@@ -332,11 +336,11 @@ void ParametersDialog::BuildBlastTab() {
     blastPage_->setObjectName(QString::fromLatin1(widget_names::kBlastPage));
     blastLocationEdit_ = NewTextField(widget_names::kBlastLocationEdit, blastPage_);
     databaseEdit_ = NewTextField(widget_names::kDatabaseEdit, blastPage_);
-    allProbesCheck_ = new QCheckBox(CaptionOf("BLAST/Get All Probes"), blastPage_);
+    allProbesCheck_ = new QCheckBox(CaptionOf(&RS::GetAllProbes), blastPage_);
     allProbesCheck_->setObjectName(QString::fromLatin1(widget_names::kAllProbesCheck));
-    dualProcessorCheck_ = new QCheckBox(CaptionOf("BLAST/Dual Processor"), blastPage_);
+    dualProcessorCheck_ = new QCheckBox(CaptionOf(&RS::DualProcessor), blastPage_);
     dualProcessorCheck_->setObjectName(QString::fromLatin1(widget_names::kDualProcessorCheck));
-    firstHitGeneCheck_ = new QCheckBox(CaptionOf("BLAST/First Hit Must Be The Gene"), blastPage_);
+    firstHitGeneCheck_ = new QCheckBox(CaptionOf(&RS::FirstHitMustBeGene), blastPage_);
     firstHitGeneCheck_->setObjectName(QString::fromLatin1(widget_names::kFirstHitGeneCheck));
     firstHitGeneCheck_->setToolTip(QStringLiteral(
         "Fails a probe whose own target, the alignment the sensitivity rule judges, is on another "
@@ -363,16 +367,16 @@ void ParametersDialog::BuildBlastTab() {
     grid->setVerticalSpacing(12);
     grid->setColumnMinimumWidth(1, qRound(121 * scale_));
     grid->setRowStretch(0, 1);  // the first four fields sit low on the sheet, as they always have
-    const auto caption = [&](const char* name, const char* setting, int row) {
+    const auto caption = [&](const char* name, auto setting, int row) {
         QLabel* label = NewLabel(name, CaptionOf(setting), blastPage_);
         label->setContentsMargins(0, 0, qRound(8 * scale_), 0);
         grid->addWidget(label, row, 0);
         return label;
     };
-    caption(widget_names::kBlastLocationLabel, "BLAST/BLAST Location", 1);
+    caption(widget_names::kBlastLocationLabel, &RS::BlastLocation, 1);
     grid->addWidget(blastLocationEdit_, 1, 1);
     grid->addWidget(browse, 1, 2);
-    caption(widget_names::kDatabaseLabel, "BLAST/BLAST Data Lib", 2);
+    caption(widget_names::kDatabaseLabel, &RS::BlastDataLib, 2);
     grid->addWidget(databaseEdit_, 2, 1);
     QToolButton* browseDatabase = NewBrowseButton(widget_names::kDatabaseBrowse, blastPage_);
     connect(browseDatabase, &QToolButton::clicked, this, &ParametersDialog::BrowseDatabase);
@@ -385,7 +389,7 @@ void ParametersDialog::BuildBlastTab() {
     switches->addStretch(1);
     grid->addLayout(switches, 3, 0, 1, 3);
     grid->addWidget(firstHitGeneCheck_, 4, 0, 1, 3);
-    QLabel* perSearch = caption(widget_names::kProbesPerSearchLabel, "BLAST/Probes per Search", 5);
+    QLabel* perSearch = caption(widget_names::kProbesPerSearchLabel, &RS::ProbesPerSearch, 5);
     grid->addWidget(probesPerSearchEdit_, 5, 1, Qt::AlignLeft);
     const QString perSearchHint = QStringLiteral(
         "How many probes one BLAST search carries. Above 1, every probe whose search is "
@@ -393,11 +397,11 @@ void ParametersDialog::BuildBlastTab() {
         "1 searches and shows each probe on its own, in passes: the same verdicts, far slower.");
     perSearch->setToolTip(perSearchHint);
     probesPerSearchEdit_->setToolTip(perSearchHint);
-    caption(widget_names::kConcurrentSearchesLabel, "BLAST/Concurrent Searches", 6);
+    caption(widget_names::kConcurrentSearchesLabel, &RS::ConcurrentSearches, 6);
     grid->addWidget(concurrentSearchesEdit_, 6, 1, Qt::AlignLeft);
-    caption(widget_names::kClusterLabel, "BLAST/Cluster", 7);
+    caption(widget_names::kClusterLabel, &RS::Cluster, 7);
     grid->addWidget(clusterCombo_, 7, 1, 1, 2);
-    clusterOptionsLabel_ = caption(widget_names::kClusterOptionsLabel, "BLAST/Cluster Options", 8);
+    clusterOptionsLabel_ = caption(widget_names::kClusterOptionsLabel, &RS::ClusterOptions, 8);
     grid->addWidget(clusterOptionsEdit_, 8, 1, 1, 2);
     connect(clusterCombo_, &QComboBox::currentIndexChanged, this,
             &ParametersDialog::ClusterChanged);
@@ -476,21 +480,21 @@ void ParametersDialog::FillFields() {
 
 std::vector<ParametersDialog::NumberField> ParametersDialog::NumberFields() const {
     return {
-        {fiveEndMatchesEdit_, "Specificity/5' End Matches"},
-        {specificityProbePosEdit_, "Specificity/Probe Pos"},
-        {threeEndMatchesEdit_, "Specificity/3' End Matches"},
-        {longestContigEdit_, "Specificity/Longest Contig Match"},
-        {totalMismatchesEdit_, "Efficiency/Total Mismatches"},
-        {sensitivityProbePosEdit_, "Efficiency/Probe Pos"},
-        {probePosMismatchesEdit_, "Efficiency/Probe Pos Mismatches"},
-        {probesPerSearchEdit_, "BLAST/Probes per Search"},
-        {concurrentSearchesEdit_, "BLAST/Concurrent Searches"},
+        {fiveEndMatchesEdit_, &RS::FiveEndMatches},
+        {specificityProbePosEdit_, &RS::SpecProbePos},
+        {threeEndMatchesEdit_, &RS::ThreeEndMatches},
+        {longestContigEdit_, &RS::LongestContigMatch},
+        {totalMismatchesEdit_, &RS::TotalMismatches},
+        {sensitivityProbePosEdit_, &RS::EffProbePos},
+        {probePosMismatchesEdit_, &RS::ProbePosMismatches},
+        {probesPerSearchEdit_, &RS::ProbesPerSearch},
+        {concurrentSearchesEdit_, &RS::ConcurrentSearches},
     };
 }
 
 bool ParametersDialog::CheckNumberFields() {
     for (const NumberField& field : NumberFields()) {
-        const pembrask::SettingInfo& info = *pembrask::FindSetting(field.key);
+        const pembrask::SettingInfo& info = pembrask::SettingOf(field.setting);
         const std::string text = PathBytes(field.edit->text());
         int32_t value = 0;
         if (!ParseField(field.edit->text(), value)) {
@@ -524,7 +528,7 @@ void ParametersDialog::AcceptEdits() {
     settings_.InputFilename = PathBytes(probeTableEdit_->text());
     settings_.FailedFilename = PathBytes(failedFileEdit_->text());
     for (const NumberField& field : NumberFields()) {
-        ParseField(field.edit->text(), settings_.*pembrask::FindSetting(field.key)->integer);
+        ParseField(field.edit->text(), settings_.*field.setting);
     }
     settings_.SpecStrand = specificityStrand_->ItemIndex();
     settings_.EffStrand = sensitivityStrand_->ItemIndex();

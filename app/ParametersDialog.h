@@ -34,10 +34,10 @@ public:
     void SetFileDialogRunner(FileDialogRunner runner) { runFileDialog_ = std::move(runner); }
 
 private:
-    // A number field and the setting it edits (its key in the settings table).
+    // A number field and the setting it edits.
     struct NumberField {
         QLineEdit* edit;
-        const char* key;
+        int32_t pembrask::RunSettings::*setting;
     };
 
     void BuildGeneralTab();

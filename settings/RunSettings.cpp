@@ -108,39 +108,54 @@ const std::vector<SettingInfo>& SettingsTable() {
         Text(kMain, "Input Filename", &RunSettings::InputFilename, "Example/N315_Example.txt")
             .Caption("Array Designer Output File"),
         Text(kMain, "Output Filename", &RunSettings::OutputFilename, "Outputs/OutputPassed.txt")
-            .Caption("Passed Probe Output File"),
+            .Caption("Passed Probe Output File")
+            .ShapesResults(),
         Text(kMain, "Failed Filename", &RunSettings::FailedFilename, "Outputs/OutputFailed.txt")
-            .Caption("Failed Gene Output File"),
-        Switch(kMain, "Summary", &RunSettings::Summary, false).Caption("Add Hit Summary to Output"),
+            .Caption("Failed Gene Output File")
+            .ShapesResults(),
+        Switch(kMain, "Summary", &RunSettings::Summary, false).Caption("Add Hit Summary to Output")
+            .ShapesResults(),
         Integer(kSpecificity, "5' End Matches", &RunSettings::FiveEndMatches, 79, 0, 100)
-            .Caption("Percent Matches Allowed (5'-end)"),
+            .Caption("Percent Matches Allowed (5'-end)")
+            .Tunable(),
         Integer(kSpecificity, "Probe Pos", &RunSettings::SpecProbePos, 33, 0, 99)
-            .Caption("Percent Position on Probe of Region Separation (defined from 3'-end)"),
+            .Caption("Percent Position on Probe of Region Separation (defined from 3'-end)")
+            .Tunable(),
         Integer(kSpecificity, "3' End Matches", &RunSettings::ThreeEndMatches, 53, 0, 100)
-            .Caption("Percent Matches Allowed 3' Region"),
+            .Caption("Percent Matches Allowed 3' Region")
+            .Tunable(),
         Integer(kSpecificity, "Longest Contig Match", &RunSettings::LongestContigMatch, 30, 0,
                 100)
-            .Caption("Percent Longest Contiguous Match"),
+            .Caption("Percent Longest Contiguous Match")
+            .Tunable(),
         Integer(kSpecificity, "Strand", &RunSettings::SpecStrand, 1, 0, 2)
-            .Caption("Strand Value (Specificity): 0 All, 1 Plus / Plus, 2 Minus / Minus"),
+            .Caption("Strand Value (Specificity): 0 All, 1 Plus / Plus, 2 Minus / Minus")
+            .ShapesResults(),
         Integer(kEfficiency, "Total Mismatches", &RunSettings::TotalMismatches, 67, 0, 100)
-            .Caption("Percent Total Mismatches Allowed"),
+            .Caption("Percent Total Mismatches Allowed")
+            .Tunable(),
         Integer(kEfficiency, "Probe Pos", &RunSettings::EffProbePos, 50, 0, 99)
-            .Caption("Percent Position on Probe of the Last Allowed Mismatch (3' end)"),
+            .Caption("Percent Position on Probe of the Last Allowed Mismatch (3' end)")
+            .Tunable(),
         Integer(kEfficiency, "Probe Pos Mismatches", &RunSettings::ProbePosMismatches, 0, 0, 100)
-            .Caption("Percent Mismatches Allowed in this Region"),
+            .Caption("Percent Mismatches Allowed in this Region")
+            .Tunable(),
         Integer(kEfficiency, "Strand", &RunSettings::EffStrand, 1, 0, 2)
-            .Caption("Strand Value (Efficiency): 0 All, 1 Plus / Plus, 2 Minus / Minus"),
+            .Caption("Strand Value (Efficiency): 0 All, 1 Plus / Plus, 2 Minus / Minus")
+            .ShapesResults(),
         Text(kBlast, "BLAST Location", &RunSettings::BlastLocation, "BLAST/blastall")
             .Caption("Blast Location"),
         Text(kBlast, "BLAST Data Lib", &RunSettings::BlastDataLib, "db/N315")
-            .Caption("Blast Database"),
+            .Caption("Blast Database")
+            .ShapesResults(),
         Switch(kBlast, "Get All Probes", &RunSettings::GetAllProbes, true)
-            .Caption("Find All Possible Probes"),
+            .Caption("Find All Possible Probes")
+            .ShapesResults(),
         Switch(kBlast, "Dual Processor", &RunSettings::DualProcessor, false)
             .Caption("Dual Processor"),
         Switch(kBlast, "First Hit Must Be The Gene", &RunSettings::FirstHitMustBeGene, true)
-            .Caption("First Hit Must Be The Gene"),
+            .Caption("First Hit Must Be The Gene")
+            .ShapesResults(),
         // One probe per blastall call is the original search; more probes share one start-up.
         Integer(kBlast, "Probes per Search", &RunSettings::ProbesPerSearch, 500, 1, 100000)
             .Caption("Probes per Search"),
@@ -157,9 +172,31 @@ const std::vector<SettingInfo>& SettingsTable() {
 
 const SettingInfo& SettingOf(std::string RunSettings::*text) {
     for (const SettingInfo& info : SettingsTable()) {
-        if (info.text == text) return info;
+        if (info.kind == SettingKind::Text && info.text == text) return info;
     }
     throw std::logic_error("a text field without a setting");
+}
+
+const SettingInfo& SettingOf(int32_t RunSettings::*integer) {
+    for (const SettingInfo& info : SettingsTable()) {
+        if (info.kind == SettingKind::Integer && info.integer == integer) return info;
+    }
+    throw std::logic_error("an integer field without a setting");
+}
+
+const SettingInfo& SettingOf(bool RunSettings::*flag) {
+    for (const SettingInfo& info : SettingsTable()) {
+        if (info.kind == SettingKind::Switch && info.flag == flag) return info;
+    }
+    throw std::logic_error("a switch without a setting");
+}
+
+std::vector<const SettingInfo*> TunableSettings() {
+    std::vector<const SettingInfo*> rows;
+    for (const SettingInfo& info : SettingsTable()) {
+        if (info.tunable) rows.push_back(&info);
+    }
+    return rows;
 }
 
 const std::vector<const char*>& SettingsGroups() {

@@ -77,15 +77,35 @@ struct SettingInfo {
     std::vector<std::string> choices;
     // How the parameters dialog names it: "Blast Database", "Find All Possible Probes".
     const char* caption = "";
+    // Whether a run's results depend on it (a verdict, an output line, where the outputs go):
+    // a run is continued (--resume) only under the same values of all these.
+    bool shapesResults = false;
+    // A rule's percentage, which the report's tuning curves and rejudge --sweep vary.
+    bool tunable = false;
 
     SettingInfo& Caption(const char* text) {
         caption = text;
         return *this;
     }
+    SettingInfo& ShapesResults() {
+        shapesResults = true;
+        return *this;
+    }
+    SettingInfo& Tunable() {
+        tunable = true;
+        return shapesResults = true, *this;
+    }
 };
 
-// The row of the setting stored in a text field: its caption for messages, say.
+// The row of a setting, named by its field: its caption for messages, its key, its range.
+// Code names settings so, never by their stored strings.
 const SettingInfo& SettingOf(std::string RunSettings::*text);
+const SettingInfo& SettingOf(int32_t RunSettings::*integer);
+const SettingInfo& SettingOf(bool RunSettings::*flag);
+
+// The rows of the rules' percentages, in table order: the four of specificity, then the
+// three of sensitivity.
+std::vector<const SettingInfo*> TunableSettings();
 
 // The twenty-two settings in load order: the eighteen files, rule numbers and switches of a
 // run, then the four that say how its searches are run.

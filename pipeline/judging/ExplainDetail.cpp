@@ -22,8 +22,8 @@ std::string Number(int32_t value) {
     return std::to_string(value);
 }
 
-std::string Named(const char* key, const RunSettings& settings) {
-    return NamedSetting(*FindSetting(key), settings);
+std::string Named(int32_t RunSettings::*field, const RunSettings& settings) {
+    return NamedSetting(SettingOf(field), settings);
 }
 
 // Which test of the rule decided, in the rule's letters.
@@ -51,18 +51,18 @@ void PrintLegend(std::ostream& out, bool sensitivity, const RunSettings& s) {
         out << "\nThe sensitivity rule (the first alignment: the probe on its own target):\n"
                "  L   the probe's length; qs, qe the first and last probe positions aligned\n"
                "  a   the length of the probe's 5' part: L - L * "
-            << Named("Efficiency/Probe Pos", s)
+            << Named(&RunSettings::EffProbePos, s)
             << " / 100\n"
                "  b   the mismatch weight allowed: "
-            << Named("Efficiency/Total Mismatches", s)
+            << Named(&RunSettings::TotalMismatches, s)
             << " * ((a + 1) / 2)\n"
                "  c   the alignment's mismatch weight: qs * (qs / 2), the positions before the\n"
                "      alignment, plus the sum of the positions of its mismatches; c > b rejects\n"
                "  d   the 3' mismatches allowed: "
-            << Named("Efficiency/Probe Pos Mismatches", s)
+            << Named(&RunSettings::ProbePosMismatches, s)
             << " * (L - a) / 100\n"
                "  t   the 3' end starts after position t = L - L * "
-            << Named("Specificity/Probe Pos", s)
+            << Named(&RunSettings::SpecProbePos, s)
             << " / 100 + 1\n"
                "  the tail condition: d < M3 + L - qe, the 3' mismatches (M3, beyond t) and the\n"
                "      positions after the alignment's end outnumber d; it rejects\n";
@@ -71,23 +71,23 @@ void PrintLegend(std::ostream& out, bool sensitivity, const RunSettings& s) {
     out << "\nThe specificity rule (every later alignment: the probe elsewhere):\n"
            "  L   the probe's length; qs, qe the first and last probe positions aligned\n"
            "  a   the length of the probe's 5' part: L - L * "
-        << Named("Specificity/Probe Pos", s)
+        << Named(&RunSettings::SpecProbePos, s)
         << " / 100\n"
            "  b   the least 5' mismatch weight of a harmless alignment: (a - a * "
-        << Named("Specificity/5' End Matches", s)
+        << Named(&RunSettings::FiveEndMatches, s)
         << " / 100) * ((a + 1) / 2)\n"
            "  c   the alignment's 5' mismatch weight: each of positions 1 to a that it leaves\n"
            "      unaligned counts its position number, each mismatch inside it counts 1;\n"
            "      c < b, too good a match on the 5' part, rejects\n"
            "  g   the 3' matches allowed: "
-        << Named("Specificity/3' End Matches", s)
+        << Named(&RunSettings::ThreeEndMatches, s)
         << " * (L - a) / 100; matching g or more positions beyond t (the 3' condition,\n"
            "      counted as qe - max(t, qs) - M3) rejects\n"
            "  t   the 3' end starts after position t = a + 1\n"
            "  span  qe - qs, one less than the positions the alignment covers; more than the\n"
            "      span limit 2 * \"5' End Matches\" * L / 100 rejects\n"
            "  u   the longest run of matches allowed: "
-        << Named("Specificity/Longest Contig Match", s)
+        << Named(&RunSettings::LongestContigMatch, s)
         << " * L / 100;\n"
            "      u < span or u < the longest match run rejects. The longest match run counts\n"
            "      only runs that a mismatch ended: without a mismatch inside, it is 1 and the\n"

@@ -15,6 +15,10 @@ namespace pembrask {
 
 namespace {
 
+std::string OwnGeneCheckCaption() {
+    return SettingOf(&RunSettings::FirstHitMustBeGene).caption;
+}
+
 std::string Number(int32_t value) {
     return std::to_string(value);
 }
@@ -153,7 +157,7 @@ std::string OwnTargetNote(const ExplainedProbe& probe, const ScanOutcome& outcom
     }
     if (outcome.firstHitGene == FirstHitGene::No) {
         return " That is not its gene " + probe.gene +
-               "; \"First Hit Must Be The Gene\" is off, so the rules alone decided.";
+               "; \"" + OwnGeneCheckCaption() + "\" is off, so the rules alone decided.";
     }
     return "";
 }
@@ -201,7 +205,7 @@ std::string DecisionText(const ExplainedProbe& probe, const RunSettings& setting
         const ScanOutcome rulesAlone = ScanReport(probe.report, probe.length, settings);
         return "Failed: the alignment it is judged on as its own target (" + bases +
                "the probe) is on " + HitNamed(outcome.ownTargetTitle) + ", not on its gene " +
-               probe.gene + " (\"First Hit Must Be The Gene\" is on). By the rules alone it " +
+               probe.gene + " (\"" + OwnGeneCheckCaption() + "\" is on). By the rules alone it " +
                (rulesAlone.result == ScanResult::Passed
                     ? std::string("would pass.")
                     : "would fail as \"" + StatusText(rulesAlone.verdict, rulesAlone.reason) +

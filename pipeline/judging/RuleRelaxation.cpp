@@ -9,20 +9,20 @@ namespace pembrask {
 
 namespace {
 
-// The setting behind the test that rejected the alignment, by its key.
-const char* KeyBehind(bool sensitivityRule, Reason reason) {
+// The field of the setting behind the test that rejected the alignment.
+int32_t RunSettings::*FieldBehind(bool sensitivityRule, Reason reason) {
     if (sensitivityRule) {
-        return reason == Reason::Condition ? "Efficiency/Probe Pos Mismatches"
-                                           : "Efficiency/Total Mismatches";
+        return reason == Reason::Condition ? &RunSettings::ProbePosMismatches
+                                           : &RunSettings::TotalMismatches;
     }
     switch (reason) {
         case Reason::Condition:
-            return "Specificity/3' End Matches";
+            return &RunSettings::ThreeEndMatches;
         case Reason::Length:
-            return "Specificity/Longest Contig Match";
+            return &RunSettings::LongestContigMatch;
         default:
             // Both the 5' score and the span limit follow "5' End Matches".
-            return "Specificity/5' End Matches";
+            return &RunSettings::FiveEndMatches;
     }
 }
 
@@ -36,7 +36,7 @@ bool Accepts(RunSettings& trial, int32_t RunSettings::*field, int32_t value,
 }  // namespace
 
 const SettingInfo& SettingBehind(bool sensitivityRule, Reason reason) {
-    return *FindSetting(KeyBehind(sensitivityRule, reason));
+    return SettingOf(FieldBehind(sensitivityRule, reason));
 }
 
 std::optional<int32_t> ProbeRelaxation(const MeasuredReport& measured, int32_t probeLength,

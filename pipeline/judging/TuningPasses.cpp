@@ -1,6 +1,7 @@
 #include "pipeline/judging/TuningPasses.h"
 
-#include <cstring>
+#include <algorithm>
+#include <stdexcept>
 
 namespace pembrask {
 
@@ -10,18 +11,19 @@ namespace {
 // only widen what the rules accept as they rise (RuleRelaxation.h), so the values at which
 // the probe passes run from one value to the top, found by bisection.
 bool Monotone(const SettingInfo& info) {
-    return std::strcmp(info.name, "Probe Pos") != 0;
+    return info.integer != &RunSettings::SpecProbePos && info.integer != &RunSettings::EffProbePos;
 }
 
 }  // namespace
 
 const std::array<const SettingInfo*, kTunedSettings>& TunedSettings() {
-    static const std::array<const SettingInfo*, kTunedSettings> settings = {
-        FindSetting("Specificity/5' End Matches"),   FindSetting("Specificity/Probe Pos"),
-        FindSetting("Specificity/3' End Matches"),   FindSetting("Specificity/Longest Contig Match"),
-        FindSetting("Efficiency/Total Mismatches"),  FindSetting("Efficiency/Probe Pos"),
-        FindSetting("Efficiency/Probe Pos Mismatches"),
-    };
+    static const std::array<const SettingInfo*, kTunedSettings> settings = [] {
+        const std::vector<const SettingInfo*> rows = TunableSettings();
+        if (rows.size() != kTunedSettings) throw std::logic_error("the tuned settings changed");
+        std::array<const SettingInfo*, kTunedSettings> fixed{};
+        std::copy(rows.begin(), rows.end(), fixed.begin());
+        return fixed;
+    }();
     return settings;
 }
 

@@ -181,7 +181,8 @@ void ProbeRun::ReadDatabaseGenes() {
         if (!genes_.Names(record.gene)) ++untold;
     }
     if (!settings_.FirstHitMustBeGene || untold == 0) return;
-    const std::string check = "\"First Hit Must Be The Gene\"";
+    const std::string check =
+        "\"" + std::string(SettingOf(&RunSettings::FirstHitMustBeGene).caption) + "\"";
     if (untold == probes) {
         notices_.push_back(
             (problem.empty() ? "The database's titles name none of the table's genes (a whole "

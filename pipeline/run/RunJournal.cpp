@@ -97,15 +97,25 @@ bool ReadRejection(const std::string& by, const std::string& at, const std::stri
 }  // namespace
 
 std::string SettingsFingerprint(const RunSettings& s) {
+    // Every setting the results depend on, by its key; the paths made whole, so that the same
+    // files named from another folder are the same.
     std::ostringstream text;
-    text << s.Summary << '|' << s.FiveEndMatches << '|' << s.SpecProbePos << '|'
-         << s.ThreeEndMatches << '|' << s.LongestContigMatch << '|' << s.SpecStrand << '|'
-         << s.TotalMismatches << '|' << s.EffProbePos << '|' << s.ProbePosMismatches << '|'
-         << s.EffStrand << '|' << s.GetAllProbes << '|' << FullPath(s.BlastDataLib) << '|'
-         << FullPath(s.OutputFilename) << '|' << FullPath(s.FailedFilename);
-    // Added only when on, so that the journals of runs made before the switch existed still
-    // resume.
-    if (s.FirstHitMustBeGene) text << "|first hit is the gene";
+    for (const SettingInfo& info : SettingsTable()) {
+        if (!info.shapesResults) continue;
+        text << SettingKey(info) << '=';
+        switch (info.kind) {
+            case SettingKind::Text:
+                text << FullPath(s.*info.text);
+                break;
+            case SettingKind::Integer:
+                text << s.*info.integer;
+                break;
+            case SettingKind::Switch:
+                text << s.*info.flag;
+                break;
+        }
+        text << '|';
+    }
     return Fingerprint(text.str());
 }
 

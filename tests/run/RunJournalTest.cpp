@@ -107,3 +107,58 @@ TEST(RunJournalTest, RowsOfOlderTablesAreReadAndOthersRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value other than the setting's own, within its range.
+void ChangeSetting(RunSettings& settings, const SettingInfo& info) {
+    switch (info.kind) {
+        case SettingKind::Text:
+            settings.*info.text =
+                info.choices.empty() ? settings.*info.text + "x"
+                                     : (settings.*info.text == info.choices[0] ? info.choices[1]
+                                                                               : info.choices[0]);
+            break;
+        case SettingKind::Integer:
+            settings.*info.integer =
+                settings.*info.integer == info.maximum ? info.minimum : settings.*info.integer + 1;
+            break;
+        case SettingKind::Switch:
+            settings.*info.flag = !(settings.*info.flag);
+            break;
+    }
+}
+
+}  // namespace
+
+// A run is continued only under the settings its results depend on: every rule number and
+// strand, the switches that change verdicts or output lines, the database and the output
+// files. How the searches are run (their size, how many at once, where) may change between
+// a run and its continuation.
+TEST(RunJournalTest, TheResumeKeyHoldsEverySettingTheResultsDependOnAndNoOther) {
+    const RunSettings defaults = DefaultSettings();
+    const std::string key = SettingsFingerprint(defaults);
+    std::vector<std::string> inKey;
+    for (const SettingInfo& info : SettingsTable()) {
+        RunSettings changed = defaults;
+        ChangeSetting(changed, info);
+        ASSERT_NE(changed, defaults) << SettingKey(info);
+        if (SettingsFingerprint(changed) != key) inKey.push_back(SettingKey(info));
+    }
+    EXPECT_EQ(inKey, (std::vector<std::string>{
+                         "Output Filename", "Failed Filename", "Summary",
+                         "Specificity/5' End Matches", "Specificity/Probe Pos",
+                         "Specificity/3' End Matches", "Specificity/Longest Contig Match",
+                         "Specificity/Strand", "Efficiency/Total Mismatches",
+                         "Efficiency/Probe Pos", "Efficiency/Probe Pos Mismatches",
+                         "Efficiency/Strand", "BLAST/BLAST Data Lib", "BLAST/Get All Probes",
+                         "BLAST/First Hit Must Be The Gene"}));
+    // The rules' percentages are what the sweep and the report's curves vary.
+    std::vector<std::string> tunable;
+    for (const SettingInfo* info : TunableSettings()) tunable.push_back(SettingKey(*info));
+    EXPECT_EQ(tunable, (std::vector<std::string>{
+                           "Specificity/5' End Matches", "Specificity/Probe Pos",
+                           "Specificity/3' End Matches", "Specificity/Longest Contig Match",
+                           "Efficiency/Total Mismatches", "Efficiency/Probe Pos",
+                           "Efficiency/Probe Pos Mismatches"}));
+}
