@@ -150,7 +150,7 @@ RuleDecision SpecificityRule(const RunSettings& settings, const HitRecord& recor
     } else if (c < *b) {
         reason = Reason::Score;
     } else if (span > spanLimit) {
-        reason = Reason::Score;
+        reason = Reason::Span;
     } else if (contig) {
         reason = Reason::Length;
     }

@@ -22,6 +22,12 @@ std::string Number(int32_t value) {
     return std::to_string(value);
 }
 
+// A reason as the JSON has always numbered it: the span test is counted as "Score" there, as
+// in the status text.
+int ReasonNumber(Reason reason) {
+    return static_cast<int>(reason == Reason::Span ? Reason::Score : reason);
+}
+
 std::string Named(int32_t RunSettings::*field, const RunSettings& settings) {
     return NamedSetting(SettingOf(field), settings);
 }
@@ -39,7 +45,9 @@ std::string Decision(const JudgedAlignment& judged) {
         case Reason::Condition:
             return "rejected (Condition): at least g positions beyond t match";
         case Reason::Score:
-            return t.c < *t.b ? "rejected (Score): c < b" : "rejected (Score): span > span limit";
+            return "rejected (Score): c < b";
+        case Reason::Span:
+            return "rejected (Score): span > span limit";
         default:
             return "rejected (Length): u < longest match run or u < span";
     }
@@ -162,13 +170,13 @@ void WriteExplanationJson(std::ostream& out, const ExplainedProbe& probe,
             out << ",\"g\":" << t.g << ",\"three_prime_condition\":" << YesNo(t.threePrimeCondition)
                 << ",\"span\":" << t.span << ",\"span_limit\":" << t.spanLimit << ",\"u\":" << t.u;
         }
-        out << ",\"accepted\":" << YesNo(t.accepted) << ",\"reason\":" << static_cast<int>(t.reason)
+        out << ",\"accepted\":" << YesNo(t.accepted) << ",\"reason\":" << ReasonNumber(t.reason)
             << "}\n";
     }
     const bool passed = outcome.result == ScanResult::Passed;
     const bool unreadable = outcome.result == ScanResult::Unreadable;
     out << "{\"passed\":" << YesNo(passed) << ",\"verdict\":" << static_cast<int>(outcome.verdict)
-        << ",\"reason\":" << static_cast<int>(outcome.reason)
+        << ",\"reason\":" << ReasonNumber(outcome.reason)
         << ",\"status_text\":" << JsonString(StatusText(outcome.verdict, outcome.reason))
         << ",\"hit_summary\":" << JsonString(outcome.hitSummary)
         << ",\"unreadable\":" << YesNo(unreadable)

@@ -53,7 +53,7 @@ const JudgedAlignment* Rejecting(const ScanOutcome& outcome) {
 
 bool SpanDecided(const JudgedAlignment& judged) {
     const RuleTrace& t = judged.trace;
-    return !judged.sensitivityRule && t.reason == Reason::Score && t.b && !(t.c < *t.b);
+    return !judged.sensitivityRule && t.reason == Reason::Span;
 }
 
 // Why a rejected alignment was rejected, in a few words, with the setting behind the test.

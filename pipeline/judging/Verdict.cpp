@@ -9,6 +9,7 @@ std::string StatusText(Verdict verdict, Reason reason) {
             reasonWord = "Condition";
             break;
         case Reason::Score:
+        case Reason::Span:
             reasonWord = "Score";
             break;
         case Reason::Length:

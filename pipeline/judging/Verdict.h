@@ -24,6 +24,9 @@ enum class Reason : uint8_t {
     // The first hit is another gene than the probe's own, with "First Hit Must Be The Gene"
     // on; it goes with FailedSensitivity: the probe's best target is not its gene.
     Target = 4,
+    // The specificity rule's span test: an alignment elsewhere spans more bases than
+    // "5' End Matches" allows. Shown, stored and counted as "Score", as it always was.
+    Span = 5,
 };
 
 // The status text of a verdict and reason: "Failed Specificity: Score", "Passed", "" and so

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, RuleTable,
     ::testing::Values(
         // Span 80 beyond the limit 79 decides before the run test, which would also fire.
-        RuleCase{"SpanBeforeLength", false, Record(50, 20, 100), false, Reason::Score,
+        RuleCase{"SpanBeforeLength", false, Record(50, 20, 100), false, Reason::Span,
                  [](RunSettings& s) { s.ThreeEndMatches = 1000; }},
         RuleCase{"SpanAtLimit", false, Record(50, 20, 99), true, Reason::None,
                  [](RunSettings& s) {
@@ -105,6 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"EmptyProbeSensitivity", true, Record(0, 1, 1), false, Reason::Score},
         RuleCase{"EmptyProbeSpecificity", false, Record(0, 1, 1), false, Reason::Score}),
     CaseName);
+
+// The span test has a reason of its own in code; users see, and results tables keep, the
+// status text it always had.
+TEST(AcceptanceRulesTest, TheSpanTestReadsAsScore) {
+    EXPECT_EQ(StatusText(Verdict::FailedSpecificity, Reason::Span),
+              StatusText(Verdict::FailedSpecificity, Reason::Score));
+    EXPECT_EQ(StatusText(Verdict::FailedSpecificity, Reason::Span), "Failed Specificity: Score");
+}
 
 TEST(AcceptanceRulesTest, SensitivityTraceHoldsTheIntermediateNumbers) {
     RuleTrace trace;
