@@ -12,6 +12,7 @@
 #include "base/Ascii.h"
 #include "base/Errors.h"
 #include "base/FileBytes.h"
+#include "blastdb/DatabaseVolume.h"
 #include "cli/Cli.h"
 #include "genedb/BlastDatabase.h"
 #include "pipeline/run/RunChecks.h"
@@ -22,7 +23,6 @@
 #include "pipeline/table/ProbeTable.h"
 #include "process/ChildProcess.h"
 #include "settings/RunSettings.h"
-#include "tools/blastall/DatabaseVolume.h"
 
 namespace pembrask::cli {
 
@@ -71,15 +71,15 @@ void CheckDatabaseFiles(const RunSettings& settings, std::ostream& out,
     if (database.find('/') != std::string::npos) {
         database = std::filesystem::path(FullPath(database)).lexically_normal().string();
     }
-    std::vector<blastall::DatabaseVolume> volumes;
+    std::vector<blastdb::DatabaseVolume> volumes;
     try {
-        volumes = blastall::DatabaseVolume::Open(database);
+        volumes = blastdb::DatabaseVolume::Open(database);
     } catch (const std::exception& e) {
         out << "Database files: not checked (" << e.what() << ")\n";
         return;
     }
     bool whole = true;
-    for (const blastall::DatabaseVolume& volume : volumes) {
+    for (const blastdb::DatabaseVolume& volume : volumes) {
         if (const std::string problem = volume.FileSizeProblem(); !problem.empty()) {
             problems.push_back(caption + ": " + problem);
             whole = false;
@@ -100,7 +100,7 @@ void CheckDatabaseFiles(const RunSettings& settings, std::ostream& out,
         return;
     }
     // makedb's alias of one volume is checked as that volume, as blastall searches it.
-    database = blastall::DatabaseVolume::OneVolume(database);
+    database = blastdb::DatabaseVolume::OneVolume(database);
     // BLAST+ splits -db at blanks, and blastdbcheck makes even a bare name a full path: it
     // runs in the database's folder, or, when that folder's path holds a blank, in a folder of
     // links to its files.

@@ -16,9 +16,9 @@
 #include <sstream>
 #include <string>
 
-#include "BlastJsonReader.h"
 #include "JsonValue.h"
-#include "LegacyReportWriter.h"
+#include "tools/blastall/BlastJsonReader.h"
+#include "tools/blastall/LegacyReportWriter.h"
 
 using namespace blastall;
 

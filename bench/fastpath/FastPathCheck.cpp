@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "blastdb/DatabaseSequences.h"
 #include "tools/blastall/BlastJsonReader.h"
-#include "tools/blastall/DatabaseSequences.h"
 #include "tools/blastall/FastPathChecker.h"
 #include "tools/blastall/FastPathReport.h"
 
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     try {
         const auto t0 = std::chrono::steady_clock::now();
         const std::vector<Record> records = ReadFasta(argv[1]);
-        DatabaseSequences db(argv[3]);
+        pembrask::blastdb::DatabaseSequences db(argv[3]);
         const FastPathChecker checker(search);
         std::ifstream json(argv[2], std::ios::binary);
         if (!json) throw std::runtime_error(std::string("cannot read ") + argv[2]);

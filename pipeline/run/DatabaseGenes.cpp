@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "DatabaseDeflines.h"
 #include "base/Errors.h"
+#include "blastdb/DatabaseDeflines.h"
 #include "pipeline/run/RunChecks.h"
 
 namespace pembrask {
@@ -24,7 +24,7 @@ GeneIndex GeneIndexOfDatabase(const RunSettings& settings, std::string& problem)
 
 GeneIndex GeneIndexOfDatabaseAt(const std::string& database, std::string& problem) {
     try {
-        const blastall::DatabaseDeflines deflines(database);
+        const blastdb::DatabaseDeflines deflines(database);
         std::vector<std::string> titles;
         titles.reserve(static_cast<size_t>(deflines.Count()));
         for (int64_t oid = 0; oid < deflines.Count(); ++oid) titles.push_back(deflines.Title(oid));

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <sstream>
 
-#include "DatabaseVolume.h"
 #include "base/Ascii.h"
 #include "base/Errors.h"
 #include "base/FileBytes.h"
+#include "blastdb/DatabaseVolume.h"
 #include "pipeline/search/BlastSearch.h"
 #include "pipeline/search/ClusterSearch.h"
 #include "settings/RunSettings.h"
@@ -230,7 +230,7 @@ std::string DatabaseSizeProblem(const RunSettings& settings) {
     // probe on part of the genome. Its index gives the sizes; reading the bases is left to
     // check (blastdbcheck). What cannot be read here is left to blastn's own message.
     try {
-        for (const blastall::DatabaseVolume& volume : blastall::DatabaseVolume::Open(shown)) {
+        for (const blastdb::DatabaseVolume& volume : blastdb::DatabaseVolume::Open(shown)) {
             if (const std::string problem = volume.FileSizeProblem(); !problem.empty()) {
                 return Caption(&RunSettings::BlastDataLib) + ": " + problem;
             }

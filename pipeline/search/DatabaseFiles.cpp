@@ -4,19 +4,19 @@
 
 #include <exception>
 
-#include "DatabaseVolume.h"
 #include "base/Fingerprint.h"
+#include "blastdb/DatabaseVolume.h"
 
 namespace pembrask {
 
 DatabaseFiles::DatabaseFiles(const std::string& database) {
     try {
-        const std::vector<blastall::DatabaseVolume> volumes =
-            blastall::DatabaseVolume::Open(database);
+        const std::vector<blastdb::DatabaseVolume> volumes =
+            blastdb::DatabaseVolume::Open(database);
         // The alias, when there is one, is what makedb replaces in one step.
         struct stat info {};
         if (::stat((database + ".nal").c_str(), &info) == 0) files_.push_back(database + ".nal");
-        for (const blastall::DatabaseVolume& volume : volumes) {
+        for (const blastdb::DatabaseVolume& volume : volumes) {
             for (const char* extension : {".nin", ".nhr", ".nsq"}) {
                 files_.push_back(volume.name + extension);
             }

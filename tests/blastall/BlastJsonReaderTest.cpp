@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "BlastJsonReader.h"
-#include "LegacyReportWriter.h"
+#include "tools/blastall/BlastJsonReader.h"
+#include "tools/blastall/LegacyReportWriter.h"
 
 using namespace blastall;
 

@@ -9,10 +9,10 @@
 #include <map>
 #include <sstream>
 
-#include "LegacyOptions.h"
-#include "QueryFile.h"
-#include "SearchRunner.h"
 #include "process/ChildProcess.h"
+#include "tools/blastall/LegacyOptions.h"
+#include "tools/blastall/QueryFile.h"
+#include "tools/blastall/SearchRunner.h"
 
 namespace fs = std::filesystem;
 

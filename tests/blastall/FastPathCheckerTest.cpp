@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "FastPathChecker.h"
-#include "FastPathGuard.h"
-#include "KarlinAltschul.h"
+#include "tools/blastall/FastPathChecker.h"
+#include "tools/blastall/FastPathGuard.h"
+#include "tools/blastall/KarlinAltschul.h"
 
 using namespace blastall;
 

@@ -13,14 +13,14 @@
 #include <set>
 #include <sstream>
 
-#include "BlastJsonReader.h"
-#include "DatabaseSequences.h"
-#include "FastPathChecker.h"
-#include "FastPathGuard.h"
-#include "FastPathReport.h"
-#include "LegacyOptions.h"
+#include "blastdb/DatabaseSequences.h"
 #include "genedb/TextFile.h"
 #include "process/ChildProcess.h"
+#include "tools/blastall/BlastJsonReader.h"
+#include "tools/blastall/FastPathChecker.h"
+#include "tools/blastall/FastPathGuard.h"
+#include "tools/blastall/FastPathReport.h"
+#include "tools/blastall/LegacyOptions.h"
 
 namespace fs = std::filesystem;
 using namespace blastall;
@@ -130,7 +130,7 @@ TEST(FastPathEndToEnd, FlagsEveryExampleProbeWhoseConcatenatedResultsDiffer) {
     ASSERT_EQ(a.size(), probes.size());
 
     const FastPathChecker checker(FastPathGuard::SearchFor(options));
-    DatabaseSequences database(db);
+    pembrask::blastdb::DatabaseSequences database(db);
     std::set<std::string> differ, flagged, trimmed;
     for (size_t i = 0; i < probes.size(); ++i) {
         ASSERT_EQ(c[i].title, probes[i].name);

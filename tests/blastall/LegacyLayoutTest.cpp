@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "LegacyFixture.h"
-#include "LegacyFormat.h"
-#include "LegacyReportWriter.h"
+#include "tools/blastall/LegacyFormat.h"
+#include "tools/blastall/LegacyReportWriter.h"
 
 using namespace blastall;
 

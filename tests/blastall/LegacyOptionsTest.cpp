@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "LegacyOptions.h"
-#include "QueryFile.h"
+#include "tools/blastall/LegacyOptions.h"
+#include "tools/blastall/QueryFile.h"
 
 using namespace blastall;
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "DustScreen.h"
-#include "KarlinAltschul.h"
-#include "SearchStatistics.h"
+#include "tools/blastall/DustScreen.h"
+#include "tools/blastall/KarlinAltschul.h"
+#include "tools/blastall/SearchStatistics.h"
 
 using namespace blastall;
 

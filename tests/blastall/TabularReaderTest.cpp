@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "TabularReader.h"
+#include "tools/blastall/TabularReader.h"
 
 using namespace blastall;
 

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <fstream>
 
-#include "VersionCache.h"
+#include "tools/blastall/VersionCache.h"
 
 using blastall::CachedVersion;
 

@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "BlastJsonReader.h"
-#include "LegacyReportWriter.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tools/blastall/BlastJsonReader.h"
+#include "tools/blastall/LegacyReportWriter.h"
 
 using namespace pembrask::fuzz;
 using blastall::BlastJsonReader;

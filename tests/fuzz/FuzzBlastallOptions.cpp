@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "LegacyOptions.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tools/blastall/LegacyOptions.h"
 
 using namespace pembrask::fuzz;
 

@@ -13,7 +13,9 @@ FastPathReport::Query FastPathReport::Read(const QueryResult& result, const std:
     q.query.kappa = result.kappa;
     for (const Hit& hit : result.hits) {
         const int64_t oid =
-            hit.definitions.empty() ? -1 : DatabaseSequences::OrdinalId(hit.definitions.front().id);
+            hit.definitions.empty()
+                ? -1
+                : pembrask::blastdb::DatabaseSequences::OrdinalId(hit.definitions.front().id);
         if (oid < 0) q.subjectsByOrdinalId = false;
         for (const Hsp& h : hit.hsps) {
             q.hsps.push_back({std::to_string(oid), hit.length, std::min(h.hitFrom, h.hitTo) - 1,
@@ -41,7 +43,7 @@ void FastPathReport::TakeOut(QueryResult& result, const std::vector<size_t>& ali
 }
 
 FastPathVerdict FastPathReport::Check(const FastPathChecker& checker, const Query& query,
-                                      DatabaseSequences& database) {
+                                      pembrask::blastdb::DatabaseSequences& database) {
     if (!query.subjectsByOrdinalId) {
         return {true, "a hit names its subject by accession; its bases are not read by id", {}};
     }

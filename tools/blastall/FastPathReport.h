@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "DatabaseSequences.h"
 #include "FastPathChecker.h"
 #include "SearchResults.h"
+#include "blastdb/DatabaseSequences.h"
 
 namespace blastall {
 
@@ -31,7 +31,7 @@ public:
     // The verdict, reading the bases the checker asks for from `database`. A query whose hits
     // name subjects by accession instead of ordinal id is sent to be searched alone.
     static FastPathVerdict Check(const FastPathChecker& checker, const Query& query,
-                                 DatabaseSequences& database);
+                                 pembrask::blastdb::DatabaseSequences& database);
 };
 
 }  // namespace blastall

@@ -8,12 +8,12 @@
 #include <utility>
 
 #include "BlastnCall.h"
-#include "DatabaseHeader.h"
 #include "DustScreen.h"
 #include "FastPathGuard.h"
 #include "FastPathReport.h"
 #include "LegacyReportWriter.h"
 #include "MemoryFile.h"
+#include "blastdb/DatabaseHeader.h"
 
 namespace blastall {
 
@@ -82,8 +82,9 @@ std::unique_ptr<FastPathRunner> FastPathRunner::Open(const std::string& blastn,
     std::unique_ptr<FastPathRunner> runner(
         new FastPathRunner(blastn, options, std::move(engineVersion), recordsPerCall));
     try {
-        runner->sequences_ = std::make_unique<DatabaseSequences>(options.database);
-        runner->deflines_ = std::make_unique<DatabaseDeflines>(options.database);
+        runner->sequences_ =
+            std::make_unique<pembrask::blastdb::DatabaseSequences>(options.database);
+        runner->deflines_ = std::make_unique<pembrask::blastdb::DatabaseDeflines>(options.database);
     } catch (const std::exception& e) {
         refusal = std::string("the database's files cannot be read here: ") + e.what();
         return nullptr;
@@ -93,7 +94,7 @@ std::unique_ptr<FastPathRunner> FastPathRunner::Open(const std::string& blastn,
         return nullptr;
     }
     DatabaseSummary& db = runner->context_.database;
-    DatabaseHeader::Describe(options.database, db);
+    pembrask::blastdb::DatabaseHeader::Describe(options.database, db);
     db.sequences = runner->sequences_->Count();
     db.letters = runner->sequences_->Letters();
     runner->statistics_ = std::make_unique<SearchStatistics>(options.reward, options.penalty,

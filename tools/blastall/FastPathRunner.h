@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "DatabaseDeflines.h"
-#include "DatabaseSequences.h"
 #include "FastPathChecker.h"
 #include "LegacyOptions.h"
 #include "QueryFile.h"
@@ -16,6 +14,8 @@
 #include "SearchRunner.h"
 #include "SearchStatistics.h"
 #include "TabularReader.h"
+#include "blastdb/DatabaseDeflines.h"
+#include "blastdb/DatabaseSequences.h"
 
 namespace blastall {
 
@@ -79,8 +79,8 @@ private:
     SearchRunner alone_;
     FastPathChecker checker_;
     SearchResults context_;  // engine, parameters and database of the fast path's reports
-    std::unique_ptr<DatabaseSequences> sequences_;
-    std::unique_ptr<DatabaseDeflines> deflines_;
+    std::unique_ptr<pembrask::blastdb::DatabaseSequences> sequences_;
+    std::unique_ptr<pembrask::blastdb::DatabaseDeflines> deflines_;
     std::unique_ptr<SearchStatistics> statistics_;
 };
 

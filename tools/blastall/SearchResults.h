@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "blastdb/DatabaseHeader.h"
+
 namespace blastall {
 
 // One local alignment as BLAST+ reports it. Coordinates are 1-based; on a Minus subject
@@ -56,12 +58,7 @@ struct QueryResult {
     double entropy = 0;
 };
 
-struct DatabaseSummary {
-    std::string title;
-    std::string date;  // "Dec 12, 2026  9:32 PM"; empty when unknown
-    int64_t sequences = 0;
-    int64_t letters = 0;
-};
+using pembrask::blastdb::DatabaseSummary;
 
 struct SearchParameters {
     int reward = 1;

@@ -6,16 +6,16 @@
 
 #include "BlastJsonReader.h"
 #include "BlastnCall.h"
-#include "DatabaseHeader.h"
 #include "LegacyReportWriter.h"
 #include "MemoryFile.h"
+#include "blastdb/DatabaseHeader.h"
 
 namespace blastall {
 
 void SearchRunner::Run(const std::vector<QueryRecord>& records, std::ostream& report) const {
     if (records.empty()) throw SearchError("the query file holds no sequence", 1);
     DatabaseSummary database;
-    DatabaseHeader::Describe(options_.database, database);
+    pembrask::blastdb::DatabaseHeader::Describe(options_.database, database);
     const LegacyReportWriter writer(options_.descriptions, options_.alignments);
     std::vector<size_t> all(records.size());
     std::iota(all.begin(), all.end(), size_t{0});

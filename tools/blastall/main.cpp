@@ -11,13 +11,13 @@
 #include <memory>
 #include <stdexcept>
 
-#include "DatabaseVolume.h"
 #include "FastPathGuard.h"
 #include "FastPathRunner.h"
 #include "LegacyOptions.h"
 #include "QueryFile.h"
 #include "SearchRunner.h"
 #include "VersionCache.h"
+#include "blastdb/DatabaseVolume.h"
 #include "process/ChildProcess.h"
 
 using namespace blastall;
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
 
     // makedb's alias of one volume is searched as that volume, so that everything this
     // program and blastn read of it is of one database, whatever makedb does meanwhile.
-    options.database = DatabaseVolume::OneVolume(options.database);
+    options.database = pembrask::blastdb::DatabaseVolume::OneVolume(options.database);
 
     const std::string blastn = pembrask::LocateProgram("blastn");
     if (blastn.empty()) {

@@ -1,10 +1,18 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-#include "SearchResults.h"
+namespace pembrask::blastdb {
 
-namespace blastall {
+// What a search report says of its database: the title and date from the index or alias file,
+// the counts from the search.
+struct DatabaseSummary {
+    std::string title;
+    std::string date;  // "Dec 12, 2026  9:32 PM"; empty when unknown
+    int64_t sequences = 0;
+    int64_t letters = 0;
+};
 
 // Reads the title and date of a nucleotide database from its index file (.nin, format 4 or 5)
 // or its alias file (.nal) directly: asking blastdbcmd would start a second program per call.
@@ -20,4 +28,4 @@ public:
     static bool ParseIndex(const std::string& bytes, DatabaseSummary& summary);
 };
 
-}  // namespace blastall
+}  // namespace pembrask::blastdb

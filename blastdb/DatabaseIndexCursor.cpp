@@ -1,10 +1,10 @@
-#include "DatabaseIndexCursor.h"
+#include "blastdb/DatabaseIndexCursor.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-namespace blastall {
+namespace pembrask::blastdb {
 
 bool DatabaseIndexCursor::ReadUInt32(uint32_t& v) {
     if (pos_ + 4 > bytes_.size()) return false;
@@ -54,4 +54,4 @@ std::vector<std::string> DatabaseCandidates(const std::string& database) {
     return out;
 }
 
-}  // namespace blastall
+}  // namespace pembrask::blastdb

@@ -1,4 +1,4 @@
-#include "MappedFile.h"
+#include "blastdb/MappedFile.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-namespace blastall {
+namespace pembrask::blastdb {
 
 MappedFile::MappedFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -34,4 +34,4 @@ MappedFile::~MappedFile() {
     if (mapping_) munmap(mapping_, size_);
 }
 
-}  // namespace blastall
+}  // namespace pembrask::blastdb

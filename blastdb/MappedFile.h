@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-namespace blastall {
+namespace pembrask::blastdb {
 
 // A file mapped read-only into memory, unmapped when this goes out of scope. The database
 // readers map their files rather than read them: a search touches a few places of each.
@@ -25,4 +25,4 @@ private:
     size_t size_ = 0;
 };
 
-}  // namespace blastall
+}  // namespace pembrask::blastdb

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace blastall {
+namespace pembrask::blastdb {
 
 // Reads the fields of a BLAST database index file (.nin) in order. Index files store their
 // integers big-endian, except the total length, which is little-endian. Every read says false
@@ -30,4 +30,4 @@ bool ReadDatabaseFile(const std::string& path, std::string& bytes);
 // $BLASTDB when the name is relative.
 std::vector<std::string> DatabaseCandidates(const std::string& database);
 
-}  // namespace blastall
+}  // namespace pembrask::blastdb

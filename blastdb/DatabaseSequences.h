@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace blastall {
+namespace pembrask::blastdb {
 
 // Reads stretches of nucleotide database sequences straight from the volume files (.nin index,
 // .nsq packed bases, format 4 or 5), by ordinal id. The bases come as blastn scans them: two
@@ -42,4 +42,4 @@ private:
     int64_t letters_ = 0;
 };
 
-}  // namespace blastall
+}  // namespace pembrask::blastdb

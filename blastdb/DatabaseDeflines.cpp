@@ -1,11 +1,11 @@
-#include "DatabaseDeflines.h"
+#include "blastdb/DatabaseDeflines.h"
 
 #include <stdexcept>
 
-#include "DatabaseVolume.h"
-#include "MappedFile.h"
+#include "blastdb/DatabaseVolume.h"
+#include "blastdb/MappedFile.h"
 
-namespace blastall {
+namespace pembrask::blastdb {
 
 namespace {
 
@@ -169,4 +169,4 @@ std::vector<int64_t> DatabaseDeflines::WithTitle(const std::string& title) const
     return out;
 }
 
-}  // namespace blastall
+}  // namespace pembrask::blastdb

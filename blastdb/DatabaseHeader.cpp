@@ -1,13 +1,13 @@
-#include "DatabaseHeader.h"
+#include "blastdb/DatabaseHeader.h"
 
 #include <exception>
 #include <sstream>
 #include <vector>
 
-#include "DatabaseIndexCursor.h"
-#include "DatabaseVolume.h"
+#include "blastdb/DatabaseIndexCursor.h"
+#include "blastdb/DatabaseVolume.h"
 
-namespace blastall {
+namespace pembrask::blastdb {
 
 namespace {
 
@@ -61,4 +61,4 @@ void DatabaseHeader::Describe(const std::string& database, DatabaseSummary& summ
     }
 }
 
-}  // namespace blastall
+}  // namespace pembrask::blastdb

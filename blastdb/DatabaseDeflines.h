@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace blastall {
+namespace pembrask::blastdb {
 
 // The definition lines of a nucleotide BLAST database, read from its header files (.nhr,
 // ASN.1 Blast-def-line-set in BER), and the way back from a title to the ordinal id of its
@@ -44,4 +44,4 @@ private:
     bool ordinalIdsOnly_ = true;
 };
 
-}  // namespace blastall
+}  // namespace pembrask::blastdb

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace blastall {
+namespace pembrask::blastdb {
 
 // The index file (.nin) of one volume of a BLAST database, format 4 or 5, field by field: a
 // header (format, type, title, date, counts), then where each sequence's definition lines
@@ -61,4 +61,4 @@ struct DatabaseVolume : DatabaseIndex {
     static std::string OneVolume(const std::string& database);
 };
 
-}  // namespace blastall
+}  // namespace pembrask::blastdb

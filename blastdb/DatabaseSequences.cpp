@@ -1,13 +1,13 @@
-#include "DatabaseSequences.h"
+#include "blastdb/DatabaseSequences.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
 
-#include "DatabaseVolume.h"
-#include "MappedFile.h"
+#include "blastdb/DatabaseVolume.h"
+#include "blastdb/MappedFile.h"
 
-namespace blastall {
+namespace pembrask::blastdb {
 
 // The packed bases are mapped, not read: a check reads many short stretches.
 struct DatabaseSequences::Volume {
@@ -86,4 +86,4 @@ int64_t DatabaseSequences::OrdinalId(const std::string& hitId) {
     return oid;
 }
 
-}  // namespace blastall
+}  // namespace pembrask::blastdb

@@ -1,4 +1,4 @@
-#include "DatabaseVolume.h"
+#include "blastdb/DatabaseVolume.h"
 
 #include <sys/stat.h>
 
@@ -7,9 +7,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "DatabaseIndexCursor.h"
+#include "blastdb/DatabaseIndexCursor.h"
 
-namespace blastall {
+namespace pembrask::blastdb {
 
 namespace {
 
@@ -158,4 +158,4 @@ std::string DatabaseVolume::OneVolume(const std::string& database) {
     return database;
 }
 
-}  // namespace blastall
+}  // namespace pembrask::blastdb

@@ -10,14 +10,14 @@
 #include <stdexcept>
 #include <vector>
 
-#include "DatabaseDeflines.h"
-#include "DatabaseHeader.h"
-#include "DatabaseSequences.h"
-#include "DatabaseVolume.h"
+#include "blastdb/DatabaseDeflines.h"
+#include "blastdb/DatabaseHeader.h"
+#include "blastdb/DatabaseSequences.h"
+#include "blastdb/DatabaseVolume.h"
 #include "process/ChildProcess.h"
 
 namespace fs = std::filesystem;
-using namespace blastall;
+using namespace pembrask::blastdb;
 
 namespace {
 
