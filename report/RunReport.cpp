@@ -398,7 +398,7 @@ ReportContents ContentsOf(ProbeRun& run, const RunEnd& end) {
     contents.passesDone = run.PassesDone();
     contents.notices = run.Notices();
     contents.settingsSource = run.Options().settingsSource;
-    contents.curves = TuningCurvesOf(run.ProbesByGene(), run.Settings());
+    contents.curves = TuningCurvesOf(run.TableGenes(), run.Settings());
     contents.folder = FullPath(".");  // "/home/lab/probes/", with its last slash
     if (contents.folder.size() > 1 && contents.folder.back() == '/') contents.folder.pop_back();
     const std::time_t now = std::time(nullptr);

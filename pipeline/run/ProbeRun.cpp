@@ -32,7 +32,7 @@ ProbeRun::ProbeRun(const RunSettings& settings, RunObserver& observer, RunOption
       options_(std::move(options)),
       tag_(NewRunTag()),
       search_(settings_, tag_),
-      recorder_(settings_, table_, prepared_, observer_, options_.keepReports) {}
+      recorder_(settings_, prepared_, observer_, options_.keepReports) {}
 
 ProbeRun::~ProbeRun() {
     Stop();
@@ -78,17 +78,13 @@ void ProbeRun::CancelSearches() {
     if (UsesSlurm(settings_)) CancelClusterJobs(tag_);
 }
 
-int32_t ProbeRun::QueuedGenes() {
-    std::lock_guard<std::mutex> guard(table_.TableLock());
+int32_t ProbeRun::QueuedGenes() const {
     return table_.QueueCount();
 }
 
-int32_t ProbeRun::QueuedPassedGenes() {
-    std::lock_guard<std::mutex> guard(table_.TableLock());
+int32_t ProbeRun::QueuedPassedGenes() const {
     int32_t passed = 0;
-    for (QueueEntry* entry = table_.QueueHead(); entry; entry = entry->next) {
-        passed += entry->gene->passed ? 1 : 0;
-    }
+    for (const Gene& gene : table_.Genes()) passed += gene.Queued() && gene.state.passed ? 1 : 0;
     return passed;
 }
 
@@ -118,7 +114,6 @@ RunEnd ProbeRun::Run() {
         observer_.PhaseChanged(RunPhase::Reading, 0);
         const PreparationProblems problems = PrepareTable(settings_, observer_, prepared_, table_);
         if (!problems.Empty()) throw Error(problems.First());
-        probesByGene_ = table_.ProbesByGene();
         // The results table, the report and the kept reports: each where it can be written,
         // and none of them one of the run's other files.
         const bool judgingAgain = !options_.judgeFrom.empty();
@@ -286,15 +281,15 @@ void ProbeRun::ResumeOutputs() {
     for (const ProbeRecord* row : judged) {
         const auto found = byLine.find(row->line);
         ProbeRecord* record = found == byLine.end() ? nullptr : &prepared_.Records[found->second];
-        GeneEntry* gene = record ? table_.FindGene(record->gene) : nullptr;
-        if (!gene || record->sequence != row->sequence || !gene->probes ||
-            gene->probes->record != record) {
+        Gene* gene = record ? table_.FindGene(record->gene) : nullptr;
+        if (!gene || record->sequence != row->sequence || !gene->Queued() ||
+            gene->Current() != record) {
             throw Error("The results table \"" + FullPath(path) +
                         "\" does not fit the probe table: "
                         "its row of line " +
                         std::to_string(row->line) + " cannot be taken over");
         }
-        JobProbe probe{gene, gene->probes, record};
+        JobProbe probe{gene, record};
         recorder_.Replay(probe, *row);
         firstPass_ = std::max(firstPass_, row->pass);
         resumedPasses_ = std::max(resumedPasses_, row->pass);
@@ -319,11 +314,7 @@ void ProbeRun::RunPasses(RunEnd& end) {
         std::lock_guard<std::mutex> guard(state_.noteLock);
         state_.fatalError.clear();
     }
-    int32_t queued;
-    {
-        std::lock_guard<std::mutex> guard(table_.TableLock());
-        queued = table_.QueueCount();
-    }
+    const int32_t queued = table_.QueueCount();
     int32_t pass = firstPass_;
     observer_.PhaseChanged(RunPhase::Searching, queued);
     observer_.PassProgressed({pass, queued, 0});
@@ -345,10 +336,8 @@ void ProbeRun::RunPasses(RunEnd& end) {
     std::string error;
     int32_t passesWithoutReport = 0;  // in a row
     for (;;) {
-        {
-            std::lock_guard<std::mutex> guard(table_.TableLock());
-            if (!state_.Running || table_.QueueCount() == 0) break;
-        }
+        // Between passes: no job is alive.
+        if (!state_.Running || table_.QueueCount() == 0) break;
         {
             std::lock_guard<std::mutex> guard(state_.noteLock);
             state_.probesWithoutReport = 0;
@@ -410,18 +399,22 @@ int32_t ProbeRun::SearchSize(int32_t waiting, int32_t most, int32_t slots, bool 
 void ProbeRun::RunPass(int32_t pass) {
     PassProgress progress;
     progress.pass = pass;
-    {
-        std::lock_guard<std::mutex> guard(table_.TableLock());
-        progress.passSize = table_.QueueCount();
-        queueCursor_ = table_.QueueHead();
-    }
+    progress.passSize = table_.QueueCount();
+    // The genes queued at the start of the pass, in search order. The jobs of the pass change
+    // only the genes behind the cursor: those it has handed out.
+    std::vector<Gene>& genes = table_.Genes();
+    const auto skipDone = [this, &genes] {
+        while (queueCursor_ < genes.size() && !genes[queueCursor_].Queued()) ++queueCursor_;
+    };
+    queueCursor_ = 0;
+    skipDone();
     observer_.PassProgressed(progress);
     positionAtRate_ = 0;
     dispatchedInPass_ = 0;
     const int32_t perSearch =
         SearchSize(progress.passSize, settings_.ProbesPerSearch, MaxJobs(), false);
 
-    while (queueCursor_) {
+    while (queueCursor_ < genes.size()) {
         {
             // Sleep while every job slot is taken; a job's end or a stop wakes us.
             std::unique_lock<std::mutex> lock(state_.waitLock);
@@ -432,15 +425,11 @@ void ProbeRun::RunPass(int32_t pass) {
         ReapFinishedJobs();
 
         std::vector<JobProbe> probes;
-        {
-            // Move on before the job starts: the job may remove the entries it came from.
-            std::lock_guard<std::mutex> guard(table_.TableLock());
-            while (queueCursor_ && static_cast<int32_t>(probes.size()) < perSearch) {
-                QueueEntry* entry = queueCursor_;
-                ProbeEntry* probe = entry->currentProbe;
-                probes.push_back({entry->gene, probe, probe->record});
-                queueCursor_ = entry->next;
-            }
+        // Move on before the job starts: from then on the job changes its genes.
+        while (queueCursor_ < genes.size() && static_cast<int32_t>(probes.size()) < perSearch) {
+            Gene& gene = genes[queueCursor_++];
+            probes.push_back({&gene, gene.Current()});
+            skipDone();
         }
         const auto count = static_cast<int32_t>(probes.size());
         progress.dispatched += count;
@@ -507,29 +496,24 @@ void ProbeRun::WaitForAllJobs() {
 }
 
 void ProbeRun::QueueFirstSearches() {
-    std::lock_guard<std::mutex> guard(table_.TableLock());
+    std::vector<Gene>& genes = table_.Genes();
     if (!settings_.GetAllProbes) {
-        for (QueueEntry* entry = table_.QueueHead(); entry; entry = entry->next) {
-            toSearch_.push_back({entry->gene, entry->currentProbe, entry->currentProbe->record});
+        for (Gene& gene : genes) {
+            if (gene.Queued()) toSearch_.push_back({&gene, gene.Current()});
         }
         return;
     }
     // Every probe will be searched: the genes' first probes first, then their second ones,
     // so that each gene's probes come in roughly in the order they are recorded.
-    std::vector<ProbeEntry*> next;
-    std::vector<GeneEntry*> genes;
-    for (QueueEntry* entry = table_.QueueHead(); entry; entry = entry->next) {
-        genes.push_back(entry->gene);
-        next.push_back(entry->currentProbe);
-    }
-    for (bool any = true; any;) {
-        any = false;
-        for (size_t i = 0; i < genes.size(); ++i) {
-            if (!next[i]) continue;
-            toSearch_.push_back({genes[i], next[i], next[i]->record});
-            next[i] = next[i]->next;
+    for (int32_t round = 0;; ++round) {
+        bool any = false;
+        for (Gene& gene : genes) {
+            if (gene.state.probesLeft <= round) continue;
+            const size_t at = gene.probes.size() - static_cast<size_t>(gene.state.probesLeft - round);
+            toSearch_.push_back({&gene, gene.probes[at]});
             any = true;
         }
+        if (!any) break;
     }
 }
 
@@ -666,7 +650,7 @@ void ProbeRun::NoteNoReportAhead(const JobProbe& probe) {
 }
 
 void ProbeRun::TakeResults(SearchJob& job) {
-    std::vector<GeneEntry*> touched;
+    std::vector<Gene*> touched;
     for (JobResult& result : job.Results()) {
         ProbeRecord* record = result.probe.record;
         switch (result.result) {
@@ -685,11 +669,13 @@ void ProbeRun::TakeResults(SearchJob& job) {
                 break;
         }
     }
-    // A gene appears once per probe judged; recording it once is enough, and a gene recorded
-    // to its end is freed, so each is recorded before any pointer to it could dangle.
-    std::sort(touched.begin(), touched.end());
+    // A gene appears once per probe judged; recording it once is enough. The genes are
+    // recorded in the order of their first lines in the table (the order they were read in).
+    std::sort(touched.begin(), touched.end(), [](const Gene* a, const Gene* b) {
+        return a->probes.back()->line < b->probes.back()->line;
+    });
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-    for (GeneEntry* gene : touched) RecordInOrder(gene);
+    for (Gene* gene : touched) RecordInOrder(*gene);
     if (!touched.empty()) {
         // A report came: every streak starts again, and the probes aside are searched again.
         ++reportEpoch_;
@@ -698,14 +684,14 @@ void ProbeRun::TakeResults(SearchJob& job) {
     }
 }
 
-void ProbeRun::RecordInOrder(GeneEntry* gene) {
-    while (gene && gene->probes) {
-        ProbeRecord* record = gene->probes->record;
+void ProbeRun::RecordInOrder(Gene& gene) {
+    while (gene.Queued()) {
+        ProbeRecord* record = gene.Current();
         const auto judged = judgedAhead_.find(record);
         if (judged == judgedAhead_.end()) return;
         const ScanOutcome outcome = std::move(judged->second);
         judgedAhead_.erase(judged);
-        JobProbe probe{gene, gene->probes, record};
+        JobProbe probe{&gene, record};
         try {
             recorder_.Record(probe, outcome);
         } catch (const Error& e) {
@@ -713,26 +699,20 @@ void ProbeRun::RecordInOrder(GeneEntry* gene) {
             return;
         }
         ++judgedInRun_;
-        gene = probe.gene;
         // With "Get All Probes" off a gene's next probe is searched only once the one before
         // it has failed; then it is certain.
-        if (gene && !settings_.GetAllProbes) {
-            toSearch_.push_back({gene, gene->probes, gene->probes->record});
-        }
+        if (gene.Queued() && !settings_.GetAllProbes) toSearch_.push_back({&gene, gene.Current()});
     }
 }
 
 void ProbeRun::ReportAheadProgress() {
     int32_t lowest = 0;
     int32_t left = 0;
-    {
-        std::lock_guard<std::mutex> guard(table_.TableLock());
-        for (QueueEntry* entry = table_.QueueHead(); entry; entry = entry->next) {
-            const GeneEntry* gene = entry->gene;
-            const int32_t loop = gene->attempts + 1 + gene->probes->record->searchesWithoutReport;
-            lowest = lowest == 0 ? loop : std::min(lowest, loop);
-            left += gene->probeCount;
-        }
+    for (const Gene& gene : table_.Genes()) {
+        if (!gene.Queued()) continue;
+        const int32_t loop = gene.attempts + 1 + gene.Current()->searchesWithoutReport;
+        lowest = lowest == 0 ? loop : std::min(lowest, loop);
+        left += gene.state.probesLeft;
     }
     // The loop shown never goes back: once every gene is done, or while a gene's search is
     // tried again, the label keeps the highest loop it has said.

@@ -1,15 +1,15 @@
 #pragma once
 
 // One run, from the probe table to the closed output files, and everything it owns: its
-// settings, the gene table and work queue, the input copy and the records, the recorder with
+// settings, the gene table, the input copy and the records, the recorder with
 // the output files and the counters, and the jobs. It reports what happens to a RunObserver as
 // data; the window and the command line choose the words.
 //
 // The run is driven by one controlling thread: the caller's (Run) or one of its own
 // (Start). That thread prepares the table, then searches in one of two ways:
-// - With one probe per search, in passes: it walks the work queue and hands each gene's
-//   current probe to a search as soon as a job slot is free, sleeping while every slot is
-//   taken; each job records its probe, and a pass ends when its last job has.
+// - With one probe per search, in passes: it walks the queued genes in search order and hands
+//   each gene's current probe to a search as soon as a job slot is free, sleeping while every
+//   slot is taken; each job records its probe, and a pass ends when its last job has.
 // - With several probes per search, ahead: every probe whose search is certain waits in one
 //   line (with "Get All Probes" on, every probe of the table from the start, the genes' first
 //   probes first; with it off, a gene's next probe once its previous one has failed), and
@@ -117,10 +117,11 @@ public:
     bool OutputsWritten() const { return recorder_.OutputsBegun(); }
     // The passes the run went through: the highest loop of a judged probe.
     int32_t PassesDone() const { return passesDone_; }
-    // Genes still queued (unchecked to their end after a stop).
-    int32_t QueuedGenes();
+    // Genes still queued (unchecked to their end after a stop). Once the run has ended, or
+    // on its controlling thread.
+    int32_t QueuedGenes() const;
     // Of those, the genes that have an accepted probe already ("Get All Probes" on).
-    int32_t QueuedPassedGenes();
+    int32_t QueuedPassedGenes() const;
     // The probes each search of a round that fills the free slots takes when `waiting` wait,
     // with up to `most` probes per search and `slots` searches alive at once.
     static int32_t SearchSize(int32_t waiting, int32_t most, int32_t slots, bool othersRunning);
@@ -138,8 +139,9 @@ public:
     const std::vector<std::string>& Notices() const { return notices_; }
     // The genes the database's titles name, once the run has started.
     const GeneIndex& Genes() const { return genes_; }
-    // Each gene's probes in the order the run tries them, as prepared.
-    const std::vector<std::vector<ProbeRecord*>>& ProbesByGene() const { return probesByGene_; }
+    // The genes of the table in search order, each with its probes in the order the run tries
+    // them. Once the run has ended.
+    const std::vector<Gene>& TableGenes() const { return table_.Genes(); }
 
     const RunSettings& Settings() const { return settings_; }
     const RunOptions& Options() const { return options_; }
@@ -163,7 +165,7 @@ private:
     // genes allow, its probes without a report are searched again.
     void TakeResults(SearchJob& job);
     // Records the gene's judged probes in their order, as far as they are judged.
-    void RecordInOrder(GeneEntry* gene);
+    void RecordInOrder(Gene& gene);
     // "Loop n" for the lowest loop of a probe still to judge, "[n/N]" for the probes left.
     void ReportAheadProgress();
     // Counts a search of the probe that brought no report.
@@ -197,7 +199,6 @@ private:
     BlastSearch search_;
     RunRecorder recorder_;
     GeneIndex genes_;  // the genes the database's titles name
-    std::vector<std::vector<ProbeRecord*>> probesByGene_;
     std::vector<std::string> notices_;
     std::unique_ptr<KeptReports> keptReports_;  // judging again: where the reports are read
     // The database's files, and their identity when the run began: a search's report counts
@@ -225,7 +226,7 @@ private:
     int32_t highestLoopSearched_ = 0;    // the highest loop of a search without a report
     int32_t judgedInRun_ = 0;            // probes recorded by this run
     int32_t judgedAtRate_ = 0;           // where the last rate was taken
-    QueueEntry* queueCursor_ = nullptr;  // the entry the current pass dispatches next
+    size_t queueCursor_ = 0;             // the gene the current pass hands out next
     int32_t passesDone_ = 0;
     int32_t firstPass_ = 1;      // a resumed run goes on with the pass it was interrupted in
     int32_t resumedPasses_ = 0;  // the last pass its journal holds a verdict of

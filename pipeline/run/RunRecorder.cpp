@@ -66,10 +66,9 @@ void ReopenOutput(OutputFile& file, const std::string& path, const std::string& 
 
 }  // namespace
 
-RunRecorder::RunRecorder(const RunSettings& settings, GeneTable& table, const PreparedRun& prepared,
+RunRecorder::RunRecorder(const RunSettings& settings, const PreparedRun& prepared,
                          RunObserver& observer, std::string keepReports)
     : settings_(settings),
-      table_(table),
       prepared_(prepared),
       observer_(observer),
       keepReports_(std::move(keepReports)) {}
@@ -170,11 +169,8 @@ void RunRecorder::KeepReport(const JobProbe& probe, std::string_view report) {
 
 void RunRecorder::Record(JobProbe& job, const ScanOutcome& outcome) {
     ProbeRecord& record = *job.record;
-    {
-        std::lock_guard<std::mutex> guard(table_.TableLock());
-        job.gene->attempts += 1 + record.searchesWithoutReport;
-        record.pass = job.gene->attempts;
-    }
+    job.gene->attempts += 1 + record.searchesWithoutReport;
+    record.pass = job.gene->attempts;
     record.hitSummary = outcome.hitSummary;
     record.firstHitGene = outcome.firstHitGene;
     record.unreadable = outcome.unreadableReason;
@@ -226,63 +222,27 @@ void RunRecorder::Vouch(OutputLine line, std::string text) {
 
 OutputLine RunRecorder::Apply(JobProbe& job, bool write) {
     const ProbeRecord& record = *job.record;
-    const bool passed = record.outcome == ProbeOutcome::Passed;
-    bool firstPass = false;
-    bool geneFailed = false;
-    {
-        // Only this job changes the gene while its probe is out: a gene has one probe in
-        // flight at a time.
-        std::lock_guard<std::mutex> guard(table_.TableLock());
-        firstPass = passed && !job.gene->passed;
-        geneFailed = !passed && !job.gene->passed && job.gene->probeCount == 1;
-    }
+    Gene& gene = *job.gene;
+    const std::string_view input = prepared_.InputCopy.Data();
+    const ProbeText text{
+        input.substr(static_cast<size_t>(record.lineOffset), static_cast<size_t>(record.lineLength)),
+        record.hitSummary, gene.name};
+    GeneStep step = JudgeGeneProbe(gene.state, record.outcome == ProbeOutcome::Passed,
+                                   {settings_.GetAllProbes, settings_.Summary}, &text);
     // The line and its row go out before anything else changes, so that a failed write
     // leaves the probe queued and its gene as it was.
-    OutputLine line = OutputLine::None;
-    std::string text;
-    if (passed) {
-        line = OutputLine::Passed;
-        text = ProbeLine(record, true);
-    } else if (geneFailed) {
-        // With the hit summary on, a failed gene is listed among the passed probes with an
-        // empty summary column; else it is named in the failed-gene file.
-        line = settings_.Summary ? OutputLine::Passed : OutputLine::Failed;
-        text = settings_.Summary ? ProbeLine(record, false) : job.gene->name + "\r\n";
-    }
     if (write) {
         // A probe of a gene not yet failed adds no line, but the journal's row.
-        Write(record, text, line == OutputLine::Failed);
+        Write(record, step.text, step.line == OutputLine::Failed);
     } else {
-        Vouch(line, std::move(text));
+        Vouch(step.line, std::move(step.text));
     }
-    {
-        std::lock_guard<std::mutex> guard(table_.TableLock());
-        if (passed) job.gene->passed = 1;
-        if (passed && !settings_.GetAllProbes) {
-            table_.RemoveGene(job.gene);
-        } else {
-            table_.AdvanceGene(job.gene);
-        }
-    }
-    job.probe = nullptr;
-    if (firstPass) ++passedGenes_;
-    if (geneFailed) ++failedGenes_;
+    gene.state = step.after;
+    if (step.genePassed) ++passedGenes_;
+    if (step.geneFailed) ++failedGenes_;
     // A replayed run tells its counts once, when its replay is over.
-    if (write && (firstPass || geneFailed)) ReportCounts();
-    return line;
-}
-
-// Every copied line ends in CR LF, also the table's last line that had none in the input,
-// and a line that ended in LF alone.
-std::string RunRecorder::ProbeLine(const ProbeRecord& record, bool withHitName) const {
-    const std::string& input = prepared_.InputCopy.Data();
-    std::string line = input.substr(static_cast<size_t>(record.lineOffset),
-                                    static_cast<size_t>(record.lineLength));
-    if (settings_.Summary) {
-        line += '\t';
-        if (withHitName) line += record.hitSummary;
-    }
-    return line + "\r\n";
+    if (write && (step.genePassed || step.geneFailed)) ReportCounts();
+    return step.line;
 }
 
 void RunRecorder::Write(const ProbeRecord& record, const std::string& line, bool failedFile) {

@@ -1,9 +1,10 @@
 #pragma once
 
 // What a judged probe changes in a run: the gene counters, the line in the passed-probe or
-// failed-gene file with the probe's row in the results table, the probe's record, and the
-// gene table entry that decides what the next pass tries for the gene. The recorder owns the
-// output files and the results table, and writes each line with its row under one lock.
+// failed-gene file with the probe's row in the results table, the probe's record, and its
+// gene's state in the gene table, which decides what the next pass tries for the gene; what
+// the probe means for its gene is the gene rule's (GeneRule.h). The recorder owns the output
+// files and the results table, and writes each line with its row under one lock.
 
 #include <atomic>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "base/OutputFile.h"
+#include "pipeline/run/GeneRule.h"
 #include "pipeline/run/RunJournal.h"
 
 namespace pembrask {
@@ -21,27 +23,21 @@ namespace pembrask {
 struct RunSettings;
 struct PreparedRun;
 struct ProbeRecord;
-struct GeneEntry;
-struct ProbeEntry;
+struct Gene;
 struct ScanOutcome;
-class GeneTable;
 class RunObserver;
 
-// Which output file a recorded probe adds a line to.
-enum class OutputLine { None, Passed, Failed };
-
-// One probe as a job holds it. The table entries may be freed by the recording; the record
-// lives on with the run.
+// One probe as a job holds it: its gene in the gene table, and its record. Both live on with
+// the run.
 struct JobProbe {
-    GeneEntry* gene = nullptr;
-    ProbeEntry* probe = nullptr;
+    Gene* gene = nullptr;
     ProbeRecord* record = nullptr;
 };
 
 class RunRecorder {
 public:
-    RunRecorder(const RunSettings& settings, GeneTable& table, const PreparedRun& prepared,
-                RunObserver& observer, std::string keepReports);
+    RunRecorder(const RunSettings& settings, const PreparedRun& prepared, RunObserver& observer,
+                std::string keepReports);
 
     // A fresh run's outputs: the results table (when named) and both output files, locked but
     // left as the last run left them until the first probe is recorded. Then they are
@@ -74,9 +70,9 @@ public:
 
     // Records a judged probe, which must be its gene's current one: a pass or a failure as
     // the outcome says (an unreadable report is a failure), in the loop that follows its
-    // gene's searches so far. Afterwards probe.gene is the gene while it is still queued, else
-    // null, and probe.probe is null: its entry is freed. Throws Error when its line or row
-    // cannot be written.
+    // gene's searches so far. Afterwards the gene has moved on to its next probe, or is done.
+    // Only the job that holds the probe changes its gene: a gene has one probe out at a time.
+    // Throws Error when its line or row cannot be written; the gene is then as it was.
     void Record(JobProbe& probe, const ScanOutcome& outcome);
 
     // Records a probe as a journal row says an earlier run judged it, changing everything
@@ -94,9 +90,6 @@ private:
     // The recording itself, from the outcome in the probe's record; writes the output line and
     // the journal row only when write is set.
     OutputLine Apply(JobProbe& probe, bool write);
-    // The line the probe adds to an output file, if any: its input line, with the hit
-    // summary column when "Summary" is on (left empty for a gene that failed).
-    std::string ProbeLine(const ProbeRecord& record, bool withHitName) const;
     // Writes the line and the probe's row of the results table in one holding of the lock,
     // so that a line in an output file without its row can only be the file's last.
     void Write(const ProbeRecord& record, const std::string& line, bool failedFile);
@@ -106,7 +99,6 @@ private:
     void ReportCounts();
 
     const RunSettings& settings_;
-    GeneTable& table_;
     const PreparedRun& prepared_;
     RunObserver& observer_;
     const std::string keepReports_;

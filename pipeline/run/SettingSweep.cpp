@@ -54,9 +54,9 @@ SettingSweep::SettingSweep(const RunSettings& settings, const KeptReports& repor
     databaseGenes_ = GeneIndexOfDatabase(settings_, unreadable);
     const PreparationProblems problems = PrepareTable(settings_, observer, prepared_, table_);
     if (!problems.Empty()) throw Error(problems.First());
-    for (const std::vector<ProbeRecord*>& gene : table_.ProbesByGene()) {
+    for (const Gene& gene : table_.Genes()) {
         std::vector<Probe> probes;
-        for (const ProbeRecord* record : gene) {
+        for (const ProbeRecord* record : gene.probes) {
             Probe entry{record, false, {}};
             std::string problem;
             entry.hasReport = reports.Read(*record, entry.report, problem);

@@ -2,8 +2,8 @@
 
 // One integer setting tried at a range of values on the reports a run kept: for each value,
 // the probes and genes a run with it would pass and fail, worked out in memory without an
-// output file. Each gene goes through its probes in the order a run tries them, and stops at
-// its first pass when "Get All Probes" is off, as a run does.
+// output file. Each gene goes through its probes in the order a run tries them, by the gene
+// rule of a run (GeneRule.h).
 
 #include <cstdint>
 #include <optional>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pipeline/judging/FirstHitGene.h"
+#include "pipeline/run/GeneRule.h"
 #include "pipeline/table/GeneTable.h"
 #include "pipeline/table/ProbeTable.h"
 #include "settings/RunSettings.h"
@@ -29,9 +30,9 @@ struct SweepRange {
 };
 
 // One gene of a sweep: its probes in the order a run tries them, each judged at one setting by
-// passes(i), which says passed, failed, or nothing (no report to judge it on). The gene ends
-// at its first passed probe unless "Get All Probes" is on, and stays unchecked from a probe
-// without a report on, as a run leaves such a gene queued.
+// passes(i), which says passed, failed, or nothing (no report to judge it on). The gene goes
+// by the gene rule (GeneRule.h), as in a run, and stays unchecked from a probe without a
+// report on, as a run leaves such a gene queued.
 template <typename Passes>
 void TallyGene(size_t probes, Passes passes, bool getAllProbes, struct SweepPoint& point);
 
@@ -50,27 +51,20 @@ struct SweepPoint {
 
 template <typename Passes>
 void TallyGene(size_t probes, Passes passes, bool getAllProbes, SweepPoint& point) {
-    bool passed = false;
-    bool unchecked = false;
-    for (size_t i = 0; i < probes; ++i) {
+    GeneState gene{false, static_cast<int32_t>(probes)};
+    for (size_t i = 0; !gene.Done(); ++i) {
         const std::optional<bool> verdict = passes(i);
-        if (!verdict) {
-            unchecked = true;
-            break;
-        }
+        if (!verdict) break;
         ++point.probesJudged;
-        if (*verdict) {
-            ++point.probesPassed;
-            passed = true;
-            if (!getAllProbes) break;
-        }
+        if (*verdict) ++point.probesPassed;
+        gene = JudgeGeneProbe(gene, *verdict, {getAllProbes, false}).after;
     }
-    if (passed) {
+    if (gene.passed) {
         ++point.genesPassed;
-    } else if (unchecked) {
-        ++point.genesUnchecked;
-    } else {
+    } else if (gene.Done()) {
         ++point.genesFailed;
+    } else {
+        ++point.genesUnchecked;
     }
 }
 

@@ -6,8 +6,7 @@
 
 namespace pembrask {
 
-std::vector<TuningCurve> TuningCurvesOf(const std::vector<std::vector<ProbeRecord*>>& probesByGene,
-                                        const RunSettings& settings) {
+std::vector<TuningCurve> TuningCurvesOf(const std::vector<Gene>& genes, const RunSettings& settings) {
     std::vector<TuningCurve> curves;
     for (size_t s = 0; s < kTunedSettings; ++s) {
         const SettingInfo& info = *TunedSettings()[s];
@@ -18,7 +17,8 @@ std::vector<TuningCurve> TuningCurvesOf(const std::vector<std::vector<ProbeRecor
         for (int32_t value = info.minimum; value <= high; ++value) {
             SweepPoint point;
             point.value = value;
-            for (const std::vector<ProbeRecord*>& probes : probesByGene) {
+            for (const Gene& gene : genes) {
+                const std::vector<ProbeRecord*>& probes = gene.probes;
                 TallyGene(
                     probes.size(),
                     [&](size_t i) -> std::optional<bool> {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pipeline/run/SettingSweep.h"
+#include "pipeline/table/GeneTable.h"
 #include "pipeline/table/ProbeRecord.h"
 #include "settings/RunSettings.h"
 
@@ -20,9 +21,8 @@ struct TuningCurve {
     std::vector<SweepPoint> points;   // one per value, from the setting's minimum up
 };
 
-// probesByGene: each gene's probes in the order a run tries them (GeneTable::ProbesByGene). A
-// probe this run did not judge counts as one without a report.
-std::vector<TuningCurve> TuningCurvesOf(const std::vector<std::vector<ProbeRecord*>>& probesByGene,
-                                        const RunSettings& settings);
+// genes: the run's gene table, each gene's probes in the order a run tries them. A probe this
+// run did not judge counts as one without a report.
+std::vector<TuningCurve> TuningCurvesOf(const std::vector<Gene>& genes, const RunSettings& settings);
 
 }  // namespace pembrask

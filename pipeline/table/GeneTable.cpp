@@ -1,25 +1,18 @@
 #include "pipeline/table/GeneTable.h"
 
+#include <algorithm>
+
 #include "pipeline/table/ProbeRecord.h"
 
 namespace pembrask {
 
 namespace {
 
-// From this many probes on, a gene's probes are found by sequence through its index.
-constexpr int32_t kIndexedFrom = 16;
+// Buckets of the search order.
+constexpr int32_t kBucketCount = 700;
 
-// The probe of the gene with that sequence, or null; the one added last when there are two.
-ProbeEntry* FindProbe(const GeneEntry& gene, const std::string& sequence) {
-    if (!gene.bySequence.empty()) {
-        const auto found = gene.bySequence.find(sequence);
-        return found == gene.bySequence.end() ? nullptr : found->second;
-    }
-    for (ProbeEntry* probe = gene.probes; probe; probe = probe->next) {
-        if (probe->record->sequence == sequence) return probe;
-    }
-    return nullptr;
-}
+// From this many probes on, a gene's probes are found by sequence through an index.
+constexpr size_t kIndexedFrom = 16;
 
 }  // namespace
 
@@ -29,159 +22,90 @@ int32_t GeneHash(const std::string& name) {
     return h;
 }
 
-GeneTable::~GeneTable() {
-    Clear();
-}
-
-std::vector<std::vector<ProbeRecord*>> GeneTable::ProbesByGene() const {
-    std::vector<std::vector<ProbeRecord*>> genes;
-    for (GeneEntry* const bucket : buckets_) {
-        for (const GeneEntry* gene = bucket; gene; gene = gene->next) {
-            std::vector<ProbeRecord*> probes;
-            for (const ProbeEntry* probe = gene->probes; probe; probe = probe->next) {
-                probes.push_back(probe->record);
-            }
-            genes.push_back(std::move(probes));
-        }
+std::vector<size_t> SearchOrder(const std::vector<std::string>& names) {
+    std::vector<size_t> order(names.size());
+    std::vector<int32_t> buckets(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        order[i] = i;
+        buckets[i] = GeneHash(names[i]);
     }
-    return genes;
-}
-
-GeneEntry* GeneTable::FindGene(const std::string& name) const {
-    const auto found = byName_.find(name);
-    return found == byName_.end() ? nullptr : found->second;
+    std::stable_sort(order.begin(), order.end(),
+                     [&buckets](size_t a, size_t b) { return buckets[a] > buckets[b]; });
+    return order;
 }
 
 void GeneTable::Clear() {
-    for (GeneEntry*& head : buckets_) {
-        while (GeneEntry* gene = head) {
-            head = gene->next;
-            FreeProbes(gene);
-            delete gene;
-        }
-    }
-    while (QueueEntry* entry = queueHead_) {
-        queueHead_ = entry->next;
-        delete entry;
-    }
-    queueCount_ = 0;
-    genesCreated_ = 0;
+    genes_.clear();
     byName_.clear();
+    bySequence_.clear();
 }
 
-ProbeEntry* GeneTable::InsertProbe(ProbeRecord& record, ProbeEntry** earlier) {
-    if (GeneEntry* gene = FindGene(record.gene)) {
-        // The same probe twice: the first is kept.
-        if (ProbeEntry* known = FindProbe(*gene, record.sequence)) {
-            if (earlier) *earlier = known;
-            return nullptr;
-        }
-        return AddProbe(gene, record);
+Gene* GeneTable::FindGene(const std::string& name) {
+    const auto found = byName_.find(name);
+    return found == byName_.end() ? nullptr : &genes_[found->second];
+}
+
+int32_t GeneTable::QueueCount() const {
+    return static_cast<int32_t>(
+        std::count_if(genes_.begin(), genes_.end(), [](const Gene& gene) { return gene.Queued(); }));
+}
+
+bool GeneTable::InsertProbe(ProbeRecord& record, const ProbeRecord** earlier) {
+    const auto [named, isNew] = byName_.try_emplace(record.gene, genes_.size());
+    if (isNew) {
+        Gene& gene = genes_.emplace_back();
+        gene.name = record.gene;
+        gene.probes.push_back(&record);
+        bySequence_.emplace_back();
+        return true;
     }
-    GeneEntry* gene = NewGene(buckets_[GeneHash(record.gene)], record);
-    ++genesCreated_;
-    return gene->probes;
-}
-
-ProbeEntry* GeneTable::AddProbe(GeneEntry* gene, ProbeRecord& record) {
-    auto* probe = new ProbeEntry;
-    probe->record = &record;
-    probe->next = gene->probes;
-    ++gene->probeCount;
-    gene->probes = probe;
+    Gene& gene = genes_[named->second];
+    auto& index = bySequence_[named->second];
+    // The same probe twice: the first is kept.
+    const ProbeRecord* known = nullptr;
+    if (!index.empty()) {
+        const auto found = index.find(record.sequence);
+        if (found != index.end()) known = found->second;
+    } else {
+        for (const ProbeRecord* probe : gene.probes) {
+            if (probe->sequence == record.sequence) {
+                known = probe;
+                break;
+            }
+        }
+    }
+    if (known) {
+        if (earlier) *earlier = known;
+        return false;
+    }
+    gene.probes.push_back(&record);
     // A record never moves and its sequence never changes, so the views stay valid.
-    if (!gene->bySequence.empty()) {
-        gene->bySequence.insert_or_assign(record.sequence, probe);
-    } else if (gene->probeCount >= kIndexedFrom) {
-        for (ProbeEntry* p = gene->probes; p; p = p->next) {
-            gene->bySequence.emplace(p->record->sequence, p);
-        }
+    if (!index.empty()) {
+        index.emplace(record.sequence, &record);
+    } else if (gene.probes.size() >= kIndexedFrom) {
+        for (const ProbeRecord* probe : gene.probes) index.emplace(probe->sequence, probe);
     }
-    return probe;
+    return true;
 }
 
-GeneEntry* GeneTable::NewGene(GeneEntry*& bucket, ProbeRecord& record) {
-    auto* gene = new GeneEntry;
-    gene->next = bucket;
-    if (bucket) bucket->previous = gene;
-    gene->name = record.gene;
-    AddProbe(gene, record);
-    bucket = gene;
-    byName_.emplace(gene->name, gene);
-    return gene;
-}
-
-void GeneTable::BuildQueue() {
-    // Whatever an earlier run left queued was freed by Clear() before this table was filled.
-    queueHead_ = nullptr;
-    queueCount_ = 0;
-    for (GeneEntry* head : buckets_) {
-        for (GeneEntry* gene = head; gene; gene = gene->next) EnqueueGene(gene, gene->probes);
+void GeneTable::Order() {
+    bySequence_.clear();
+    bySequence_.shrink_to_fit();
+    std::vector<std::string> names;
+    names.reserve(genes_.size());
+    for (const Gene& gene : genes_) names.push_back(gene.name);
+    std::vector<Gene> ordered;
+    ordered.reserve(genes_.size());
+    for (size_t i : SearchOrder(names)) ordered.push_back(std::move(genes_[i]));
+    genes_ = std::move(ordered);
+    for (size_t i = 0; i < genes_.size(); ++i) {
+        Gene& gene = genes_[i];
+        // A gene's probes are tried from its last line in the table back to its first.
+        std::reverse(gene.probes.begin(), gene.probes.end());
+        gene.state = {false, static_cast<int32_t>(gene.probes.size())};
+        gene.attempts = 0;
+        byName_[gene.probes.back()->gene] = i;
     }
-}
-
-QueueEntry* GeneTable::EnqueueGene(GeneEntry* gene, ProbeEntry* probe) {
-    auto* entry = new QueueEntry;
-    entry->currentProbe = probe;
-    entry->gene = gene;
-    entry->next = queueHead_;
-    if (queueHead_) queueHead_->prev = entry;
-    queueHead_ = entry;
-    ++queueCount_;
-    gene->queueEntry = entry;
-    return entry;
-}
-
-void GeneTable::PopProbe(GeneEntry*& gene) {
-    ProbeEntry* taken = gene->probes;
-    gene->probes = taken->next;
-    --gene->probeCount;
-    const auto indexed = gene->bySequence.find(taken->record->sequence);
-    if (indexed != gene->bySequence.end() && indexed->second == taken) {
-        gene->bySequence.erase(indexed);
-    }
-    if (!gene->probes) RemoveGene(gene);
-    delete taken;
-}
-
-void GeneTable::AdvanceGene(GeneEntry*& gene) {
-    PopProbe(gene);
-    if (gene) gene->queueEntry->currentProbe = gene->probes;
-}
-
-void GeneTable::RemoveGene(GeneEntry*& gene) {
-    FreeProbes(gene);
-    byName_.erase(gene->name);
-    if (gene->previous) {
-        gene->previous->next = gene->next;
-    } else {
-        buckets_[GeneHash(gene->name)] = gene->next;
-    }
-    if (gene->next) gene->next->previous = gene->previous;
-    UnlinkQueueEntry(gene->queueEntry);
-    delete gene;
-    gene = nullptr;
-}
-
-void GeneTable::FreeProbes(GeneEntry* gene) {
-    while (ProbeEntry* probe = gene->probes) {
-        gene->probes = probe->next;
-        delete probe;
-    }
-    gene->bySequence.clear();
-    gene->probeCount = 0;
-}
-
-void GeneTable::UnlinkQueueEntry(QueueEntry*& entry) {
-    if (!entry) return;
-    if (entry->prev) {
-        entry->prev->next = entry->next;
-    } else {
-        queueHead_ = entry->next;
-    }
-    if (entry->next) entry->next->prev = entry->prev;
-    --queueCount_;
-    delete entry;
 }
 
 }  // namespace pembrask

@@ -1,119 +1,95 @@
 #pragma once
 
-// The gene table and the work queue.
+// The gene table: every candidate probe of a run, grouped by gene, each gene a plain value
+// holding its name, its probes in the order a run tries them (pointers to their records,
+// which hold their table lines) and how far it has come. The genes stand in the search order
+// (SearchOrder below). A gene is queued until the gene rule (GeneRule.h) says it is done, so
+// no gene is queued once a run completes.
 //
-// Every candidate probe of a run, grouped by gene: a fixed hash table of 700 buckets keyed by
-// the gene name, each bucket heading a chain of genes, each gene heading a list of its probes
-// (the probe read last first), each probe naming its record, which holds its table line. Beside it
-// the work queue: one entry per gene still to be checked, naming the probe to try next. A finished
-// gene leaves table and queue at once, so both are empty when a run completes.
-//
-// Locking: preparation fills the table on the controlling thread before any job exists.
-// During a run, jobs call AdvanceGene and RemoveGene from worker threads while the controller
-// walks the queue; those calls, the counters and the passed flags are serialised by
-// TableLock(), which the callers hold. The table's own operations take no lock.
+// Preparation fills the table on the controlling thread before any job exists and then puts
+// it in the search order (Order). From then on no gene is added, removed or moved: a Gene&
+// stays valid for as long as the table is not cleared, and only a gene's own state and
+// attempts change. During a run in passes, jobs record their probes on worker threads, each
+// changing only its own probes' genes; a gene has one probe out at a time, and the controller
+// reads a gene only before it hands the gene to a job of a pass, and again once the pass's
+// jobs have all ended. So the table takes no lock, and needs none.
 
+#include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <vector>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
+
+#include "pipeline/run/GeneRule.h"
 
 namespace pembrask {
 
 struct ProbeRecord;
-struct QueueEntry;
 
-struct ProbeEntry {
-    ProbeRecord* record = nullptr;  // the probe's line and what became of it; outlives the entry
-    ProbeEntry* next = nullptr;
-};
-
-struct GeneEntry {
-    uint8_t passed = 0;  // some probe of the gene has passed in this run
+struct Gene {
+    std::string name;
+    // Its probes in the order a run tries them: the table's last line of the gene first.
+    std::vector<ProbeRecord*> probes;
+    // Passed or not, and the probes left to judge; a gene is queued while some are left.
+    GeneState state;
     // Searches of the gene's probes so far, up to its last judged probe: the loop of that
     // probe, which the gene's next probe goes on from.
     int32_t attempts = 0;
-    QueueEntry* queueEntry = nullptr;
-    std::string name;
-    ProbeEntry* probes = nullptr;  // the probe added last first
-    int32_t probeCount = 0;
-    GeneEntry* next = nullptr;      // next gene of the same bucket
-    GeneEntry* previous = nullptr;  // the gene before it in its bucket, for a quick unlink
-    // Its probes by sequence (views of their own sequences) once it has many, so that a
-    // repeated probe is found at once: a tiling table may give one chromosome a million
-    // probes. Empty for a gene of a few, whose list is searched instead.
-    std::unordered_map<std::string_view, ProbeEntry*> bySequence;
+
+    bool Queued() const { return !state.Done(); }
+    // The probe a run tries next; only while the gene is queued.
+    ProbeRecord* Current() const { return probes[probes.size() - state.probesLeft]; }
 };
 
-struct QueueEntry {
-    QueueEntry* prev = nullptr;
-    ProbeEntry* currentProbe = nullptr;  // always the head of the gene's probe list
-    GeneEntry* gene = nullptr;
-    QueueEntry* next = nullptr;
-};
-
-constexpr int kBucketCount = 700;
-
-// The bucket of a gene name: h = (h * 16 + byte) mod 700 over its bytes.
+// The bucket of a gene name in the search order: h = (h * 16 + byte) mod 700 over its bytes.
 int32_t GeneHash(const std::string& name);
+
+// The search order: the order in which a run takes its genes, in each pass and when it
+// searches ahead, and so the order of their searches and of the lines they add to the output
+// files. The genes by bucket (GeneHash), the highest bucket first, and the genes of one bucket
+// in the order of their first lines in the table. It is the order runs have always taken genes
+// in (a hash table of 700 buckets, queued from its last bucket back), kept so that a table
+// gives the same output files, line for line, as it always has.
+// names: the genes in the order of their first lines. Returns their positions in that list,
+// in the search order.
+std::vector<size_t> SearchOrder(const std::vector<std::string>& names);
 
 class GeneTable {
 public:
     GeneTable() = default;
     GeneTable(const GeneTable&) = delete;
     GeneTable& operator=(const GeneTable&) = delete;
-    ~GeneTable();
 
-    // Frees every gene, probe and queue entry: what a stopped run left behind.
+    // Empties the table: what a stopped run left behind goes.
     void Clear();
 
-    // Adds the probe of a record under its gene and returns its entry. A sequence the gene
-    // already holds is dropped: null is returned, and earlier, when given, points at the
-    // entry the gene has. The record must stay where it is while the table holds it.
-    ProbeEntry* InsertProbe(ProbeRecord& record, ProbeEntry** earlier = nullptr);
+    // Adds the probe of a record under its gene, a new gene when the table has none of its
+    // name: true. A sequence the gene holds already is dropped: false, and earlier, when
+    // given, names the record that has it. The record must stay where it is while the table
+    // holds it. Only before Order.
+    bool InsertProbe(ProbeRecord& record, const ProbeRecord** earlier = nullptr);
 
-    // Queues every gene, its first probe the one to try first.
-    void BuildQueue();
+    // Once every probe is in: puts the genes in the search order, each gene's probes in the
+    // order a run tries them, and queues every gene at its first probe.
+    void Order();
 
-    QueueEntry* EnqueueGene(GeneEntry* gene, ProbeEntry* probe);
-    // The gene's head probe is dropped; the gene goes when it was its last.
-    void PopProbe(GeneEntry*& gene);
-    // PopProbe, and the gene's queue entry moves on to its next probe.
-    void AdvanceGene(GeneEntry*& gene);
-    // The gene leaves table and queue with all its probes; gene becomes null.
-    void RemoveGene(GeneEntry*& gene);
-    void FreeProbes(GeneEntry* gene);
-    void UnlinkQueueEntry(QueueEntry*& entry);
-
-    GeneEntry* Bucket(int index) const { return buckets_[index]; }
-    // Each gene still in the table with its probes in the order a run tries them, the genes
-    // in the order of the table's buckets.
-    std::vector<std::vector<ProbeRecord*>> ProbesByGene() const;
-    // The gene of that name still in the table, or null.
-    GeneEntry* FindGene(const std::string& name) const;
-    int32_t GenesCreated() const { return genesCreated_; }
-    void ResetGenesCreated() { genesCreated_ = 0; }
-    QueueEntry* QueueHead() const { return queueHead_; }
-    int32_t QueueCount() const { return queueCount_; }
-
-    // Held by whoever changes the table, the queue, the gene counters or a passed flag while
-    // a run is in progress, and by the controller while it reads them.
-    std::mutex& TableLock() { return tableLock_; }
+    // Every gene, in the search order once ordered, also those that are done.
+    const std::vector<Gene>& Genes() const { return genes_; }
+    std::vector<Gene>& Genes() { return genes_; }
+    // The gene of that name, or null.
+    Gene* FindGene(const std::string& name);
+    // Genes still queued.
+    int32_t QueueCount() const;
 
 private:
-    ProbeEntry* AddProbe(GeneEntry* gene, ProbeRecord& record);
-    GeneEntry* NewGene(GeneEntry*& bucket, ProbeRecord& record);
-
-    GeneEntry* buckets_[kBucketCount] = {};
-    int32_t genesCreated_ = 0;
-    QueueEntry* queueHead_ = nullptr;
-    int32_t queueCount_ = 0;
-    std::mutex tableLock_;
-    // The genes by name: 700 buckets hold chains of hundreds of genes once a table has
-    // hundreds of thousands, too long to walk for every probe line.
-    std::unordered_map<std::string_view, GeneEntry*> byName_;
+    std::vector<Gene> genes_;
+    // The genes by name, the names seen in their first probes' records, which never move.
+    std::unordered_map<std::string_view, size_t> byName_;
+    // While the table is filled: a gene's probes by sequence once it has many, so that a
+    // repeated probe is found at once (a tiling table may give one chromosome a million
+    // probes). Empty for a gene of a few, whose list is searched instead.
+    std::vector<std::unordered_map<std::string_view, const ProbeRecord*>> bySequence_;
 };
 
 }  // namespace pembrask

@@ -2,7 +2,7 @@
 
 // One line of the probe table that carries a probe, or was skipped for a reason, and what
 // became of it in the run. The run keeps one per such line, in table order, for as long as it
-// lives: the gene table frees its entries as genes finish, these stay for the results table.
+// lives: the gene table points at them, and they stay for the results table.
 
 #include <cstdint>
 #include <memory>

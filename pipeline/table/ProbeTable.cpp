@@ -254,25 +254,24 @@ void ReadProbeTable(const RunSettings& settings, RunObserver& observer, Prepared
 }
 
 void FillGeneTable(PreparedRun& run, GeneTable& table) {
-    table.ResetGenesCreated();
     run.Table.probes = 0;
     run.Table.duplicates = 0;
     run.Table.dropped.clear();
     for (ProbeRecord& record : run.Records) {
         if (record.outcome == ProbeOutcome::Skipped) continue;
-        ProbeEntry* earlier = nullptr;
+        const ProbeRecord* earlier = nullptr;
         if (table.InsertProbe(record, &earlier)) {
             ++run.Table.probes;
         } else {
             // The same probe twice for one gene: the first line is checked, this one dropped.
             ++run.Table.duplicates;
             record.outcome = ProbeOutcome::Skipped;
-            record.skipReason = "the same probe as line " + std::to_string(earlier->record->line);
+            record.skipReason = "the same probe as line " + std::to_string(earlier->line);
             run.Table.dropped.push_back({record.line, record.skipReason});
         }
     }
-    run.Table.genes = table.GenesCreated();
-    table.BuildQueue();
+    run.Table.genes = static_cast<int32_t>(table.Genes().size());
+    table.Order();
 }
 
 PreparationProblems PrepareTable(const RunSettings& settings, RunObserver& observer,

@@ -108,7 +108,8 @@ struct PreparedRun {
 void ReadProbeTable(const RunSettings& settings, RunObserver& observer, PreparedRun& run);
 
 // Hands every probe of the records to the gene table and counts probes, genes and duplicates
-// into run.Table; a duplicate's record becomes a skipped one. Then queues every gene.
+// into run.Table; a duplicate's record becomes a skipped one. Then puts the genes in the
+// search order and queues every one.
 void FillGeneTable(PreparedRun& run, GeneTable& table);
 
 // What stands in the way of a run: what is wrong with the table ("Cannot open file ...", "No
@@ -124,7 +125,7 @@ struct PreparationProblems {
 };
 
 // Preparation, for a run and for `pembrask-cli check` alike: clears what a stopped run left in
-// the gene table, reads and checks the probe table, fills the gene table and its queue, and
+// the gene table, reads and checks the probe table, fills the gene table in search order, and
 // checks the paths of the run. Touches no output file.
 PreparationProblems PrepareTable(const RunSettings& settings, RunObserver& observer,
                                  PreparedRun& run, GeneTable& table);

@@ -98,42 +98,44 @@ void CheckRecords(const PreparedRun& run) {
 }
 
 void CheckTable(GeneTable& table, const PreparedRun& run) {
-    int32_t genes = 0, probes = 0;
-    for (int b = 0; b < kBucketCount; ++b) {
-        for (GeneEntry* gene = table.Bucket(b); gene; gene = gene->next) {
-            ++genes;
-            FUZZ_CHECK(GeneHash(gene->name) == b, "a gene in the wrong bucket");
-            FUZZ_CHECK(gene->queueEntry && gene->queueEntry->gene == gene &&
-                           gene->queueEntry->currentProbe == gene->probes,
-                       "a gene's queue entry does not lead back to it");
-            int32_t count = 0;
-            std::unordered_set<std::string> sequences;
-            for (ProbeEntry* probe = gene->probes; probe; probe = probe->next) {
-                ++count;
-                FUZZ_CHECK(!run.Records.empty() && probe->record >= &run.Records.front() &&
-                               probe->record <= &run.Records.back(),
-                           "a probe's record is not one of the run's");
-                const ProbeRecord& record = *probe->record;
-                FUZZ_CHECK(sequences.insert(record.sequence).second, "a probe twice in a gene");
-                FUZZ_CHECK(record.gene == gene->name && record.outcome == ProbeOutcome::NotTested,
-                           "a probe's record is another gene's");
-            }
-            FUZZ_CHECK(count == gene->probeCount && count > 0, "a gene's probe count");
-            probes += count;
+    int32_t probes = 0;
+    int32_t lastBucket = 0;
+    int32_t lastFirstLine = 0;
+    std::unordered_set<std::string> names;
+    for (const Gene& gene : table.Genes()) {
+        FUZZ_CHECK(names.insert(gene.name).second, "a gene twice in the table");
+        FUZZ_CHECK(table.FindGene(gene.name) == &gene, "a gene not found by its name");
+        FUZZ_CHECK(gene.Queued() && !gene.state.passed && gene.attempts == 0 &&
+                       gene.state.probesLeft == static_cast<int32_t>(gene.probes.size()) &&
+                       !gene.probes.empty(),
+                   "a gene not queued at its first probe");
+        // The search order: buckets from the highest down, a bucket's genes by first line.
+        const int32_t bucket = GeneHash(gene.name);
+        const int32_t firstLine = gene.probes.back()->line;
+        FUZZ_CHECK(names.size() == 1 || bucket < lastBucket ||
+                       (bucket == lastBucket && firstLine > lastFirstLine),
+                   "genes out of the search order");
+        lastBucket = bucket;
+        lastFirstLine = firstLine;
+        std::unordered_set<std::string> sequences;
+        const ProbeRecord* later = nullptr;
+        for (const ProbeRecord* probe : gene.probes) {
+            FUZZ_CHECK(!run.Records.empty() && probe >= &run.Records.front() &&
+                           probe <= &run.Records.back(),
+                       "a probe's record is not one of the run's");
+            const ProbeRecord& record = *probe;
+            FUZZ_CHECK(sequences.insert(record.sequence).second, "a probe twice in a gene");
+            FUZZ_CHECK(record.gene == gene.name && record.outcome == ProbeOutcome::NotTested,
+                       "a probe's record is another gene's");
+            FUZZ_CHECK(!later || probe < later, "a gene's probes not from its last line back");
+            later = probe;
         }
+        probes += static_cast<int32_t>(gene.probes.size());
     }
-    FUZZ_CHECK(genes == table.GenesCreated() && genes == run.Table.genes,
-               "genes in the table and genes created");
+    const auto genes = static_cast<int32_t>(table.Genes().size());
+    FUZZ_CHECK(genes == run.Table.genes, "genes in the table and genes counted");
     FUZZ_CHECK(probes == run.Table.probes, "probes in the table and probes counted");
-    FUZZ_CHECK(table.QueueCount() == genes, "the queue count and the genes created");
-    int32_t queued = 0;
-    const QueueEntry* before = nullptr;
-    for (const QueueEntry* entry = table.QueueHead(); entry; entry = entry->next) {
-        FUZZ_CHECK(entry->prev == before, "a queue entry's back link");
-        before = entry;
-        ++queued;
-    }
-    FUZZ_CHECK(queued == genes, "queue entries and genes");
+    FUZZ_CHECK(table.QueueCount() == genes, "the queue count and the genes");
     FUZZ_CHECK(run.Records.size() == static_cast<size_t>(run.Table.probes) +
                                          static_cast<size_t>(run.Table.duplicates) +
                                          run.Table.skipped.size(),

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <deque>
+#include <random>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "pipeline/table/GeneTable.h"
@@ -26,38 +31,47 @@ protected:
         record.sequence = sequence;
         return record;
     }
-    ProbeEntry* Insert(const std::string& gene, const std::string& sequence,
-                       ProbeEntry** earlier = nullptr) {
+    bool Insert(const std::string& gene, const std::string& sequence,
+                const ProbeRecord** earlier = nullptr) {
         return table.InsertProbe(NewRecord(gene, sequence), earlier);
     }
-    // Inserts the lines as preparation would and queues the genes.
+    // Inserts the lines as preparation would and orders the table.
     void Build(const std::vector<Line>& lines) {
         for (const Line& line : lines) Insert(line.gene, line.sequence);
-        table.BuildQueue();
+        table.Order();
     }
 
-    GeneEntry* Find(const std::string& name) {
-        for (GeneEntry* g = table.Bucket(GeneHash(name)); g; g = g->next) {
-            if (g->name == name) return g;
+    std::vector<std::string> GeneOrder() const {
+        std::vector<std::string> names;
+        for (const Gene& gene : table.Genes()) names.push_back(gene.name);
+        return names;
+    }
+
+    std::vector<std::string> ProbesOf(const std::string& name) {
+        std::vector<std::string> sequences;
+        const Gene* gene = table.FindGene(name);
+        if (gene) {
+            for (const ProbeRecord* probe : gene->probes) sequences.push_back(probe->sequence);
         }
-        return nullptr;
-    }
-
-    std::vector<std::string> QueueOrder() {
-        std::vector<std::string> names;
-        for (QueueEntry* e = table.QueueHead(); e; e = e->next) names.push_back(e->gene->name);
-        return names;
-    }
-
-    std::vector<std::string> ChainOf(const std::string& name) {
-        std::vector<std::string> names;
-        for (GeneEntry* g = table.Bucket(GeneHash(name)); g; g = g->next) names.push_back(g->name);
-        return names;
+        return sequences;
     }
 
     std::deque<ProbeRecord> records;  // a deque: the table holds pointers into it
     GeneTable table;
 };
+
+// The order in which a chained hash table of 700 buckets queues its genes: each new gene put
+// at the head of its bucket's chain, then the chains walked from bucket 0, each gene put at
+// the head of the queue. The search order is this order, worked out without the chains.
+std::vector<std::string> ChainedHashQueue(const std::vector<std::string>& namesByFirstLine) {
+    std::array<std::deque<std::string>, 700> chains;
+    for (const std::string& name : namesByFirstLine) chains[GeneHash(name)].push_front(name);
+    std::deque<std::string> queue;
+    for (const auto& chain : chains) {
+        for (const std::string& name : chain) queue.push_front(name);
+    }
+    return {queue.begin(), queue.end()};
+}
 
 TEST(GeneHash, KnownBuckets) {
     EXPECT_EQ(GeneHash("ABC"), 263);
@@ -68,142 +82,116 @@ TEST(GeneHash, KnownBuckets) {
     EXPECT_EQ(GeneHash("\xff\xff\xff"), 315);  // bytes above 127 count as unsigned
 }
 
-TEST_F(GeneTableTest, ProbesRunInReverseInputOrder) {
-    Build({{"G", "P1"}, {"G", "P2"}, {"G", "P3"}});
-    GeneEntry* g = Find("G");
-    ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->probeCount, 3);
-    EXPECT_EQ(g->probes->record->sequence, "P3");
-    EXPECT_EQ(g->probes->next->record->sequence, "P2");
-    EXPECT_EQ(g->probes->next->next->record, &records[0]);
+TEST_F(GeneTableTest, SearchOrderIsTheHighestBucketFirstThenFirstLinesFirst) {
+    Build({{"B", "x"}, {"A", "y"}, {"ABC", "z"}, {"X9", "w"}});
+    // ABC 263, B 66, A and X9 65: A's first line comes before X9's.
+    EXPECT_EQ(GeneOrder(), (std::vector<std::string>{"ABC", "B", "A", "X9"}));
+}
 
-    // Each advance moves the queue on to the probe of the line before.
-    EXPECT_EQ(g->queueEntry->currentProbe->record->sequence, "P3");
-    table.AdvanceGene(g);
+// Thousands of genes, most buckets shared by several, their lines interleaved at random: the
+// genes stand as a chained hash table would queue them, each with its probes from its last
+// line back to its first.
+TEST_F(GeneTableTest, TheSearchOrderOfManyGenesIsTheChainedHashQueue) {
+    std::mt19937 random(20240611);
+    std::vector<std::string> names;
+    for (int i = 1; i <= 2800; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "N315_%04d", i);
+        names.push_back(name);
+    }
+    std::set<std::string> taken(names.begin(), names.end());
+    while (names.size() < 3200) {
+        std::string name;
+        const int length = 1 + static_cast<int>(random() % 12);
+        for (int c = 0; c < length; ++c) name += static_cast<char>(33 + random() % 222);
+        if (taken.insert(name).second) names.push_back(name);
+    }
+    // Each gene gets one to four lines, shuffled; a gene's first line decides its place
+    // among the genes of its bucket.
+    std::vector<std::pair<size_t, int>> lines;
+    for (size_t g = 0; g < names.size(); ++g) {
+        const int count = 1 + static_cast<int>(random() % 4);
+        for (int p = 0; p < count; ++p) lines.emplace_back(g, p);
+    }
+    std::shuffle(lines.begin(), lines.end(), random);
+    std::vector<std::string> byFirstLine;
+    std::vector<bool> seen(names.size());
+    std::vector<std::vector<std::string>> sequences(names.size());
+    for (const auto& [g, p] : lines) {
+        if (!seen[g]) byFirstLine.push_back(names[g]);
+        seen[g] = true;
+        const std::string sequence = "S" + std::to_string(p);
+        ASSERT_TRUE(Insert(names[g], sequence));
+        sequences[g].insert(sequences[g].begin(), sequence);
+    }
+    table.Order();
+
+    ASSERT_EQ(GeneOrder(), ChainedHashQueue(byFirstLine));
+    EXPECT_EQ(table.QueueCount(), static_cast<int32_t>(names.size()));
+    for (size_t g = 0; g < names.size(); ++g) EXPECT_EQ(ProbesOf(names[g]), sequences[g]) << g;
+}
+
+TEST_F(GeneTableTest, ProbesRunFromTheLastLineBackAndAGeneIsQueuedUntilDone) {
+    Build({{"G", "P1"}, {"H", "Q1"}, {"G", "P2"}, {"G", "P3"}});
+    EXPECT_EQ(ProbesOf("G"), (std::vector<std::string>{"P3", "P2", "P1"}));
+    Gene* g = table.FindGene("G");
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->queueEntry->currentProbe->record->sequence, "P2");
-    table.AdvanceGene(g);
-    EXPECT_EQ(g->queueEntry->currentProbe->record->sequence, "P1");
-    EXPECT_EQ(g->probeCount, 1);
-    table.AdvanceGene(g);
-    EXPECT_EQ(g, nullptr);
-    EXPECT_EQ(table.QueueCount(), 0);
-    EXPECT_EQ(table.QueueHead(), nullptr);
-    EXPECT_EQ(Find("G"), nullptr);
-    // The records stay to tell the outcome.
-    EXPECT_EQ(records.size(), 3u);
+    EXPECT_EQ(g->Current()->sequence, "P3");
+    EXPECT_EQ(g->state.probesLeft, 3);
+    EXPECT_FALSE(g->state.passed);
+    EXPECT_EQ(table.QueueCount(), 2);
+
+    g->state.probesLeft = 1;
+    EXPECT_EQ(g->Current(), &records[0]);
+    g->state.probesLeft = 0;
+    EXPECT_FALSE(g->Queued());
+    EXPECT_EQ(table.QueueCount(), 1);
+    // A gene that is done keeps its place, its name and its probes.
+    EXPECT_EQ(table.FindGene("G"), g);
+    EXPECT_EQ(g->probes.size(), 3u);
 }
 
 TEST_F(GeneTableTest, DuplicatesAreDroppedWithinAGeneOnly) {
     Build({{"G", "ACGT"}, {"G", "ACGT"}, {"H", "ACGT"}, {"abc", "T"}, {"ABC", "T"}});
-    GeneEntry* g = Find("G");
-    ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->probeCount, 1);
-    EXPECT_EQ(g->probes->record, &records[0]);  // the first line remains
-    ASSERT_NE(Find("H"), nullptr);
-    EXPECT_EQ(Find("H")->probes->record->sequence, "ACGT");
-    EXPECT_NE(Find("abc"), nullptr);  // names are compared byte for byte
-    EXPECT_NE(Find("ABC"), nullptr);
-    EXPECT_EQ(table.GenesCreated(), 4);
+    EXPECT_EQ(ProbesOf("G"), (std::vector<std::string>{"ACGT"}));
+    EXPECT_EQ(table.FindGene("G")->probes.front(), &records[0]);  // the first line remains
+    EXPECT_EQ(ProbesOf("H"), (std::vector<std::string>{"ACGT"}));
+    EXPECT_NE(table.FindGene("abc"), nullptr);  // names are compared byte for byte
+    EXPECT_NE(table.FindGene("ABC"), nullptr);
+    EXPECT_EQ(table.FindGene("Abc"), nullptr);
+    EXPECT_EQ(table.Genes().size(), 4u);
     EXPECT_EQ(table.QueueCount(), 4);
 }
 
 // A gene of many probes finds a repeated one through its index: before and after the index
-// exists, and still once probes have been judged and dropped.
+// exists.
 TEST_F(GeneTableTest, AGeneOfManyProbesDropsEveryRepeat) {
     std::vector<std::string> sequences;
     for (int i = 0; i < 40; ++i) sequences.push_back("S" + std::to_string(i));
     for (size_t i = 0; i < sequences.size(); ++i) {
-        ASSERT_NE(Insert("G", sequences[i]), nullptr);
-        ProbeEntry* earlier = nullptr;
-        EXPECT_EQ(Insert("G", sequences[i / 2], &earlier), nullptr) << i;
+        ASSERT_TRUE(Insert("G", sequences[i]));
+        const ProbeRecord* earlier = nullptr;
+        EXPECT_FALSE(Insert("G", sequences[i / 2], &earlier)) << i;
         ASSERT_NE(earlier, nullptr);
-        EXPECT_EQ(earlier->record->sequence, sequences[i / 2]);
-        EXPECT_EQ(earlier->record, &records[2 * (i / 2)]) << i;  // where it was first added
+        EXPECT_EQ(earlier, &records[2 * (i / 2)]) << i;  // where it was first added
     }
-    GeneEntry* g = Find("G");
-    ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->probeCount, 40);
-    // The newest probe goes; its sequence is new to the gene again, the others are not.
-    table.PopProbe(g);
-    ASSERT_NE(g, nullptr);
-    EXPECT_NE(Insert("G", "S39"), nullptr);
-    EXPECT_EQ(Insert("G", "S38"), nullptr);
-    EXPECT_EQ(g->probeCount, 40);
-}
-
-TEST_F(GeneTableTest, QueueStartsAtTheLastBucket) {
-    Build({{"B", "x"}, {"A", "y"}, {"ABC", "z"}});
-    EXPECT_EQ(QueueOrder(), (std::vector<std::string>{"ABC", "B", "A"}));
-}
-
-TEST_F(GeneTableTest, WithinABucketTheGeneCreatedFirstIsQueuedFirst) {
-    Build({{"A", "x"}, {"X9", "y"}});
-    EXPECT_EQ(ChainOf("A"), (std::vector<std::string>{"X9", "A"}));
-    EXPECT_EQ(QueueOrder(), (std::vector<std::string>{"A", "X9"}));
-}
-
-TEST_F(GeneTableTest, RemovingAnyGeneOfAChainKeepsTheOthersReachable) {
-    // A, X9 and every other name that hashes to 65 share one chain.
-    std::vector<std::string> names = {"A"};
-    for (char c1 = 'A'; c1 <= 'Z' && names.size() < 4; ++c1) {
-        for (char c2 = '0'; c2 <= 'Z'; ++c2) {
-            if (GeneHash(std::string{c1, c2}) == 65) names.push_back(std::string{c1, c2});
-        }
-    }
-    ASSERT_GE(names.size(), 4u);
-    for (size_t victim = 0; victim < 3; ++victim) {
-        GeneTable fresh;
-        std::deque<ProbeRecord> freshRecords;
-        for (const auto& n : names) {
-            ProbeRecord& record = freshRecords.emplace_back();
-            record.gene = n;
-            record.sequence = "S";
-            fresh.InsertProbe(record);
-        }
-        fresh.BuildQueue();
-        // Chain order is the reverse of creation: pick first, middle and last of the chain.
-        GeneEntry* gene = fresh.Bucket(65);
-        for (size_t i = 0; i < victim; ++i) gene = gene->next;
-        const std::string removed = gene->name;
-        fresh.RemoveGene(gene);
-        EXPECT_EQ(gene, nullptr);
-        std::vector<std::string> left;
-        for (GeneEntry* g = fresh.Bucket(65); g; g = g->next) left.push_back(g->name);
-        EXPECT_EQ(left.size(), names.size() - 1);
-        EXPECT_EQ(std::count(left.begin(), left.end(), removed), 0);
-        EXPECT_EQ(fresh.QueueCount(), static_cast<int32_t>(names.size() - 1));
-    }
-}
-
-TEST_F(GeneTableTest, RemovingTheHeadEntryMovesTheQueueHead) {
-    Build({{"B", "x"}, {"A", "y"}, {"ABC", "z"}});
-    GeneEntry* head = table.QueueHead()->gene;
-    QueueEntry* second = table.QueueHead()->next;
-    table.RemoveGene(head);
-    EXPECT_EQ(table.QueueHead(), second);
-    EXPECT_EQ(second->prev, nullptr);
-    EXPECT_EQ(table.QueueCount(), 2);
-
-    GeneEntry* a = Find("A");
-    GeneEntry* b = Find("B");
-    table.RemoveGene(a);
-    table.RemoveGene(b);
-    EXPECT_EQ(table.QueueHead(), nullptr);
-    EXPECT_EQ(table.QueueCount(), 0);
+    table.Order();
+    EXPECT_EQ(table.FindGene("G")->probes.size(), 40u);
+    EXPECT_EQ(table.FindGene("G")->state.probesLeft, 40);
 }
 
 TEST_F(GeneTableTest, ANewPreparationStartsFromAnEmptyTable) {
     Build({{"G", "P1"}, {"G", "P2"}, {"H", "P1"}});
-    // A stopped run leaves genes and queue entries behind; the next preparation clears the
-    // table before reading again.
+    table.FindGene("G")->state.probesLeft = 0;
+    // A stopped run leaves its genes behind; the next preparation clears the table before
+    // reading again, and a gene of the same name starts afresh.
     table.Clear();
-    Build({{"K", "P9"}});
-    EXPECT_EQ(Find("G"), nullptr);
-    EXPECT_EQ(Find("H"), nullptr);
-    EXPECT_EQ(table.QueueCount(), 1);
-    EXPECT_EQ(table.GenesCreated(), 1);
-    EXPECT_EQ(QueueOrder(), (std::vector<std::string>{"K"}));
+    Build({{"K", "P9"}, {"G", "P1"}});
+    EXPECT_EQ(table.FindGene("H"), nullptr);
+    EXPECT_EQ(table.QueueCount(), 2);
+    EXPECT_EQ(GeneOrder(), (std::vector<std::string>{"K", "G"}));
+    EXPECT_EQ(ProbesOf("G"), (std::vector<std::string>{"P1"}));
+    EXPECT_EQ(table.FindGene("G")->attempts, 0);
 }
 
 }  // namespace

@@ -242,21 +242,19 @@ TEST_F(PreparationTest, ReadsTheTableIntoRecordsAndTheGeneTable) {
     EXPECT_EQ(Read("passed.txt"), "the last run's passed probes\r\n");
     EXPECT_FALSE(std::filesystem::exists(File("failed.txt")));
 
-    EXPECT_EQ(table.GenesCreated(), 3);
+    EXPECT_EQ(table.Genes().size(), 3u);
     EXPECT_EQ(table.QueueCount(), 3);
 
     // Every probe remembers where its line is.
-    for (int b = 0; b < kBucketCount; ++b) {
-        for (GeneEntry* g = table.Bucket(b); g; g = g->next) {
-            for (ProbeEntry* p = g->probes; p; p = p->next) {
-                const std::string line = input.substr(p->record->lineOffset, p->record->lineLength);
-                ProbeFields fields;
-                ASSERT_TRUE(TakeProbeFields(line, fields)) << line;
-                EXPECT_EQ(fields.gene, g->name);
-                EXPECT_EQ(fields.sequence, p->record->sequence);
-                EXPECT_GE(p->record, &run.Records.front());
-                EXPECT_LE(p->record, &run.Records.back());
-            }
+    for (const Gene& g : table.Genes()) {
+        for (const ProbeRecord* p : g.probes) {
+            const std::string line = input.substr(p->lineOffset, p->lineLength);
+            ProbeFields fields;
+            ASSERT_TRUE(TakeProbeFields(line, fields)) << line;
+            EXPECT_EQ(fields.gene, g.name);
+            EXPECT_EQ(fields.sequence, p->sequence);
+            EXPECT_GE(p, &run.Records.front());
+            EXPECT_LE(p, &run.Records.back());
         }
     }
     // Progress counts line bytes (header and line ends left out) against the file size.
@@ -462,7 +460,7 @@ TEST_F(PreparationTest, ASecondPreparationReplacesTheFirst) {
     WriteInput("H2\r\n1\tk\tx\tTT\r\n");
     Prepare();
     EXPECT_EQ(table.QueueCount(), 1);
-    EXPECT_EQ(table.QueueHead()->gene->name, "K");
+    EXPECT_EQ(table.Genes().front().name, "K");
     EXPECT_EQ(run.HeaderLine, "H2\r\n");
     EXPECT_EQ(run.Records.size(), 1u);
 }
