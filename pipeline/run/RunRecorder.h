@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/OutputFile.h"
-#include "pipeline/run/GeneRule.h"
+#include "pipeline/table/GeneRule.h"
 #include "pipeline/run/RunJournal.h"
 
 namespace pembrask {

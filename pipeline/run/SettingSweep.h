@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "pipeline/judging/FirstHitGene.h"
-#include "pipeline/run/GeneRule.h"
+#include "pipeline/table/GeneRule.h"
 #include "pipeline/table/GeneTable.h"
 #include "pipeline/table/ProbeTable.h"
 #include "settings/RunSettings.h"

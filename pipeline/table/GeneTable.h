@@ -21,7 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "pipeline/run/GeneRule.h"
+#include "pipeline/table/GeneRule.h"
 
 namespace pembrask {
 

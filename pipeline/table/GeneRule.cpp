@@ -1,4 +1,4 @@
-#include "pipeline/run/GeneRule.h"
+#include "pipeline/table/GeneRule.h"
 
 namespace pembrask {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/run/GeneRule.h"
+#include "pipeline/table/GeneRule.h"
 
 using namespace pembrask;
 
