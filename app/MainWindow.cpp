@@ -512,8 +512,8 @@ void MainWindow::ShowRun(const RunSnapshot& shown) {
     }
     switch (shown.phase) {
         case RunPhase::Reading:
-        case RunPhase::Hashing:
-        case RunPhase::Treeing:
+        case RunPhase::Grouping:
+        case RunPhase::Presenting:
             phaseLabel_->setText(Latin1(pembrask::PhaseTitle(shown.phase)));
             phaseDetailLabel_->setText(Latin1(pembrask::PhaseDetail(shown.phase)));
             phaseLabel_->setVisible(true);

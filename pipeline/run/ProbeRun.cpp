@@ -131,7 +131,7 @@ RunEnd ProbeRun::Run() {
         } else {
             StartOutputs();
         }
-        observer_.PhaseChanged(RunPhase::Treeing, prepared_.Table.genes);
+        observer_.PhaseChanged(RunPhase::Presenting, prepared_.Table.genes);
         observer_.TablePrepared(prepared_.Records, prepared_.Table);
         observer_.PhaseChanged(RunPhase::Prepared, 0);
         end.prepared = true;

@@ -18,8 +18,8 @@ struct TableSummary;
 
 enum class RunPhase {
     Reading,    // the probe table is being read into memory
-    Hashing,    // its lines go into the gene table; progress counts bytes
-    Treeing,    // the table is handed to the observer (TablePrepared), which may show it
+    Grouping,   // its lines are checked and grouped by gene; progress counts bytes
+    Presenting, // the table is handed to the observer (TablePrepared), which may show it
     Prepared,   // preparation is over
     Searching,  // the passes run
 };

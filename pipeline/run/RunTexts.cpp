@@ -17,9 +17,9 @@ std::string PhaseDetail(RunPhase phase) {
     switch (phase) {
         case RunPhase::Reading:
             return "[WAIT]";
-        case RunPhase::Hashing:
+        case RunPhase::Grouping:
             return "[HASHING]";
-        case RunPhase::Treeing:
+        case RunPhase::Presenting:
             return "[TREEING]";
         case RunPhase::Prepared:
             return "[DONE]";

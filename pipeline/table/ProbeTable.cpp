@@ -187,7 +187,7 @@ void ReadProbeTable(const RunSettings& settings, RunObserver& observer, Prepared
         run.InputCopy.Data() = std::string();
         throw Error("The probe table \"" + FullPath(settings.InputFilename) + "\" " + why);
     }
-    observer.PhaseChanged(RunPhase::Hashing, run.InputCopy.Size());
+    observer.PhaseChanged(RunPhase::Grouping, run.InputCopy.Size());
 
     TableSummary& table = run.Table;
     bool crlf = false, lf = false;

@@ -49,7 +49,7 @@ public:
     }
     void PhaseProgress(int64_t done) override {
         FUZZ_CHECK(done >= done_, "progress went back");
-        FUZZ_CHECK(phase_ != RunPhase::Hashing || done <= total_, "progress beyond its total");
+        FUZZ_CHECK(phase_ != RunPhase::Grouping || done <= total_, "progress beyond its total");
         done_ = done;
     }
 

@@ -374,10 +374,10 @@ void MainWindowTest::labelsShowEachPhase_data() {
     QTest::addColumn<int>("barValue");
     QTest::addRow("reading") << int(pembrask::RunPhase::Reading)
                              << QStringLiteral("phase=Preparing Data detail=[WAIT]") << -1 << 0;
-    QTest::addRow("hashing") << int(pembrask::RunPhase::Hashing)
+    QTest::addRow("grouping") << int(pembrask::RunPhase::Grouping)
                              << QStringLiteral("phase=Preparing Data detail=[HASHING]") << 1000
                              << 600;
-    QTest::addRow("treeing") << int(pembrask::RunPhase::Treeing)
+    QTest::addRow("presenting") << int(pembrask::RunPhase::Presenting)
                              << QStringLiteral("phase=Preparing Data detail=[TREEING]") << 1000
                              << 600;
     QTest::addRow("prepared") << int(pembrask::RunPhase::Prepared) << QString() << -1 << 0;

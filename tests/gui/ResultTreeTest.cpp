@@ -365,7 +365,7 @@ void ResultTreeTest::preparationFillsTheTree() {
     pembrask::PreparedRun run;
     std::thread preparation([&] {
         QVERIFY(pembrask::PrepareTable(temp.settings, form1->Presenter(), run, genes).Empty());
-        form1->Presenter().PhaseChanged(pembrask::RunPhase::Treeing, run.Table.genes);
+        form1->Presenter().PhaseChanged(pembrask::RunPhase::Presenting, run.Table.genes);
         form1->Presenter().TablePrepared(run.Records, run.Table);
         form1->Presenter().PhaseChanged(pembrask::RunPhase::Prepared, 0);
     });

@@ -345,7 +345,7 @@ TEST_F(RunFaultTest, StopDuringThePreparationStartsNoJob) {
     const std::string log = root + "/children.log";
     setenv("FAKE_LOG", log.c_str(), 1);
     observer.onPhase = [this](RunPhase phase) {
-        if (phase == RunPhase::Hashing) run->Stop();  // a close while the table is read
+        if (phase == RunPhase::Grouping) run->Stop();  // a close while the table is read
     };
     EXPECT_EQ(RunForError(), "");
     unsetenv("FAKE_LOG");

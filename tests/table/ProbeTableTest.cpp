@@ -258,9 +258,9 @@ TEST_F(PreparationTest, ReadsTheTableIntoRecordsAndTheGeneTable) {
         }
     }
     // Progress counts line bytes (header and line ends left out) against the file size.
-    EXPECT_EQ(view.phases, (std::vector<RunPhase>{RunPhase::Hashing}));
+    EXPECT_EQ(view.phases, (std::vector<RunPhase>{RunPhase::Grouping}));
     EXPECT_EQ(view.totals[0], static_cast<int64_t>(input.size()));
-    EXPECT_EQ(view.lastProgress[RunPhase::Hashing],
+    EXPECT_EQ(view.lastProgress[RunPhase::Grouping],
               static_cast<int64_t>(input.size()) - 20 - 9 * 2);
 
     // One record per line with a probe or a reason, in table order, numbered as an editor
