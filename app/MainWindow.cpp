@@ -98,7 +98,7 @@ MainWindow::MainWindow(pembrask::RunSettings& settings, QSettings& store, QWidge
 MainWindow::~MainWindow() = default;
 
 void MainWindow::CloseBySignal() {
-    if (running_ && run_) run_->StopNow();
+    if (running_ && run_) run_->Stop(pembrask::RunningSearches::End);
     // A dialog's own event loop would hold the program open behind the closed window.
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget != this && widget->isVisible()) widget->close();
@@ -351,7 +351,7 @@ bool MainWindow::MayClose() {
     // write their lines into files that are still open, and the window closes once the run
     // has ended. Searches sent to a cluster are cancelled instead, so that no job of the run
     // is left queued there; their probes stay unchecked for a later --resume or run.
-    run_->Stop();
+    run_->Stop(pembrask::SearchesOnStop(run_->Settings()));
     run_->CancelSearches();
     closePending_ = true;
     return false;
@@ -495,7 +495,7 @@ void MainWindow::ToggleSearchPriority() {
 }
 
 void MainWindow::StopRun() {
-    if (running_) run_->Stop();
+    if (running_) run_->Stop(pembrask::SearchesOnStop(run_->Settings()));
 }
 
 void MainWindow::ShowProgress(int64_t maximum, int64_t position) {

@@ -88,16 +88,16 @@ private:
                      << ": stopping; the searches running now end, and their probes wait for "
                         "--resume\n"
                      << std::flush;
-                run_.StopNow();
+                run_.Stop(RunningSearches::End);
                 return;
             }
-            err_ << (run_.SearchesAhead()
+            err_ << (SearchesOnStop(run_.Settings()) == RunningSearches::End
                          ? "\npembrask-cli: stopping; the searches running now end, and "
                            "their probes wait for --resume (Ctrl-C again to end at once)\n"
                          : "\npembrask-cli: stopping; the searches running now finish and "
                            "write their lines (Ctrl-C again to end at once)\n")
                  << std::flush;
-            run_.Stop();
+            run_.Stop(SearchesOnStop(run_.Settings()));
             return;
         }
         std::string lost;

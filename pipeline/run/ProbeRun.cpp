@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <map>
 #include <system_error>
 
@@ -9,12 +10,13 @@
 #include "base/FileBytes.h"
 #include "pipeline/judging/FirstHitGene.h"
 #include "pipeline/run/DatabaseGenes.h"
-#include "pipeline/judging/ReportSplitter.h"
 #include "pipeline/run/KeptReports.h"
 #include "pipeline/run/SettingSweep.h"
 #include "pipeline/run/RunChecks.h"
 #include "pipeline/run/SearchJob.h"
+#include "pipeline/run/SearchSource.h"
 #include "pipeline/search/ClusterSearch.h"
+#include "pipeline/table/ProbeRecord.h"
 #include "pipeline/search/DatabaseFiles.h"
 
 namespace pembrask {
@@ -31,11 +33,11 @@ ProbeRun::ProbeRun(const RunSettings& settings, RunObserver& observer, RunOption
       observer_(observer),
       options_(std::move(options)),
       tag_(NewRunTag()),
-      search_(settings_, tag_),
-      recorder_(settings_, prepared_, observer_, options_.keepReports) {}
+      recorder_(settings_, prepared_, observer_, options_.keepReports),
+      blastSource_(MakeBlastSource(settings_, tag_)) {}
 
 ProbeRun::~ProbeRun() {
-    Stop();
+    Stop(RunningSearches::End);
     Join();
     for (auto& job : jobs_) job->Join();
 }
@@ -50,32 +52,25 @@ void ProbeRun::Join() {
     if (thread_.joinable()) thread_.join();
 }
 
-void ProbeRun::Stop() {
-    {
-        std::lock_guard<std::mutex> guard(state_.waitLock);
-        stopRequested_ = true;
-    }
-    if (SearchesAhead()) {
-        // A search of hundreds of probes may take minutes: it ends now, and its probes wait
-        // for a later run like those never searched.
-        state_.CancelSearches = true;
-        if (UsesSlurm(settings_)) CancelClusterJobs(tag_);
-    }
-    state_.StopRunning();
+RunningSearches SearchesOnStop(const RunSettings& settings) {
+    return settings.ProbesPerSearch == 1 ? RunningSearches::Finish : RunningSearches::End;
 }
 
-void ProbeRun::StopNow() {
+void ProbeRun::Stop(RunningSearches alive) {
     {
         std::lock_guard<std::mutex> guard(state_.waitLock);
         stopRequested_ = true;
+        stopEnds_ = stopEnds_ || alive == RunningSearches::End;
     }
-    state_.CancelSearches = true;
-    if (UsesSlurm(settings_)) CancelClusterJobs(tag_);
+    if (alive == RunningSearches::End) {
+        state_.CancelSearches = true;
+        blastSource_->CancelAlive();
+    }
     state_.StopRunning();
 }
 
 void ProbeRun::CancelSearches() {
-    if (UsesSlurm(settings_)) CancelClusterJobs(tag_);
+    blastSource_->CancelAlive();
 }
 
 int32_t ProbeRun::QueuedGenes() const {
@@ -89,11 +84,7 @@ int32_t ProbeRun::QueuedPassedGenes() const {
 }
 
 std::vector<std::pair<const ProbeRecord*, std::string>> ProbeRun::ProbesWithoutKeptReport() {
-    std::vector<std::pair<const ProbeRecord*, std::string>> probes;
-    {
-        std::lock_guard<std::mutex> guard(state_.noteLock);
-        probes = state_.withoutKeptReport;
-    }
+    std::vector<std::pair<const ProbeRecord*, std::string>> probes = withoutKeptReport_;
     std::sort(probes.begin(), probes.end(),
               [](const auto& a, const auto& b) { return a.first->line < b.first->line; });
     return probes;
@@ -124,7 +115,10 @@ RunEnd ProbeRun::Run() {
         ReadDatabaseGenes();
         database_ = std::make_unique<DatabaseFiles>(SearchedDatabase(settings_));
         databaseIdentity_ = database_->Identity();
-        if (!options_.judgeFrom.empty()) SecureKeptReports();
+        if (!options_.judgeFrom.empty()) {
+            SecureKeptReports();
+            keptSource_ = MakeKeptReportSource(*keptReports_);
+        }
         // Until here no output file has been touched.
         if (options_.resume) {
             ResumeOutputs();
@@ -135,7 +129,7 @@ RunEnd ProbeRun::Run() {
         observer_.TablePrepared(prepared_.Records, prepared_.Table);
         observer_.PhaseChanged(RunPhase::Prepared, 0);
         end.prepared = true;
-        RunPasses(end);
+        RunSearches(end);
     } catch (const std::exception& e) {
         end.kind = RunEndKind::Failed;
         end.error = e.what();
@@ -143,7 +137,7 @@ RunEnd ProbeRun::Run() {
     end.passesDone = passesDone_;
     if (end.prepared) SecureOutputs(end);
     // The searches' private folder goes with the run (a search of the next one makes another).
-    search_.RemoveFolder();
+    blastSource_->Finish();
     try {
         recorder_.CloseOutputs();
     } catch (const Error& e) {
@@ -207,7 +201,7 @@ void ProbeRun::SecureKeptReports() {
         if (missing.empty()) return;
         if (!options_.searchMissing || state_.CancelSearches) {
             for (const auto& [record, why] : missing) {
-                state_.NoteWithoutKeptReport(byLine.at(record->line), why);
+                withoutKeptReport_.emplace_back(byLine.at(record->line), why);
             }
             throw Error(std::to_string(missing.size()) +
                         (missing.size() == 1 ? " probe has" : " probes have") +
@@ -215,30 +209,26 @@ void ProbeRun::SecureKeptReports() {
                         "\" that judging again needs, so no output file was changed (search " +
                         (missing.size() == 1 ? "it" : "them") + " first to judge again)");
         }
-        std::vector<SearchQuery> queries;
-        for (const auto& [record, why] : missing) {
-            queries.push_back({SearchJob::QueryTitle(*record), record->sequence});
-        }
-        observer_.Noticed("Searching " + std::to_string(queries.size()) +
-                          (queries.size() == 1 ? " probe" : " probes") +
+        SearchRequest request;
+        for (const auto& [record, why] : missing) request.probes.push_back(record);
+        request.number = "missing";
+        request.cancel = &state_.CancelSearches;
+        observer_.Noticed("Searching " + std::to_string(missing.size()) +
+                          (missing.size() == 1 ? " probe" : " probes") +
                           " without a kept report before judging again");
-        const SearchOutcome search = search_.Run(queries, "missing", 0, {}, &state_.CancelSearches);
-        if (!search.gotReport) {
+        const SearchReports reports = blastSource_->Search(request);
+        if (reports.whole.empty()) {
             throw Error("The search of the probes without a kept report brought no report: " +
-                        search.missingReason + "; no output file was changed");
+                        (reports.cancelled ? std::string("it was stopped")
+                                           : reports.missingReason) +
+                        "; no output file was changed");
         }
-        const std::vector<ReportPart> parts = SplitReport(search.report);
-        const auto byTitle = WholePartsByTitle(parts);
-        for (const auto& [record, why] : missing) {
-            const auto part = byTitle.find(SearchJob::QueryTitle(*record));
-            if (queries.size() == 1) {
-                KeptReports::Keep(options_.judgeFrom, *record, search.report);
-            } else if (part != byTitle.end()) {
-                KeptReports::Keep(options_.judgeFrom, *record, part->second);
-            } else {
+        for (size_t i = 0; i < missing.size(); ++i) {
+            if (!reports.parts[i]) {
                 throw Error("The search of the probes without a kept report lacks the part of " +
-                            SearchJob::QueryTitle(*record) + "; no output file was changed");
+                            QueryTitle(*missing[i].first) + "; no output file was changed");
             }
+            KeptReports::Keep(options_.judgeFrom, *missing[i].first, *reports.parts[i]);
         }
     }
 }
@@ -291,7 +281,6 @@ void ProbeRun::ResumeOutputs() {
         }
         JobProbe probe{gene, record};
         recorder_.Replay(probe, *row);
-        firstPass_ = std::max(firstPass_, row->pass);
         resumedPasses_ = std::max(resumedPasses_, row->pass);
     }
     recorder_.ReopenOutputs(path);
@@ -308,75 +297,12 @@ void ProbeRun::SecureOutputs(RunEnd& end) {
     }
 }
 
-void ProbeRun::RunPasses(RunEnd& end) {
-    state_.ActiveWorkers = 0;
-    {
-        std::lock_guard<std::mutex> guard(state_.noteLock);
-        state_.fatalError.clear();
-    }
-    const int32_t queued = table_.QueueCount();
-    int32_t pass = firstPass_;
-    observer_.PhaseChanged(RunPhase::Searching, queued);
-    observer_.PassProgressed({pass, queued, 0});
-    observer_.CountsChanged(recorder_.PassedGenes(), recorder_.FailedGenes());
-    {
-        // A stop asked for during the preparation (a close of the window) holds for the run.
-        std::lock_guard<std::mutex> guard(state_.waitLock);
-        state_.Running = !stopRequested_;
-        state_.CancelSearches = stopRequested_ && SearchesAhead();
-    }
-    rateClock_ = std::chrono::steady_clock::now();
-    searchedInRun_ = 0;
-    loopShown_ = 0;
-    if (SearchesAhead()) {
-        RunAhead(end);
-        return;
-    }
-
-    std::string error;
-    int32_t passesWithoutReport = 0;  // in a row
-    for (;;) {
-        // Between passes: no job is alive.
-        if (!state_.Running || table_.QueueCount() == 0) break;
-        {
-            std::lock_guard<std::mutex> guard(state_.noteLock);
-            state_.probesWithoutReport = 0;
-        }
-        RunPass(pass);
-        ++pass;
-        WaitForAllJobs();
-
-        std::lock_guard<std::mutex> guard(state_.noteLock);
-        if (!state_.fatalError.empty()) {
-            error = state_.fatalError;
-            break;
-        }
-        // A pass without a single report may be bad luck (its searches killed from outside);
-        // several in a row mean every further pass would fail the same way: stop and say why
-        // instead of looping until the user gives up.
-        const bool noReport =
-            dispatchedInPass_ > 0 && state_.probesWithoutReport == dispatchedInPass_;
-        passesWithoutReport = noReport ? passesWithoutReport + 1 : 0;
-        if (passesWithoutReport == kPassesWithoutReport) {
-            error = "No probe of loop " + std::to_string(pass - 1) + " got a report from \"" +
-                    FullPath(settings_.BlastLocation) + "\": " + state_.lastMissingReport.reason;
-            break;
-        }
-    }
-    // A resumed run whose journal holds every verdict runs no pass of its own.
-    passesDone_ = std::max(pass - 1, resumedPasses_);
-    state_.Running = false;
-    observer_.CountsChanged(recorder_.PassedGenes(), recorder_.FailedGenes());
-    if (!error.empty()) {
-        end.kind = RunEndKind::Failed;
-        end.error = error;
-    } else if (QueuedGenes() > 0) {
-        end.kind = RunEndKind::Stopped;
-    }
-}
-
 int32_t ProbeRun::MaxJobs() const {
     return std::max<int32_t>(1, settings_.ConcurrentSearches);
+}
+
+bool ProbeRun::SearchesAhead() const {
+    return settings_.ProbesPerSearch != 1 || keptSource_ != nullptr;
 }
 
 int32_t ProbeRun::SearchSize(int32_t waiting, int32_t most, int32_t slots, bool othersRunning) {
@@ -396,210 +322,158 @@ int32_t ProbeRun::SearchSize(int32_t waiting, int32_t most, int32_t slots, bool 
     return std::max<int32_t>(1, std::min(share, waiting));
 }
 
-void ProbeRun::RunPass(int32_t pass) {
-    PassProgress progress;
-    progress.pass = pass;
-    progress.passSize = table_.QueueCount();
-    // The genes queued at the start of the pass, in search order. The jobs of the pass change
-    // only the genes behind the cursor: those it has handed out.
-    std::vector<Gene>& genes = table_.Genes();
-    const auto skipDone = [this, &genes] {
-        while (queueCursor_ < genes.size() && !genes[queueCursor_].Queued()) ++queueCursor_;
-    };
-    queueCursor_ = 0;
-    skipDone();
-    observer_.PassProgressed(progress);
-    positionAtRate_ = 0;
-    dispatchedInPass_ = 0;
-    const int32_t perSearch =
-        SearchSize(progress.passSize, settings_.ProbesPerSearch, MaxJobs(), false);
-
-    while (queueCursor_ < genes.size()) {
-        {
-            // Sleep while every job slot is taken; a job's end or a stop wakes us.
-            std::unique_lock<std::mutex> lock(state_.waitLock);
-            state_.wake.wait(
-                lock, [this] { return !state_.Running || state_.ActiveWorkers < MaxJobs(); });
-            if (!state_.Running) break;
-        }
-        ReapFinishedJobs();
-
-        std::vector<JobProbe> probes;
-        // Move on before the job starts: from then on the job changes its genes.
-        while (queueCursor_ < genes.size() && static_cast<int32_t>(probes.size()) < perSearch) {
-            Gene& gene = genes[queueCursor_++];
-            probes.push_back({&gene, gene.Current()});
-            skipDone();
-        }
-        const auto count = static_cast<int32_t>(probes.size());
-        progress.dispatched += count;
-        dispatchedInPass_ += count;
-        observer_.PassProgressed(progress);
-        Dispatch(std::move(probes));
-
-        searchedInRun_ += count;
-        if (progress.dispatched - positionAtRate_ >= 5) {
-            // What the run achieves since its start, not the burst of one search's probes.
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now() - rateClock_)
-                                .count();
-            observer_.RateMeasured(RateOf(ms, searchedInRun_));
-            positionAtRate_ = progress.dispatched;
-        }
-    }
+int32_t ProbeRun::LoopOf(const Gene& gene) {
+    return gene.attempts + 1 + gene.Current()->searchesWithoutReport;
 }
 
-void ProbeRun::Dispatch(std::vector<JobProbe> probes) {
-    const auto count = static_cast<int32_t>(probes.size());
-    auto job = std::make_unique<SearchJob>(
-        JobServices{settings_, state_, search_, recorder_, genes_, keptReports_.get(),
-                    database_.get(), databaseIdentity_},
-        probes, !SearchesAhead());
-    ++state_.ActiveWorkers;
-    try {
-        job->Start();
-    } catch (const std::system_error& e) {
-        // No thread, no job: its probes stay queued like those of a search without a report.
-        --state_.ActiveWorkers;
-        state_.NoteMissingReport(count, false,
-                                 std::string("a worker thread could not be started: ") + e.what());
-        if (SearchesAhead()) {
-            inFlightAhead_ += count;  // as if started, and ended without a report
-            for (JobProbe& probe : probes) NoteNoReportAhead(probe);
-        } else {
-            for (JobProbe& probe : probes) ++probe.record->searchesWithoutReport;
-        }
-        return;
-    }
-    if (SearchesAhead()) inFlightAhead_ += count;
-    jobs_.push_back(std::move(job));
+int32_t ProbeRun::LoopInRecord() const {
+    return genesAt_.empty() ? INT32_MAX : genesAt_.begin()->first;
 }
 
-void ProbeRun::ReapFinishedJobs() {
-    for (auto it = jobs_.begin(); it != jobs_.end();) {
-        if ((*it)->Finished()) {
-            (*it)->Join();
-            it = jobs_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+void ProbeRun::Queue(const JobProbe& probe) {
+    const Gene& gene = *probe.gene;
+    // The gene's current probe is in its loop; a later one in the loop it would be in if
+    // every probe before it failed at its first search.
+    const auto current = static_cast<int32_t>(gene.probes.size()) - gene.state.probesLeft;
+    const int32_t loop =
+        LoopOf(gene) + (probe.position - current) +
+        (probe.record == gene.Current() ? 0 : probe.record->searchesWithoutReport);
+    toSearch_[loop].push_back(probe);
+    ++waitingCount_;
 }
 
-void ProbeRun::WaitForAllJobs() {
-    {
-        std::unique_lock<std::mutex> lock(state_.waitLock);
-        state_.wake.wait(lock, [this] { return state_.ActiveWorkers == 0; });
+JobProbe ProbeRun::CurrentProbe(Gene& gene) {
+    return {&gene, gene.Current(),
+            static_cast<int32_t>(gene.probes.size()) - gene.state.probesLeft};
+}
+
+int32_t ProbeRun::Searchable() const {
+    if (SearchesAhead()) return waitingCount_;
+    // Loop by loop: only the probes of the loop being recorded.
+    const int32_t loop = LoopInRecord();
+    int32_t count = 0;
+    for (auto it = toSearch_.begin(); it != toSearch_.end() && it->first <= loop; ++it) {
+        count += static_cast<int32_t>(it->second.size());
     }
-    for (auto& job : jobs_) job->Join();
-    jobs_.clear();
+    return count;
 }
 
 void ProbeRun::QueueFirstSearches() {
     std::vector<Gene>& genes = table_.Genes();
-    if (!settings_.GetAllProbes) {
-        for (Gene& gene : genes) {
-            if (gene.Queued()) toSearch_.push_back({&gene, gene.Current()});
-        }
-        return;
+    for (Gene& gene : genes) {
+        if (gene.Queued()) Queue(CurrentProbe(gene));
     }
+    if (!SearchesAhead() || !settings_.GetAllProbes) return;
     // Every probe will be searched: the genes' first probes first, then their second ones,
     // so that each gene's probes come in roughly in the order they are recorded.
-    for (int32_t round = 0;; ++round) {
+    for (int32_t round = 1;; ++round) {
         bool any = false;
         for (Gene& gene : genes) {
             if (gene.state.probesLeft <= round) continue;
-            const size_t at = gene.probes.size() - static_cast<size_t>(gene.state.probesLeft - round);
-            toSearch_.push_back({&gene, gene.probes[at]});
+            const auto at = static_cast<int32_t>(gene.probes.size()) - gene.state.probesLeft + round;
+            Queue({&gene, gene.probes[static_cast<size_t>(at)], at});
             any = true;
         }
         if (!any) break;
     }
 }
 
-void ProbeRun::RunAhead(RunEnd& end) {
+void ProbeRun::RunSearches(RunEnd& end) {
+    state_.ActiveWorkers = 0;
     toSearch_.clear();
-    judgedAhead_.clear();
-    inFlightAhead_ = 0;
+    waitingCount_ = 0;
+    judged_.clear();
+    unjudgeable_.clear();
+    withoutKeptReport_.clear();
+    genesAt_.clear();
+    ready_.clear();
+    inFlight_ = 0;
+    probesLeft_ = 0;
     streaks_.clear();
     reportEpoch_ = 0;
+    waitingAside_.clear();
+    lastMissingReason_.clear();
     highestLoopSearched_ = 0;
     judgedInRun_ = 0;
     judgedAtRate_ = 0;
-    waitingAside_.clear();
+    searchedInRun_ = 0;
+    loopShown_ = 0;
+    for (Gene& gene : table_.Genes()) {
+        if (!gene.Queued()) continue;
+        ++genesAt_[LoopOf(gene)];
+        probesLeft_ += gene.state.probesLeft;
+    }
+    // A resumed run goes on with the loop it was interrupted in.
+    loopShown_ = std::max(resumedPasses_, genesAt_.empty() ? 0 : LoopInRecord());
+    observer_.PhaseChanged(RunPhase::Searching, table_.QueueCount());
+    {
+        // A stop asked for during the preparation (a close of the window) holds for the run.
+        std::lock_guard<std::mutex> guard(state_.waitLock);
+        state_.Running = !stopRequested_;
+        state_.CancelSearches = stopRequested_ && stopEnds_;
+    }
+    rateClock_ = std::chrono::steady_clock::now();
     QueueFirstSearches();
-    ReportAheadProgress();
+    ReportProgress();
+    observer_.CountsChanged(recorder_.PassedGenes(), recorder_.FailedGenes());
 
     std::string error;
     for (;;) {
         {
-            // Sleep while nothing can start and no job has ended; a job's end or a stop wakes.
+            // Sleep while nothing can start and no job has ended or posted; a stop wakes too.
             std::unique_lock<std::mutex> lock(state_.waitLock);
             state_.wake.wait(lock, [this] {
-                if (state_.Running && state_.ActiveWorkers < MaxJobs() && !toSearch_.empty()) {
-                    return true;
-                }
-                if (state_.ActiveWorkers == 0) return true;
+                if (!state_.events.empty() || state_.ActiveWorkers == 0) return true;
                 for (const auto& job : jobs_) {
                     if (job->Finished()) return true;
                 }
-                return false;
+                return state_.Running && state_.ActiveWorkers < MaxJobs() && AnySearchable();
             });
         }
+        PassOnEvents();
         // The results of the jobs that ended, in the order they were started.
-        bool tookAny = false;
-        for (auto it = jobs_.begin(); it != jobs_.end();) {
+        for (auto it = jobs_.begin(); it != jobs_.end() && error.empty();) {
             if (!(*it)->Finished()) {
                 ++it;
                 continue;
             }
             (*it)->Join();
-            TakeResults(**it);
+            PassOnEvents();  // what it posted before it ended goes first
+            error = TakeResults(**it);
             it = jobs_.erase(it);
-            tookAny = true;
         }
-        if (tookAny) ReportAheadProgress();
-        {
-            std::lock_guard<std::mutex> guard(state_.noteLock);
-            if (!state_.fatalError.empty()) {
-                error = state_.fatalError;
-                break;
+        if (error.empty()) {
+            try {
+                RecordReady();
+            } catch (const Error& e) {
+                error = e.what();
             }
         }
-        // Three whole rounds of searches in a row without a single report: every further
-        // search would fail the same way. Stop and say why instead of searching on for ever.
-        if (toSearch_.empty() && inFlightAhead_ == 0 && !waitingAside_.empty()) {
-            std::lock_guard<std::mutex> guard(state_.noteLock);
+        if (!error.empty()) break;
+        ReportProgress();
+        if (!state_.Running) {
+            if (jobs_.empty()) break;
+            continue;  // the searches alive finish, or end within moments
+        }
+        StartSearches();
+        if (!jobs_.empty()) continue;
+        // Nothing alive and nothing to start. Three whole rounds of searches in a row without
+        // a single report: every further search would fail the same way. Say why instead of
+        // searching on for ever.
+        if (!waitingAside_.empty()) {
             int32_t lowest = 0;
             for (const JobProbe& probe : waitingAside_) {
-                // The loop its last search would have been judged in.
+                // The loop its last search would have been recorded in.
                 const int32_t loop = probe.gene->attempts + probe.record->searchesWithoutReport;
                 lowest = lowest == 0 ? loop : std::min(lowest, loop);
             }
             error = "No probe of loop " + std::to_string(std::max(lowest, 1)) +
                     " got a report from \"" + FullPath(settings_.BlastLocation) +
-                    "\": " + state_.lastMissingReport.reason;
-            break;
+                    "\": " + lastMissingReason_;
         }
-        if (!state_.Running) {
-            if (jobs_.empty()) break;
-            continue;  // the stopped searches end within moments
-        }
-        if (toSearch_.empty() && jobs_.empty()) break;
-        // Fill every free job slot.
-        const int32_t perSearch =
-            SearchSize(static_cast<int32_t>(toSearch_.size()), settings_.ProbesPerSearch, MaxJobs(),
-                       state_.ActiveWorkers > 0);
-        while (!toSearch_.empty() && state_.ActiveWorkers < MaxJobs() && state_.Running) {
-            std::vector<JobProbe> probes;
-            while (!toSearch_.empty() && static_cast<int32_t>(probes.size()) < perSearch) {
-                probes.push_back(toSearch_.front());
-                toSearch_.pop_front();
-            }
-            Dispatch(std::move(probes));
-        }
+        break;
     }
-    // Ended searches leave nothing running behind the run.
+    // A run that failed leaves nothing running behind it.
     if (!jobs_.empty()) state_.CancelSearches = true;
     WaitForAllJobs();
     state_.Running = false;
@@ -611,14 +485,15 @@ void ProbeRun::RunAhead(RunEnd& end) {
         }
     }
     passesDone_ = highest;
-    observer_.PassProgressed({std::max(highest, 1), judgedInRun_, judgedInRun_});
+    loopShown_ = std::max({loopShown_, passesDone_, 1});
+    ReportProgress();
     observer_.CountsChanged(recorder_.PassedGenes(), recorder_.FailedGenes());
     if (!error.empty()) {
         end.kind = RunEndKind::Failed;
         end.error = error;
     } else if (QueuedGenes() > 0) {
         end.kind = RunEndKind::Stopped;
-        const size_t withoutReport = ProbesWithoutKeptReport().size();
+        const size_t withoutReport = withoutKeptReport_.size();
         if (!stopRequested_ && withoutReport > 0) {
             end.kind = RunEndKind::Failed;
             end.error = "Judged again incompletely: " + std::to_string(withoutReport) +
@@ -633,91 +508,191 @@ void ProbeRun::RunAhead(RunEnd& end) {
     }
 }
 
-void ProbeRun::NoteNoReportAhead(const JobProbe& probe) {
-    --inFlightAhead_;
+void ProbeRun::StartSearches() {
+    int32_t searchable = Searchable();
+    if (searchable == 0) return;
+    // One size for the round of searches that fills the free slots.
+    const int32_t size =
+        SearchSize(searchable, settings_.ProbesPerSearch, MaxJobs(), state_.ActiveWorkers > 0);
+    while (state_.Running && state_.ActiveWorkers < MaxJobs() && searchable > 0) {
+        std::vector<JobProbe> probes;
+        while (static_cast<int32_t>(probes.size()) < size && searchable > 0) {
+            --searchable;
+            auto lowest = toSearch_.begin();
+            probes.push_back(lowest->second.front());
+            lowest->second.pop_front();
+            --waitingCount_;
+            if (lowest->second.empty()) toSearch_.erase(lowest);
+        }
+        searchedInRun_ += static_cast<int32_t>(probes.size());
+        loopShown_ = std::max(loopShown_, LoopInRecord());
+        ReportProgress();
+        Dispatch(std::move(probes));
+    }
+}
+
+void ProbeRun::Dispatch(std::vector<JobProbe> probes) {
+    const auto count = static_cast<int32_t>(probes.size());
+    {
+        std::lock_guard<std::mutex> guard(state_.noteLock);
+        for (const JobProbe& probe : probes) {
+            state_.inFlight[probe.record] = probe.record->gene + " " + probe.record->sequence;
+        }
+    }
+    inFlight_ += count;
+    const SearchSource& source = keptSource_ ? *keptSource_ : *blastSource_;
+    auto job = std::make_unique<SearchJob>(
+        JobServices{settings_, state_, source, genes_, options_.keepReports,
+                    keptSource_ ? nullptr : database_.get(), databaseIdentity_},
+        probes);
+    ++state_.ActiveWorkers;
+    try {
+        job->Start();
+    } catch (const std::system_error& e) {
+        // No thread, no job: its probes count a search without a report.
+        --state_.ActiveWorkers;
+        const std::string why = std::string("a worker thread could not be started: ") + e.what();
+        for (const JobProbe& probe : probes) NoteNoReport(probe, why);
+        return;
+    }
+    jobs_.push_back(std::move(job));
+}
+
+void ProbeRun::PassOnEvents() {
+    std::vector<JobEvent> events;
+    {
+        std::lock_guard<std::mutex> guard(state_.waitLock);
+        events.swap(state_.events);
+    }
+    for (const JobEvent& event : events) {
+        std::vector<JobProbe> probes;
+        for (const auto& job : jobs_) {
+            if (job.get() != event.job) continue;
+            for (const JobResult& result : job->Results()) probes.push_back(result.probe);
+        }
+        if (probes.empty()) continue;
+        if (event.kind == JobEvent::Started) {
+            recorder_.SearchStarted(probes);
+        } else {
+            recorder_.SearchStalled(probes.size(), event.notice);
+        }
+    }
+}
+
+std::string ProbeRun::TakeResults(SearchJob& job) {
+    bool reported = false;
+    for (JobResult& result : job.Results()) {
+        ProbeRecord* record = result.probe.record;
+        {
+            std::lock_guard<std::mutex> guard(state_.noteLock);
+            state_.inFlight.erase(record);
+        }
+        if (result.result == SearchResult::NoReport && job.FatalError().empty()) {
+            NoteNoReport(result.probe, job.MissingReason());
+            continue;
+        }
+        --inFlight_;
+        Gene& gene = *result.probe.gene;
+        if (result.result == SearchResult::NoKeptReport) {
+            withoutKeptReport_.emplace_back(record, result.why);
+            unjudgeable_.insert(record);
+            // Its gene can go no further: the other genes' loops do not wait for it.
+            if (record == gene.Current() && --genesAt_[LoopOf(gene)] == 0) {
+                genesAt_.erase(LoopOf(gene));
+            }
+        }
+        if (result.result != SearchResult::Judged) continue;
+        reported = true;
+        const bool failed = result.outcome.result != ScanResult::Passed;
+        judged_[record] = std::move(result.outcome);
+        if (record == gene.Current()) ready_[LoopOf(gene)].push_back(&gene);
+        // With "Get All Probes" off a gene's next probe is searched once the one before it
+        // has failed; then it is certain.
+        const auto next = static_cast<size_t>(result.probe.position) + 1;
+        if (SearchesAhead() && !settings_.GetAllProbes && failed && next < gene.probes.size() &&
+            state_.Running) {
+            Queue({&gene, gene.probes[next], static_cast<int32_t>(next)});
+        }
+    }
+    if (!job.FatalError().empty()) return job.FatalError();
+    if (reported) {
+        // A report came: every streak starts again, and the probes aside are searched again.
+        ++reportEpoch_;
+        for (const JobProbe& probe : waitingAside_) Queue(probe);
+        waitingAside_.clear();
+    }
+    return "";
+}
+
+void ProbeRun::NoteNoReport(const JobProbe& probe, const std::string& why) {
+    --inFlight_;
+    if (!why.empty()) lastMissingReason_ = why;
     ProbeRecord* record = probe.record;
+    Gene& gene = *probe.gene;
+    const bool current = gene.Current() == record;
+    const int32_t from = current ? LoopOf(gene) : 0;
     ++record->searchesWithoutReport;
+    if (current) {
+        // The search cost its gene a loop.
+        if (--genesAt_[from] == 0) genesAt_.erase(from);
+        ++genesAt_[LoopOf(gene)];
+    }
     highestLoopSearched_ =
-        std::max(highestLoopSearched_, probe.gene->attempts + record->searchesWithoutReport);
+        std::max(highestLoopSearched_, gene.attempts + record->searchesWithoutReport);
     NoReportStreak& streak = streaks_[record];
     if (streak.epoch != reportEpoch_) streak = {reportEpoch_, 0};
+    // A stopped run searches nothing more: the probe waits for a later one.
     if (!state_.Running) return;
     if (++streak.count < kPassesWithoutReport) {
-        toSearch_.push_back(probe);
+        Queue(probe);
     } else {
         waitingAside_.push_back(probe);
     }
 }
 
-void ProbeRun::TakeResults(SearchJob& job) {
-    std::vector<Gene*> touched;
-    for (JobResult& result : job.Results()) {
-        ProbeRecord* record = result.probe.record;
-        switch (result.result) {
-            case SearchResult::Judged:
-                --inFlightAhead_;
-                judgedAhead_[record] = std::move(result.outcome);
-                touched.push_back(result.probe.gene);
-                break;
-            case SearchResult::NoReport:
-                NoteNoReportAhead(result.probe);
-                break;
-            case SearchResult::Recorded:
-            case SearchResult::Cancelled:
-            case SearchResult::NoKeptReport:
-                --inFlightAhead_;
-                break;
-        }
-    }
-    // A gene appears once per probe judged; recording it once is enough. The genes are
-    // recorded in the order of their first lines in the table (the order they were read in).
-    std::sort(touched.begin(), touched.end(), [](const Gene* a, const Gene* b) {
-        return a->probes.back()->line < b->probes.back()->line;
-    });
-    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-    for (Gene* gene : touched) RecordInOrder(*gene);
-    if (!touched.empty()) {
-        // A report came: every streak starts again, and the probes aside are searched again.
-        ++reportEpoch_;
-        toSearch_.insert(toSearch_.end(), waitingAside_.begin(), waitingAside_.end());
-        waitingAside_.clear();
+void ProbeRun::RecordReady() {
+    while (!genesAt_.empty()) {
+        const auto ready = ready_.find(LoopInRecord());
+        if (ready == ready_.end()) return;
+        std::vector<Gene*> genes = std::move(ready->second);
+        ready_.erase(ready);
+        // Gene by gene in the search order, which is their order in the table.
+        std::sort(genes.begin(), genes.end());
+        for (Gene* gene : genes) RecordCurrent(*gene);
     }
 }
 
-void ProbeRun::RecordInOrder(Gene& gene) {
-    while (gene.Queued()) {
-        ProbeRecord* record = gene.Current();
-        const auto judged = judgedAhead_.find(record);
-        if (judged == judgedAhead_.end()) return;
-        const ScanOutcome outcome = std::move(judged->second);
-        judgedAhead_.erase(judged);
-        JobProbe probe{&gene, record};
-        try {
-            recorder_.Record(probe, outcome);
-        } catch (const Error& e) {
-            state_.NoteFatalError(e.what());
-            return;
-        }
-        ++judgedInRun_;
-        // With "Get All Probes" off a gene's next probe is searched only once the one before
-        // it has failed; then it is certain.
-        if (gene.Queued() && !settings_.GetAllProbes) toSearch_.push_back({&gene, gene.Current()});
+void ProbeRun::RecordCurrent(Gene& gene) {
+    ProbeRecord* record = gene.Current();
+    const auto judged = judged_.find(record);
+    const ScanOutcome outcome = std::move(judged->second);
+    judged_.erase(judged);
+    const int32_t from = LoopOf(gene);
+    const int32_t probesBefore = gene.state.probesLeft;
+    JobProbe probe{&gene, record};
+    recorder_.Record(probe, outcome);
+    ++judgedInRun_;
+    if (--genesAt_[from] == 0) genesAt_.erase(from);
+    probesLeft_ -= probesBefore - gene.state.probesLeft;
+    if (!gene.Queued() || unjudgeable_.count(gene.Current()) != 0) return;
+    const int32_t to = LoopOf(gene);
+    ++genesAt_[to];
+    if (state_.Running) loopShown_ = std::max(loopShown_, LoopInRecord());
+    if (judged_.count(gene.Current()) != 0) {
+        ready_[to].push_back(&gene);
+    } else if (!SearchesAhead() && state_.Running) {
+        // Loop by loop: a gene's next probe is searched once it is the gene's current one.
+        Queue(CurrentProbe(gene));
     }
 }
 
-void ProbeRun::ReportAheadProgress() {
-    int32_t lowest = 0;
-    int32_t left = 0;
-    for (const Gene& gene : table_.Genes()) {
-        if (!gene.Queued()) continue;
-        const int32_t loop = gene.attempts + 1 + gene.Current()->searchesWithoutReport;
-        lowest = lowest == 0 ? loop : std::min(lowest, loop);
-        left += gene.state.probesLeft;
-    }
-    // The loop shown never goes back: once every gene is done, or while a gene's search is
-    // tried again, the label keeps the highest loop it has said.
-    loopShown_ = std::max({loopShown_, lowest, 1});
-    observer_.PassProgressed({loopShown_, judgedInRun_ + left, judgedInRun_});
+void ProbeRun::ReportProgress() {
+    // The probes handed to searches so far, and those still to hand out.
+    const int64_t toSearch =
+        std::max<int64_t>(0, probesLeft_ - inFlight_ - static_cast<int64_t>(judged_.size()));
+    const auto total =
+        static_cast<int32_t>(std::min<int64_t>(INT32_MAX, searchedInRun_ + toSearch));
+    observer_.PassProgressed({std::max(loopShown_, 1), total, searchedInRun_});
     if (judgedInRun_ - judgedAtRate_ >= 5) {
         // What the run achieves since its start, not the burst of one search's verdicts.
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -726,6 +701,16 @@ void ProbeRun::ReportAheadProgress() {
         observer_.RateMeasured(RateOf(ms, judgedInRun_));
         judgedAtRate_ = judgedInRun_;
     }
+}
+
+void ProbeRun::WaitForAllJobs() {
+    {
+        std::unique_lock<std::mutex> lock(state_.waitLock);
+        state_.wake.wait(lock, [this] { return state_.ActiveWorkers == 0; });
+    }
+    PassOnEvents();
+    for (auto& job : jobs_) job->Join();
+    jobs_.clear();
 }
 
 }  // namespace pembrask

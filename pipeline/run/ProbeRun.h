@@ -5,29 +5,36 @@
 // the output files and the counters, and the jobs. It reports what happens to a RunObserver as
 // data; the window and the command line choose the words.
 //
-// The run is driven by one controlling thread: the caller's (Run) or one of its own
-// (Start). That thread prepares the table, then searches in one of two ways:
-// - With one probe per search, in passes: it walks the queued genes in search order and hands
-//   each gene's current probe to a search as soon as a job slot is free, sleeping while every
-//   slot is taken; each job records its probe, and a pass ends when its last job has.
-// - With several probes per search, ahead: every probe whose search is certain waits in one
-//   line (with "Get All Probes" on, every probe of the table from the start, the genes' first
-//   probes first; with it off, a gene's next probe once its previous one has failed), and
-//   the job slots are kept busy with searches of those. The jobs judge; the controller
-//   records each judged probe once its gene's previous probe is recorded, so that every gene
-//   goes through its probes exactly as in passes, and every verdict, line and loop is the
-//   same.
+// The run is driven by one controlling thread: the caller's (Run) or one of its own (Start).
+// That thread prepares the table, then keeps "Concurrent Searches" searches busy, each of up
+// to "Probes per Search" probes whose search is certain, and records every judged probe
+// itself. The searches come from a SearchSource: blastall on this machine or on a cluster, or
+// the reports an earlier run kept. The jobs search and judge on threads of their own; every
+// call of the observer comes from the controlling thread.
+//
+// Loops. A gene's probes are tried one at a time, each in the loop that follows its gene's
+// searches so far (a search without a report costs its gene a loop). The controller records
+// in loop order: no probe of loop k+1 before every probe of loop k, and within a loop gene by
+// gene in the search order. So the output files get their lines loop by loop, whatever the
+// size of the searches. What may be searched before its turn:
+// - with one probe per search, only each gene's current probe, and only in the loop being
+//   recorded: the searches go loop by loop, as the loops are recorded;
+// - with more, every probe whose search is certain, the lower loops first: with "Get All
+//   Probes" on every probe of the table from the start, with it off a gene's next probe once
+//   the one before has failed. The verdicts wait for their turn to be recorded.
 // No event loop is involved: Stop and the priority switch are safe from any thread.
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "pipeline/judging/ReportScanner.h"
@@ -36,7 +43,6 @@
 #include "pipeline/run/RunRecorder.h"
 #include "pipeline/run/RunState.h"
 #include "pipeline/run/RunTexts.h"
-#include "pipeline/search/BlastSearch.h"
 #include "pipeline/table/GeneTable.h"
 #include "pipeline/table/ProbeTable.h"
 #include "settings/RunSettings.h"
@@ -46,6 +52,18 @@ namespace pembrask {
 class DatabaseFiles;
 class KeptReports;
 class SearchJob;
+class SearchSource;
+
+// What Stop does with the searches alive.
+enum class RunningSearches {
+    Finish,  // they finish, and their probes are recorded (as far as the loop order allows)
+    End,     // they are ended at once; their probes stay queued for a later run
+};
+
+// What the window's Stop and a first Ctrl-C do with the searches alive: a search of one
+// probe ends within moments and is let finish, so its verdict counts; a bigger one may take
+// minutes, and is ended.
+RunningSearches SearchesOnStop(const RunSettings& settings);
 
 // What a run keeps besides its output files.
 struct RunOptions {
@@ -58,7 +76,8 @@ struct RunOptions {
     // with the table and settings it was made with; the output files are added to.
     bool resume = false;
     // Judge again from the reports a run kept in this folder (`run --keep-reports`) instead
-    // of searching; "" searches. Such a run always works as one that searches ahead.
+    // of searching; "" searches. Such a run takes every probe whose judgement is certain at
+    // once, as a run of several probes per search does.
     std::string judgeFrom;
     // Judging again: search the probes the judgement needs that have no kept report (and keep
     // their reports) before any output is touched. Without it, such probes make the run fail
@@ -86,14 +105,9 @@ public:
     // Waits until a run started with Start() has ended.
     void Join();
 
-    // "Stop": no further search starts. In passes the searches alive finish and record their
-    // probes; searching ahead they are ended at once, and their probes, with every probe not
-    // yet recorded, stay queued for a later run. Also holds when asked for during the
-    // preparation.
-    void Stop();
-    // Stop, with the searches alive ended at once in passes too (a SIGTERM, a closed
-    // terminal): their probes stay queued for a later run, as when searching ahead.
-    void StopNow();
+    // "Stop": no further search starts; the searches alive finish or end as asked. Also holds
+    // when asked for during the preparation. Safe from any thread.
+    void Stop(RunningSearches alive);
     // Ends the searches alive at once where that leaves nothing behind: the run's jobs on a
     // cluster are cancelled (their probes stay queued). Searches on this machine are let
     // finish, as ever. Safe from any thread.
@@ -125,10 +139,6 @@ public:
     // The probes each search of a round that fills the free slots takes when `waiting` wait,
     // with up to `most` probes per search and `slots` searches alive at once.
     static int32_t SearchSize(int32_t waiting, int32_t most, int32_t slots, bool othersRunning);
-    // The run searches ahead rather than in passes: more than one probe per search.
-    bool SearchesAhead() const {
-        return settings_.ProbesPerSearch > 1 || !options_.judgeFrom.empty();
-    }
     // Judging again: the probes that had no kept report (or one that could not be read), with
     // why, in table order. They stay "Not tested", and the run ends incomplete.
     std::vector<std::pair<const ProbeRecord*, std::string>> ProbesWithoutKeptReport();
@@ -149,27 +159,39 @@ public:
     const RunState& State() const { return state_; }
 
 private:
-    void RunPasses(RunEnd& end);
-    void RunPass(int32_t pass);
+    // The searching itself, from the first search to the last recorded probe.
+    void RunSearches(RunEnd& end);
     // Searches alive at once.
     int32_t MaxJobs() const;
-    void Dispatch(std::vector<JobProbe> probes);
-    void ReapFinishedJobs();
-    void WaitForAllJobs();
-
-    // Searching ahead.
-    void RunAhead(RunEnd& end);
-    // The probes whose search is certain at the start, in the order they are searched.
+    // Whether a gene's later probes may be searched before its current one is recorded.
+    bool SearchesAhead() const;
+    // The lowest loop of a queued gene's current probe: the loop being recorded.
+    int32_t LoopInRecord() const;
+    // The loop a gene's current probe is recorded in; only while the gene is queued.
+    static int32_t LoopOf(const Gene& gene);
+    // Puts a probe in the line of searches, under the loop it is expected in.
+    void Queue(const JobProbe& probe);
+    static JobProbe CurrentProbe(Gene& gene);
+    // The probes of the line that may be searched now.
+    int32_t Searchable() const;
+    bool AnySearchable() const { return Searchable() > 0; }
+    // The probes whose search is certain at the start.
     void QueueFirstSearches();
-    // Takes the results of a job that ended: its judged probes are recorded as far as their
-    // genes allow, its probes without a report are searched again.
-    void TakeResults(SearchJob& job);
-    // Records the gene's judged probes in their order, as far as they are judged.
-    void RecordInOrder(Gene& gene);
-    // "Loop n" for the lowest loop of a probe still to judge, "[n/N]" for the probes left.
-    void ReportAheadProgress();
-    // Counts a search of the probe that brought no report.
-    void NoteNoReportAhead(const JobProbe& probe);
+    // Fills the free job slots with searches of the probes that may be searched now.
+    void StartSearches();
+    void Dispatch(std::vector<JobProbe> probes);
+    // Tells the observer what the jobs posted.
+    void PassOnEvents();
+    // Takes the results of a job that ended; returns what must stop the run, if anything.
+    std::string TakeResults(SearchJob& job);
+    // Counts a search of the probe that brought no report, and searches it again.
+    void NoteNoReport(const JobProbe& probe, const std::string& why);
+    // Records every judged probe whose turn has come. Throws Error when one cannot be written.
+    void RecordReady();
+    void RecordCurrent(Gene& gene);
+    // "Loop n" and "[searched/to search]", and the rate every five recorded probes.
+    void ReportProgress();
+    void WaitForAllJobs();
 
     // Reads which genes the database's titles name, and says once when some probes' own gene
     // cannot be checked.
@@ -196,22 +218,29 @@ private:
     GeneTable table_;
     PreparedRun prepared_;
     RunState state_;
-    BlastSearch search_;
     RunRecorder recorder_;
     GeneIndex genes_;  // the genes the database's titles name
     std::vector<std::string> notices_;
     std::unique_ptr<KeptReports> keptReports_;  // judging again: where the reports are read
+    std::unique_ptr<SearchSource> blastSource_;  // blastall here or on the cluster
+    std::unique_ptr<SearchSource> keptSource_;   // judging again: the kept reports
     // The database's files, and their identity when the run began: a search's report counts
     // only while it is still that.
     std::unique_ptr<DatabaseFiles> database_;
     std::string databaseIdentity_;
 
-    std::vector<std::unique_ptr<SearchJob>> jobs_;
-    // Searching ahead, all on the controlling thread: the probes to search, and the judged
-    // outcomes that wait for their gene's previous probe.
-    std::deque<JobProbe> toSearch_;
-    std::unordered_map<const ProbeRecord*, ScanOutcome> judgedAhead_;
-    int32_t inFlightAhead_ = 0;  // probes of the searches alive
+    std::vector<std::unique_ptr<SearchJob>> jobs_;  // in the order they were started
+    // All on the controlling thread. The probes to search, by the loop they are expected in;
+    // the judged outcomes that wait for their turn; the queued genes by the loop of their
+    // current probe; the genes whose current probe is judged, by that loop.
+    std::map<int32_t, std::deque<JobProbe>> toSearch_;
+    int32_t waitingCount_ = 0;
+    std::unordered_map<const ProbeRecord*, ScanOutcome> judged_;
+    std::unordered_set<const ProbeRecord*> unjudgeable_;  // judging again: no kept report
+    std::map<int32_t, int32_t> genesAt_;
+    std::map<int32_t, std::vector<Gene*>> ready_;
+    int32_t inFlight_ = 0;         // probes of the searches alive
+    int64_t probesLeft_ = 0;       // the queued genes' probes still to record
     // Searches without a report in a row: for each probe, how many since the last report of
     // any search (those counted in an older epoch are stale). A probe that reached the limit
     // waits aside until some search brings a report; once every probe waits aside, whole
@@ -223,22 +252,21 @@ private:
     std::unordered_map<const ProbeRecord*, NoReportStreak> streaks_;
     int64_t reportEpoch_ = 0;
     std::vector<JobProbe> waitingAside_;
-    int32_t highestLoopSearched_ = 0;    // the highest loop of a search without a report
-    int32_t judgedInRun_ = 0;            // probes recorded by this run
-    int32_t judgedAtRate_ = 0;           // where the last rate was taken
-    size_t queueCursor_ = 0;             // the gene the current pass hands out next
+    std::string lastMissingReason_;  // why the last search without a report had none
+    // Judging again: the probes without a kept report, and why.
+    std::vector<std::pair<const ProbeRecord*, std::string>> withoutKeptReport_;
+    int32_t highestLoopSearched_ = 0;  // the highest loop of a search without a report
+    int32_t judgedInRun_ = 0;          // probes recorded by this run
+    int32_t judgedAtRate_ = 0;         // where the last rate was taken
+    int32_t searchedInRun_ = 0;        // probes handed to searches by this run
     int32_t passesDone_ = 0;
-    int32_t firstPass_ = 1;      // a resumed run goes on with the pass it was interrupted in
-    int32_t resumedPasses_ = 0;  // the last pass its journal holds a verdict of
-    int32_t dispatchedInPass_ = 0;
-    // Within a pass: where the last rate was taken.
-    int32_t positionAtRate_ = 0;
-    int32_t searchedInRun_ = 0;  // probes sent to a search by this run, in passes
-    int32_t loopShown_ = 0;      // the highest loop the progress has said, searching ahead
+    int32_t resumedPasses_ = 0;  // the last loop a resumed run's journal holds a verdict of
+    int32_t loopShown_ = 0;      // the highest loop the progress has said
     std::chrono::steady_clock::time_point rateClock_;  // the run's searching began
 
     std::atomic<bool> busy_{false};
     bool stopRequested_ = false;  // guarded by state_.waitLock
+    bool stopEnds_ = false;       // the stop asked for ends the searches alive
     std::thread thread_;
 };
 

@@ -3,9 +3,9 @@
 // What a run reports while it works, as data. The window and the command line each turn it
 // into their own texts and controls; the core never names a widget.
 //
-// Calls come from the run's controlling thread, except CountsChanged, SearchStarted and
-// ProbeJudged, which come from the job that caused them. An observer must therefore be safe
-// to call from several threads at once, and quick: the jobs wait for it.
+// Every call comes from the run's controlling thread, one at a time (which is not the window's
+// thread when the run was started with ProbeRun::Start). An observer should be quick: the
+// run's recording waits for it.
 
 #include <cstdint>
 #include <string>
@@ -21,19 +21,19 @@ enum class RunPhase {
     Grouping,   // its lines are checked and grouped by gene; progress counts bytes
     Presenting, // the table is handed to the observer (TablePrepared), which may show it
     Prepared,   // preparation is over
-    Searching,  // the passes run
+    Searching,  // the searches run, loop after loop
 };
 
-// Where the passes stand: "Loop 2", "[17/120]".
+// Where the run stands: "Loop 2", "[170/1200]".
 struct PassProgress {
-    int32_t pass = 1;        // the pass number; it moves on when a pass has dispatched all
-    int32_t passSize = 0;    // probes this pass dispatches
-    int32_t dispatched = 0;  // probes of this pass handed to a search so far
+    int32_t pass = 1;        // the loop being searched or recorded; it never goes back
+    int32_t passSize = 0;    // probes the run hands to searches: those so far and those left
+    int32_t dispatched = 0;  // probes the run has handed to searches so far
 };
 
 enum class RunEndKind {
     Completed,  // every gene was checked to its end
-    Stopped,    // "Stop": the searches alive finished, the rest stays unchecked
+    Stopped,    // "Stop": the searches alive finished or were ended, the rest stays unchecked
     Failed,     // the preparation or the run failed; see RunEnd::error
 };
 
@@ -56,12 +56,12 @@ public:
     // Preparation is over and the output files are open: one record per table line that
     // carries a probe or was skipped (those of a resumed run judged already), and what
     // preparation found in the table. The records stay valid, and in place, until the run is
-    // destroyed; a job writes a record's outcome before it reports the record judged.
+    // destroyed; a record's outcome is written before the record is reported judged.
     virtual void TablePrepared(const std::vector<ProbeRecord>& /*records*/,
                                const TableSummary& /*table*/) {}
 
     virtual void PassProgressed(const PassProgress& /*progress*/) {}
-    // Probes handed to searches per second, measured over the last five or more.
+    // Probes recorded per second since the searching began, told every five or more.
     virtual void RateMeasured(double /*probesPerSecond*/) {}
     // Genes with an accepted probe, and genes whose every probe failed.
     virtual void CountsChanged(int32_t /*passedGenes*/, int32_t /*failedGenes*/) {}

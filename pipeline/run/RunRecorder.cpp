@@ -8,7 +8,6 @@
 #include "base/FileBytes.h"
 #include "pipeline/judging/ProbeJudge.h"
 #include "pipeline/judging/ReportScanner.h"
-#include "pipeline/run/KeptReports.h"
 #include "pipeline/run/RunObserver.h"
 #include "pipeline/table/GeneTable.h"
 #include "pipeline/table/ProbeRecord.h"
@@ -160,11 +159,6 @@ void RunRecorder::SearchStalled(size_t probes, const std::string& notice) {
     observer_.SearchStalled("A search of " + std::to_string(probes) +
                             (probes == 1 ? " probe" : " probes") +
                             " makes no progress: " + notice);
-}
-
-void RunRecorder::KeepReport(const JobProbe& probe, std::string_view report) {
-    if (keepReports_.empty()) return;
-    KeptReports::Keep(keepReports_, *probe.record, report);
 }
 
 void RunRecorder::Record(JobProbe& job, const ScanOutcome& outcome) {

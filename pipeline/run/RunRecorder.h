@@ -32,6 +32,7 @@ class RunObserver;
 struct JobProbe {
     Gene* gene = nullptr;
     ProbeRecord* record = nullptr;
+    int32_t position = 0;  // its place among its gene's probes, in the order they are tried
 };
 
 class RunRecorder {
@@ -64,14 +65,9 @@ public:
     // again (empty).
     void SearchStalled(size_t probes, const std::string& notice);
 
-    // Keeps a probe's report (its own part of it) in the folder for kept reports, if any.
-    // Throws Error when it cannot be written.
-    void KeepReport(const JobProbe& probe, std::string_view report);
-
     // Records a judged probe, which must be its gene's current one: a pass or a failure as
     // the outcome says (an unreadable report is a failure), in the loop that follows its
     // gene's searches so far. Afterwards the gene has moved on to its next probe, or is done.
-    // Only the job that holds the probe changes its gene: a gene has one probe out at a time.
     // Throws Error when its line or row cannot be written; the gene is then as it was.
     void Record(JobProbe& probe, const ScanOutcome& outcome);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the controlling thread and the jobs of one run share: the flags and counters the
-// window shows, the wait for a job's end, and what the jobs note for the controller.
+// What the controlling thread and the jobs of one run share: the flags the window shows and
+// sets, the wait for a job's end, and what the jobs leave for the controller to pass on.
 
 #include <atomic>
 #include <condition_variable>
@@ -14,6 +14,7 @@
 namespace pembrask {
 
 struct ProbeRecord;
+class SearchJob;
 
 // The priority of the blastall children started from now on.
 enum class ChildPriority : uint8_t {
@@ -25,28 +26,37 @@ inline int NiceIncrement(ChildPriority priority) {
     return priority == ChildPriority::NicePlus10 ? 10 : 0;
 }
 
-// Why probes of a search ended without a report.
-struct MissingReport {
-    bool childStarted = false;
-    std::string reason;
+// What a job's search did that the controller tells the observer of.
+struct JobEvent {
+    enum Kind { Started, Stalled } kind;
+    const SearchJob* job;
+    std::string notice;  // Stalled: how, or "" when the search goes on again
 };
 
 struct RunState {
     std::atomic<bool> Running{false};
     std::atomic<int32_t> ActiveWorkers{0};
     std::atomic<pembrask::ChildPriority> ChildPriority{pembrask::ChildPriority::SameNice};
-    // Raised by a stop that ends the searches alive at once (a run that searches ahead).
+    // Raised by a stop that ends the searches alive at once.
     std::atomic<bool> CancelSearches{false};
 
-    // The controller sleeps on this until a job ends or the run is stopped.
+    // The controller sleeps on this until a job ends or posts, or the run is stopped.
     std::mutex waitLock;
     std::condition_variable wake;
+    std::vector<JobEvent> events;  // under waitLock
 
     // A job's end hook: whatever happened in its body, the controller learns that it ended.
     void JobEnded() {
         {
             std::lock_guard<std::mutex> guard(waitLock);
             --ActiveWorkers;
+        }
+        wake.notify_all();
+    }
+    void Post(JobEvent event) {
+        {
+            std::lock_guard<std::mutex> guard(waitLock);
+            events.push_back(std::move(event));
         }
         wake.notify_all();
     }
@@ -58,31 +68,9 @@ struct RunState {
         wake.notify_all();
     }
 
-    // Written by the jobs, read by the controller between passes.
+    // "GENE SEQUENCE" of every probe whose search is alive, for a signal's last words.
     std::mutex noteLock;
-    int32_t probesWithoutReport = 0;  // in the current pass
-    MissingReport lastMissingReport;
-    std::string fatalError;  // an output file could not be written: the run stops
-    std::map<const ProbeRecord*, std::string> inFlight;  // "GENE SEQUENCE" of every probe searched
-    // Judging again from kept reports: the probes that have none, and why.
-    std::vector<std::pair<const ProbeRecord*, std::string>> withoutKeptReport;
-
-    void NoteMissingReport(int32_t probes, bool childStarted, const std::string& reason) {
-        std::lock_guard<std::mutex> guard(noteLock);
-        probesWithoutReport += probes;
-        lastMissingReport = {childStarted, reason};
-    }
-    void NoteWithoutKeptReport(const ProbeRecord* probe, const std::string& why) {
-        std::lock_guard<std::mutex> guard(noteLock);
-        withoutKeptReport.emplace_back(probe, why);
-    }
-    void NoteFatalError(const std::string& message) {
-        {
-            std::lock_guard<std::mutex> guard(noteLock);
-            if (fatalError.empty()) fatalError = message;
-        }
-        StopRunning();
-    }
+    std::map<const ProbeRecord*, std::string> inFlight;
 };
 
 }  // namespace pembrask

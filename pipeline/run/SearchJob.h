@@ -1,12 +1,10 @@
 #pragma once
 
-// One job: a search of one or more probes with blastall on a worker thread of its own, and
-// each probe's report judged. The steps live apart: BlastSearch searches, ScanReport judges,
-// RunRecorder records; the job only puts them in order.
-//
-// A job of a run in passes records its probes itself, as their reports come: a gene has one
-// probe out at a time then. A job of a run that searches ahead only judges: it keeps each
-// probe's outcome for the controller, which records the probes of a gene in their order.
+// One job: a search of one or more probes on a worker thread of its own, and each probe's
+// report judged there. The job neither records nor tells an observer anything: it keeps each
+// probe's outcome for the run's controller, which records the probes of every gene in their
+// order, and it leaves what the controller should pass on (the search began, it stalled) with
+// the run's state.
 
 #include <atomic>
 #include <cstdint>
@@ -22,30 +20,27 @@ namespace pembrask {
 
 struct RunSettings;
 struct RunState;
-class BlastSearch;
+class SearchSource;
 class DatabaseFiles;
-class KeptReports;
 
 // What every job of a run shares.
 struct JobServices {
     const RunSettings& settings;
     RunState& state;
-    const BlastSearch& search;
-    RunRecorder& recorder;
-    const GeneIndex& genes;  // the genes the database's titles name (FirstHitGene.h)
-    // Judging again: each probe's report is read from these, and nothing is searched.
-    const KeptReports* keptReports = nullptr;
-    // The database searched, and its identity when the run began (DatabaseFiles).
+    const SearchSource& source;
+    const GeneIndex& genes;    // the genes the database's titles name (FirstHitGene.h)
+    std::string keepReports;   // the folder that keeps every judged probe's report; "" for none
+    // The database searched, and its identity when the run began (DatabaseFiles): a report
+    // counts only while it is still that. None when judging again from kept reports.
     const DatabaseFiles* database = nullptr;
     std::string databaseIdentity;
 };
 
 // What became of one probe of a job.
 enum class SearchResult : uint8_t {
-    NoReport,   // its search brought no report for it (or the job failed): search it again
-    Judged,     // judged on its report; the outcome waits to be recorded
-    Recorded,   // judged and recorded by the job
-    Cancelled,  // its search was ended by a stop: it stays unjudged, and counts no search
+    NoReport,      // its search brought no report for it (or the job failed): search it again
+    Judged,        // judged on its report; the outcome waits to be recorded
+    Cancelled,     // its search was ended by a stop: it stays unjudged, and counts no search
     NoKeptReport,  // judging again, the probe has no kept report: it stays unjudged
 };
 
@@ -53,12 +48,12 @@ struct JobResult {
     JobProbe probe;
     SearchResult result = SearchResult::NoReport;
     ScanOutcome outcome;  // when Judged
+    std::string why;      // when NoKeptReport
 };
 
 class SearchJob {
 public:
-    // recordHere: the job records each judged probe itself (a run in passes).
-    SearchJob(JobServices services, std::vector<JobProbe> probes, bool recordHere);
+    SearchJob(JobServices services, std::vector<JobProbe> probes);
     SearchJob(const SearchJob&) = delete;
     SearchJob& operator=(const SearchJob&) = delete;
     ~SearchJob();
@@ -67,28 +62,24 @@ public:
     // lowers it again, also when the body fails. Throws std::system_error when no thread
     // can be started (nothing has happened then).
     void Start();
-    // True once the end hook has run and the thread may be joined at once.
+    // True once the job has ended and its thread may be joined at once.
     bool Finished() const { return finished_; }
     void Join();
     // After Join: one result per probe, in the order they were given.
     std::vector<JobResult>& Results() { return results_; }
-
-    // The title that names a probe in a query file of several records.
-    static std::string QueryTitle(const ProbeRecord& record);
+    // After Join: why its probes without a report have none.
+    const std::string& MissingReason() const { return missingReason_; }
+    // After Join: what must stop the run (a kept report that cannot be written, the database
+    // made again under the search); empty when nothing.
+    const std::string& FatalError() const { return fatalError_; }
 
 private:
     void Execute();
-    // Judges one probe on its report (or its part of the report), and records it when the
-    // job records.
-    void Judge(JobResult& result, std::string_view report);
-    // Probes still without a result count a search without a report.
-    void CountNoReport();
-    // Judging again: each probe on its kept report, without a search.
-    void JudgeKeptReports(const std::vector<JobProbe>& probes);
 
     JobServices services_;
     std::vector<JobResult> results_;
-    const bool recordHere_;
+    std::string missingReason_;
+    std::string fatalError_;
     std::thread thread_;
     std::atomic<bool> finished_{false};
 };

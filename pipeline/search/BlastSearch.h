@@ -77,6 +77,9 @@ public:
     // makes another. Call when no search is alive.
     void RemoveFolder();
 
+    // The tag that names the run's jobs on a cluster.
+    const std::string& RunTag() const { return runTag_; }
+
 private:
     // The private folder, relative to the BLAST folder and with its final "/": made at the
     // first call. Empty, with why in error, when it cannot be made.

@@ -251,7 +251,7 @@ TEST_F(RunFaultTest, StopLetsTheJobsAliveFinishAndKeepsTheRestQueued) {
     UseFake("no-hits");
     setenv("FAKE_SLEEP", "0.2", 1);
     observer.onDispatch = [this](int n) {
-        if (n == 2) run->Stop();  // as the second search is handed out
+        if (n == 2) run->Stop(RunningSearches::Finish);  // as the second search is handed out
     };
     EXPECT_EQ(RunForError(), "");
     unsetenv("FAKE_SLEEP");
@@ -282,7 +282,7 @@ TEST_F(RunFaultTest, StopWhileSearchingAheadEndsTheSearchesAliveAndKeepsTheirPro
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_EQ(started(), 3);
-    Run().Stop();
+    Run().Stop(RunningSearches::End);
     Run().Join();
     unsetenv("FAKE_LOG");
     unsetenv("FAKE_SLEEP");
@@ -329,7 +329,7 @@ TEST_F(RunFaultTest, AStoppedSearchIsToldOfAndStopEndsIt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(told());
-    Run().Stop();
+    Run().Stop(RunningSearches::End);
     Run().Join();
     const std::string notice = observer.stalls.front();
     EXPECT_EQ(notice.rfind("A search of ", 0), 0u) << notice;
@@ -345,7 +345,7 @@ TEST_F(RunFaultTest, StopDuringThePreparationStartsNoJob) {
     const std::string log = root + "/children.log";
     setenv("FAKE_LOG", log.c_str(), 1);
     observer.onPhase = [this](RunPhase phase) {
-        if (phase == RunPhase::Grouping) run->Stop();  // a close while the table is read
+        if (phase == RunPhase::Grouping) run->Stop(RunningSearches::Finish);  // a close while the table is read
     };
     EXPECT_EQ(RunForError(), "");
     unsetenv("FAKE_LOG");
