@@ -163,7 +163,7 @@ Explained ExplanationPane::ProbeText(const NodeMark& mark) {
     if (Judged(mark)) {
         text += std::string("Outcome: ") +
                 (record.outcome == ProbeOutcome::Passed ? "Passed" : "Failed") +
-                "\nStatus: " + record.Status() + "\nLoop: " + std::to_string(record.pass) +
+                "\nStatus: " + record.Status() + "\nLoop: " + std::to_string(record.loop) +
                 "\nFirst hit: " + record.hitSummary + "\n";
         if (record.antisense) text += std::string("Note: it ") + pembrask::kAntisenseNote + "\n";
     } else {

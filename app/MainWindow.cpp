@@ -531,11 +531,11 @@ void MainWindow::ShowRun(const RunSnapshot& shown) {
             break;
         case RunPhase::Searching:
             // The texts first, then the labels shown: no label appears with a text of before.
-            passLabel_->setText(Latin1(pembrask::PassLabelText(shown.pass.pass)));
+            passLabel_->setText(Latin1(pembrask::LoopLabelText(shown.loop.loop)));
             rateLabel_->setText(Latin1(shown.rate));
             phaseLabel_->setText(Latin1(pembrask::PhaseTitle(shown.phase)));
-            phaseDetailLabel_->setText(Latin1(pembrask::PassText(shown.pass)));
-            ShowProgress(shown.pass.passSize, shown.pass.dispatched);
+            phaseDetailLabel_->setText(Latin1(pembrask::LoopProgressText(shown.loop)));
+            ShowProgress(shown.loop.probes, shown.loop.searched);
             if (!searchingShown_ && !shown.ended) {
                 searchingShown_ = true;
                 for (QLabel* label : {passLabel_, rateLabel_, phaseLabel_, phaseDetailLabel_})

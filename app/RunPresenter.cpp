@@ -61,9 +61,9 @@ void RunPresenter::ProbeJudged(const pembrask::ProbeRecord& probe) {
     Post();
 }
 
-void RunPresenter::PassProgressed(const pembrask::PassProgress& progress) {
+void RunPresenter::LoopProgressed(const pembrask::LoopProgress& progress) {
     std::lock_guard<std::mutex> guard(lock_);
-    snapshot_.pass = progress;
+    snapshot_.loop = progress;
     Post();
 }
 

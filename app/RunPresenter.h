@@ -22,7 +22,7 @@ struct RunSnapshot {
     pembrask::RunPhase phase = pembrask::RunPhase::Reading;
     int64_t phaseTotal = 0;
     int64_t phaseDone = 0;
-    pembrask::PassProgress pass;
+    pembrask::LoopProgress loop;
     std::string rate;  // empty until the first rate of the run
     bool hasCounts = false;
     int32_t passedGenes = 0;
@@ -59,7 +59,7 @@ public:
     void PhaseProgress(int64_t done) override;
     void TablePrepared(const std::vector<pembrask::ProbeRecord>& records,
                        const pembrask::TableSummary& table) override;
-    void PassProgressed(const pembrask::PassProgress& progress) override;
+    void LoopProgressed(const pembrask::LoopProgress& progress) override;
     void RateMeasured(double probesPerSecond) override;
     void CountsChanged(int32_t passedGenes, int32_t failedGenes) override;
     void SearchStarted(const std::vector<const pembrask::ProbeRecord*>& probes) override;

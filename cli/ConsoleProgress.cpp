@@ -36,10 +36,10 @@ void ConsoleProgress::TablePrepared(const std::vector<ProbeRecord>& /*records*/,
     shown_.clear();
 }
 
-void ConsoleProgress::PassProgressed(const PassProgress& progress) {
+void ConsoleProgress::LoopProgressed(const LoopProgress& progress) {
     std::lock_guard<std::mutex> guard(lock_);
-    passLabel_ = PassLabelText(progress.pass);
-    pass_ = PassText(progress);
+    passLabel_ = LoopLabelText(progress.loop);
+    pass_ = LoopProgressText(progress);
     Render(false);
 }
 

@@ -20,7 +20,7 @@ public:
     void PhaseChanged(RunPhase phase, int64_t total) override;
     // The table's skipped lines and warnings, one line each up to 20, then their count.
     void TablePrepared(const std::vector<ProbeRecord>& records, const TableSummary& table) override;
-    void PassProgressed(const PassProgress& progress) override;
+    void LoopProgressed(const LoopProgress& progress) override;
     void RateMeasured(double probesPerSecond) override;
     void CountsChanged(int32_t passedGenes, int32_t failedGenes) override;
     void RunEnded(const RunEnd& end) override;

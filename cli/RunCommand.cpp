@@ -233,7 +233,7 @@ int ExecuteRun(const RunSettings& settings, const RunOptions& runOptions, std::s
     }
     // The window's status bar counts genes without saying so; a line of text read alone must.
     out << "Genes: " << run.PassedGenes() << " passed, " << run.FailedGenes() << " failed ("
-        << run.PassesDone() << (run.PassesDone() == 1 ? " loop)\n" : " loops)\n");
+        << run.LoopsDone() << (run.LoopsDone() == 1 ? " loop)\n" : " loops)\n");
     PrintSummary(out, run);
     if (!run.OutputsWritten()) {
         out << "Nothing was judged: the output files are as the last run left them\n";

@@ -127,7 +127,7 @@ void RunSection(std::string& html, const ReportContents& contents, const RunFigu
                 "</span> passed, <span id=\"probes-failed\">" + Number(figures.probesFailed) +
                 "</span> failed, " + Number(figures.probesNotTested) + " not tested; " +
                 Plural(figures.linesSkipped, "line", "lines") + " of the table skipped");
-    FactRow(html, "Loops", Number(contents.passesDone));
+    FactRow(html, "Loops", Number(contents.loopsDone));
     FactRow(html, "Own gene",
             Plural(figures.ownTargetOtherGene, "probe was", "probes were") +
                 " judged on another gene as their own target" +
@@ -320,7 +320,7 @@ std::string DataJson(const ReportContents& contents, const RunFigures& figures) 
                 ",\"gene\":" + JsonText(record.gene) +
                 ",\"sequence\":" + JsonText(record.sequence) + ",\"outcome\":\"" +
                 OutcomeText(record.outcome) + "\",\"status\":" + JsonText(record.Status()) +
-                ",\"hit\":" + JsonText(record.hitSummary) + ",\"loop\":" + Number(record.pass) +
+                ",\"hit\":" + JsonText(record.hitSummary) + ",\"loop\":" + Number(record.loop) +
                 ",\"qs\":" + Number(record.rejectedQueryStart) +
                 ",\"qe\":" + Number(record.rejectedQueryEnd) +
                 ",\"own\":" + JsonText(judged ? FirstHitGeneWord(record.firstHitGene) : "") +
@@ -395,7 +395,7 @@ ReportContents ContentsOf(ProbeRun& run, const RunEnd& end) {
     contents.passedGenes = run.PassedGenes();
     contents.failedGenes = run.FailedGenes();
     contents.genesLeft = end.kind == RunEndKind::Completed ? 0 : run.QueuedGenes();
-    contents.passesDone = run.PassesDone();
+    contents.loopsDone = run.LoopsDone();
     contents.notices = run.Notices();
     contents.settingsSource = run.Options().settingsSource;
     contents.curves = TuningCurvesOf(run.TableGenes(), run.Settings());

@@ -26,7 +26,7 @@ struct ReportContents {
     int32_t passedGenes = 0;
     int32_t failedGenes = 0;
     int32_t genesLeft = 0;   // genes not checked to their end
-    int32_t passesDone = 0;  // the loops the run went through
+    int32_t loopsDone = 0;  // the loops the run went through
     std::string folder;      // the folder the settings' relative paths start from
     std::string settingsSource;  // where the settings came from
     std::string writtenAt;   // when, as the page shows it

@@ -101,10 +101,10 @@ RuleDecision SensitivityRule(const RunSettings& settings, const HitRecord& recor
     if (trace) {
         *trace = RuleTrace{};
         trace->sensitivityRule = true;
-        trace->a = a;
-        trace->b = b;
-        trace->c = c;
-        trace->d = d;
+        trace->fivePrimeLength = a;
+        trace->scoreLimit = b;
+        trace->score = c;
+        trace->threePrimeMismatchLimit = d;
         trace->tailCondition = e;
     }
     constexpr Verdict verdict = Verdict::FailedSensitivity;
@@ -130,14 +130,14 @@ RuleDecision SpecificityRule(const RunSettings& settings, const HitRecord& recor
     if (trace) {
         *trace = RuleTrace{};
         trace->sensitivityRule = false;
-        trace->a = a;
-        trace->b = b;
-        trace->c = c;
-        trace->g = g;
+        trace->fivePrimeLength = a;
+        trace->scoreLimit = b;
+        trace->score = c;
+        trace->threePrimeMatchLimit = g;
         trace->threePrimeCondition = f;
         trace->span = span;
         trace->spanLimit = spanLimit;
-        trace->u = Percent(settings.LongestContigMatch, L);
+        trace->longestMatchLimit = Percent(settings.LongestContigMatch, L);
     }
     constexpr Verdict verdict = Verdict::FailedSpecificity;
     // The tests run in this order and the first that fires gives the reason. With a = 0 the

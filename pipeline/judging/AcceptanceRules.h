@@ -44,21 +44,22 @@ struct RuleDecision {
 };
 
 // What a rule computed, so that a user can see why an alignment was accepted or rejected.
-// b is empty when a is 0: the scale is then undefined and the rule rejects by score.
+// The letters are those the rules' arithmetic shows (ExplainDetail); the score limit is
+// empty when the 5' length is 0: the scale is then undefined and the rule rejects by score.
 struct RuleTrace {
     bool sensitivityRule = true;
-    int32_t a = 0;
-    std::optional<int32_t> b;
-    int32_t c = 0;
-    // Efficiency rule only.
-    int32_t d = 0;
+    int32_t fivePrimeLength = 0;        // a: the 5' region's length
+    std::optional<int32_t> scoreLimit;  // b: the score the alignment may reach; none when a is 0
+    int32_t score = 0;                  // c: the alignment's score
+    // Sensitivity rule only.
+    int32_t threePrimeMismatchLimit = 0;  // d: the 3' mismatches allowed
     bool tailCondition = false;
     // Specificity rule only.
-    int32_t g = 0;
+    int32_t threePrimeMatchLimit = 0;  // g: the 3' matches allowed
     bool threePrimeCondition = false;
     int32_t span = 0;       // qe - qs
     int32_t spanLimit = 0;  // (2 * "5' End Matches" * L) / 100
-    int32_t u = 0;          // ("Longest Contig Match" * L) / 100
+    int32_t longestMatchLimit = 0;  // u: ("Longest Contig Match" * L) / 100
     // Both.
     bool accepted = false;
     Reason reason = Reason::None;

@@ -36,7 +36,7 @@ std::string Named(int32_t RunSettings::*field, const RunSettings& settings) {
 std::string Decision(const JudgedAlignment& judged) {
     const RuleTrace& t = judged.trace;
     if (t.accepted) return "accepted";
-    if (!t.b) return "rejected (Score): a = 0 leaves the rule without a score limit";
+    if (!t.scoreLimit) return "rejected (Score): a = 0 leaves the rule without a score limit";
     if (judged.sensitivityRule) {
         if (t.reason == Reason::Score) return "rejected (Score): c > b";
         return "rejected (Condition): the tail condition d < M3 + L - qe holds";
@@ -129,13 +129,13 @@ void WriteRuleDetail(std::ostream& out, const ExplainedProbe& probe, const RunSe
             << ", mismatch position sum " << r.mismatchPositionSum << ", " << LongestRun(r)
             << ", mismatch count " << r.mismatchCount << ", 3' mismatch count "
             << r.threePrimeMismatchCount << "\n"
-            << "  numbers:  a " << t.a << ", b " << OptionalNumber(t.b, "undefined") << ", c "
-            << t.c;
+            << "  numbers:  a " << t.fivePrimeLength << ", b " << OptionalNumber(t.scoreLimit, "undefined") << ", c "
+            << t.score;
         if (judged.sensitivityRule) {
-            out << ", d " << t.d << ", tail condition " << YesNo(t.tailCondition) << "\n";
+            out << ", d " << t.threePrimeMismatchLimit << ", tail condition " << YesNo(t.tailCondition) << "\n";
         } else {
-            out << ", g " << t.g << ", 3' condition " << YesNo(t.threePrimeCondition) << ", span "
-                << t.span << ", span limit " << t.spanLimit << ", u " << t.u << "\n";
+            out << ", g " << t.threePrimeMatchLimit << ", 3' condition " << YesNo(t.threePrimeCondition) << ", span "
+                << t.span << ", span limit " << t.spanLimit << ", u " << t.longestMatchLimit << "\n";
         }
         out << "  " << Decision(judged) << "\n";
         if (const auto relaxation = RelaxationFor(settings, r, judged.sensitivityRule)) {
@@ -163,12 +163,12 @@ void WriteExplanationJson(std::ostream& out, const ExplainedProbe& probe,
             << ",\"mismatch_count\":" << r.mismatchCount
             << ",\"three_prime_mismatch_count\":" << r.threePrimeMismatchCount << ",\"rule\":\""
             << (judged.sensitivityRule ? "efficiency" : "specificity") << "\""
-            << ",\"a\":" << t.a << ",\"b\":" << OptionalNumber(t.b, "null") << ",\"c\":" << t.c;
+            << ",\"a\":" << t.fivePrimeLength << ",\"b\":" << OptionalNumber(t.scoreLimit, "null") << ",\"c\":" << t.score;
         if (judged.sensitivityRule) {
-            out << ",\"d\":" << t.d << ",\"tail_condition\":" << YesNo(t.tailCondition);
+            out << ",\"d\":" << t.threePrimeMismatchLimit << ",\"tail_condition\":" << YesNo(t.tailCondition);
         } else {
-            out << ",\"g\":" << t.g << ",\"three_prime_condition\":" << YesNo(t.threePrimeCondition)
-                << ",\"span\":" << t.span << ",\"span_limit\":" << t.spanLimit << ",\"u\":" << t.u;
+            out << ",\"g\":" << t.threePrimeMatchLimit << ",\"three_prime_condition\":" << YesNo(t.threePrimeCondition)
+                << ",\"span\":" << t.span << ",\"span_limit\":" << t.spanLimit << ",\"u\":" << t.longestMatchLimit;
         }
         out << ",\"accepted\":" << YesNo(t.accepted) << ",\"reason\":" << ReasonNumber(t.reason)
             << "}\n";

@@ -60,7 +60,7 @@ bool SpanDecided(const JudgedAlignment& judged) {
 std::string ShortReason(const JudgedAlignment& judged, const RunSettings& s) {
     const RuleTrace& t = judged.trace;
     const std::string behind = Named(SettingBehind(judged.sensitivityRule, t.reason), s);
-    if (!t.b) {
+    if (!t.scoreLimit) {
         return std::string("the rule has no limit to weigh it against: its \"Probe Pos\" ") +
                "leaves no 5' part";
     }
@@ -86,22 +86,22 @@ std::string RejectionSentence(const JudgedAlignment& judged, const RunSettings& 
     const RuleTrace& t = judged.trace;
     const std::string behind = Named(SettingBehind(judged.sensitivityRule, t.reason), s);
     const int32_t boundary = RegionBoundary(r.probeLength, s.SpecProbePos);
-    if (!t.b) {
+    if (!t.scoreLimit) {
         return "The rule has no limit to weigh it against: a \"Probe Pos\" of 100 leaves the "
                "probe no 5' part, and such an alignment is rejected.";
     }
     if (judged.sensitivityRule) {
         if (t.reason == Reason::Score) {
             return "Mismatches and the bases it leaves out before base " + Number(r.queryStart) +
-                   " weigh by their position: together " + Number(t.c) + ", more than the " +
-                   Number(*t.b) + " that " + behind + " allows.";
+                   " weigh by their position: together " + Number(t.score) + ", more than the " +
+                   Number(*t.scoreLimit) + " that " + behind + " allows.";
         }
         const int32_t after = r.probeLength - r.queryEnd;
         return "The probe's 3' end must be matched on its own target: " + Number(after) +
                (after == 1 ? " base after the alignment's end" : " bases after the alignment's end") +
                " and " + Number(r.threePrimeMismatchCount) +
                (r.threePrimeMismatchCount == 1 ? " mismatch" : " mismatches") + " after base " +
-               Number(boundary) + " are more than the " + Number(t.d) + " that " + behind +
+               Number(boundary) + " are more than the " + Number(t.threePrimeMismatchLimit) + " that " + behind +
                " allows.";
     }
     if (SpanDecided(judged)) {
@@ -111,19 +111,19 @@ std::string RejectionSentence(const JudgedAlignment& judged, const RunSettings& 
     switch (t.reason) {
         case Reason::Condition:
             return "The 3' end (after base " + Number(boundary) + ") may match at most " +
-                   Number(t.g - 1) + " bases elsewhere (" + behind + "); the rule counts " +
+                   Number(t.threePrimeMatchLimit - 1) + " bases elsewhere (" + behind + "); the rule counts " +
                    Number(r.queryEnd - std::max(boundary, r.queryStart) -
                           r.threePrimeMismatchCount) +
                    " here.";
         case Reason::Score:
-            return "Bases 1-" + Number(t.a) + " (the 5' part) must stay unmatched enough "
+            return "Bases 1-" + Number(t.fivePrimeLength) + " (the 5' part) must stay unmatched enough "
                    "elsewhere: what this alignment leaves unmatched there weighs " +
-                   Number(t.c) + ", less than the " + Number(*t.b) + " that " + behind +
+                   Number(t.score) + ", less than the " + Number(*t.scoreLimit) + " that " + behind +
                    " requires.";
         default: {
-            const bool byRun = t.u < r.longestMatchRun && !(t.u < t.span);
-            return "An alignment elsewhere may span at most " + Number(t.u + 1) +
-                   " bases, with no run of more than " + Number(t.u) + " matching bases (" +
+            const bool byRun = t.longestMatchLimit < r.longestMatchRun && !(t.longestMatchLimit < t.span);
+            return "An alignment elsewhere may span at most " + Number(t.longestMatchLimit + 1) +
+                   " bases, with no run of more than " + Number(t.longestMatchLimit) + " matching bases (" +
                    behind + "); this one " +
                    (byRun ? "has a run of " + Number(r.longestMatchRun) + " matching bases."
                           : "spans " + Number(t.span + 1) + " bases.");
@@ -134,7 +134,7 @@ std::string RejectionSentence(const JudgedAlignment& judged, const RunSettings& 
 // What would let the probe pass, as far as the one setting behind the rejection goes.
 std::string RelaxationSentence(const ExplainedProbe& probe, const RunSettings& settings,
                                const JudgedAlignment& judged) {
-    if (!judged.trace.b) return "";
+    if (!judged.trace.scoreLimit) return "";
     const SettingInfo& info = SettingBehind(judged.sensitivityRule, judged.trace.reason);
     const MeasuredReport measured = MeasureReport(probe.report, probe.length, settings);
     const auto value = ProbeRelaxation(measured, probe.length, settings, info);

@@ -24,7 +24,7 @@ namespace pembrask {
 namespace {
 
 // Passes in a row without a single report after which a run gives up.
-constexpr int32_t kPassesWithoutReport = 3;
+constexpr int32_t kLoopsWithoutReport = 3;
 
 }  // namespace
 
@@ -134,7 +134,7 @@ RunEnd ProbeRun::Run() {
         end.kind = RunEndKind::Failed;
         end.error = e.what();
     }
-    end.passesDone = passesDone_;
+    end.loopsDone = loopsDone_;
     if (end.prepared) SecureOutputs(end);
     // The searches' private folder goes with the run (a search of the next one makes another).
     blastSource_->Finish();
@@ -262,12 +262,12 @@ void ProbeRun::ResumeOutputs() {
 
     std::map<int32_t, size_t> byLine;
     for (size_t i = 0; i < prepared_.Records.size(); ++i) byLine[prepared_.Records[i].line] = i;
-    // Each gene's probes are tried in one order, one per pass: replayed pass by pass, every
+    // Each gene's probes are tried in one order, one per loop: replayed loop by loop, every
     // judged probe is its gene's current one again.
     std::vector<const ProbeRecord*> judged;
     for (const ProbeRecord& row : journal.judged) judged.push_back(&row);
     std::stable_sort(judged.begin(), judged.end(),
-                     [](const ProbeRecord* a, const ProbeRecord* b) { return a->pass < b->pass; });
+                     [](const ProbeRecord* a, const ProbeRecord* b) { return a->loop < b->loop; });
     for (const ProbeRecord* row : judged) {
         const auto found = byLine.find(row->line);
         ProbeRecord* record = found == byLine.end() ? nullptr : &prepared_.Records[found->second];
@@ -281,7 +281,7 @@ void ProbeRun::ResumeOutputs() {
         }
         JobProbe probe{gene, record};
         recorder_.Replay(probe, *row);
-        resumedPasses_ = std::max(resumedPasses_, row->pass);
+        resumedLoops_ = std::max(resumedLoops_, row->loop);
     }
     recorder_.ReopenOutputs(path);
 }
@@ -323,7 +323,7 @@ int32_t ProbeRun::SearchSize(int32_t waiting, int32_t most, int32_t slots, bool 
 }
 
 int32_t ProbeRun::LoopOf(const Gene& gene) {
-    return gene.attempts + 1 + gene.Current()->searchesWithoutReport;
+    return gene.lastLoop + 1 + gene.Current()->searchesWithoutReport;
 }
 
 int32_t ProbeRun::LoopInRecord() const {
@@ -404,7 +404,7 @@ void ProbeRun::RunSearches(RunEnd& end) {
         probesLeft_ += gene.state.probesLeft;
     }
     // A resumed run goes on with the loop it was interrupted in.
-    loopShown_ = std::max(resumedPasses_, genesAt_.empty() ? 0 : LoopInRecord());
+    loopShown_ = std::max(resumedLoops_, genesAt_.empty() ? 0 : LoopInRecord());
     observer_.PhaseChanged(RunPhase::Searching, table_.QueueCount());
     {
         // A stop asked for during the preparation (a close of the window) holds for the run.
@@ -464,7 +464,7 @@ void ProbeRun::RunSearches(RunEnd& end) {
             int32_t lowest = 0;
             for (const JobProbe& probe : waitingAside_) {
                 // The loop its last search would have been recorded in.
-                const int32_t loop = probe.gene->attempts + probe.record->searchesWithoutReport;
+                const int32_t loop = probe.gene->lastLoop + probe.record->searchesWithoutReport;
                 lowest = lowest == 0 ? loop : std::min(lowest, loop);
             }
             error = "No probe of loop " + std::to_string(std::max(lowest, 1)) +
@@ -478,14 +478,14 @@ void ProbeRun::RunSearches(RunEnd& end) {
     WaitForAllJobs();
     state_.Running = false;
 
-    int32_t highest = std::max(resumedPasses_, highestLoopSearched_);
+    int32_t highest = std::max(resumedLoops_, highestLoopSearched_);
     for (const ProbeRecord& record : prepared_.Records) {
         if (record.outcome == ProbeOutcome::Passed || record.outcome == ProbeOutcome::Failed) {
-            highest = std::max(highest, record.pass);
+            highest = std::max(highest, record.loop);
         }
     }
-    passesDone_ = highest;
-    loopShown_ = std::max({loopShown_, passesDone_, 1});
+    loopsDone_ = highest;
+    loopShown_ = std::max({loopShown_, loopsDone_, 1});
     ReportProgress();
     observer_.CountsChanged(recorder_.PassedGenes(), recorder_.FailedGenes());
     if (!error.empty()) {
@@ -638,12 +638,12 @@ void ProbeRun::NoteNoReport(const JobProbe& probe, const std::string& why) {
         ++genesAt_[LoopOf(gene)];
     }
     highestLoopSearched_ =
-        std::max(highestLoopSearched_, gene.attempts + record->searchesWithoutReport);
+        std::max(highestLoopSearched_, gene.lastLoop + record->searchesWithoutReport);
     NoReportStreak& streak = streaks_[record];
     if (streak.epoch != reportEpoch_) streak = {reportEpoch_, 0};
     // A stopped run searches nothing more: the probe waits for a later one.
     if (!state_.Running) return;
-    if (++streak.count < kPassesWithoutReport) {
+    if (++streak.count < kLoopsWithoutReport) {
         Queue(probe);
     } else {
         waitingAside_.push_back(probe);
@@ -692,7 +692,7 @@ void ProbeRun::ReportProgress() {
         std::max<int64_t>(0, probesLeft_ - inFlight_ - static_cast<int64_t>(judged_.size()));
     const auto total =
         static_cast<int32_t>(std::min<int64_t>(INT32_MAX, searchedInRun_ + toSearch));
-    observer_.PassProgressed({std::max(loopShown_, 1), total, searchedInRun_});
+    observer_.LoopProgressed({std::max(loopShown_, 1), total, searchedInRun_});
     if (judgedInRun_ - judgedAtRate_ >= 5) {
         // What the run achieves since its start, not the burst of one search's verdicts.
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -97,7 +97,7 @@ public:
     // Stops the run if it is still going and waits for it and its jobs.
     ~ProbeRun();
 
-    // The whole run on the calling thread: preparation, the passes, the closing of the
+    // The whole run on the calling thread: preparation, the searches, the closing of the
     // output files. Returns how it ended, which the observer has been told too.
     RunEnd Run();
     // Run() on a thread of its own; the observer learns how it ended.
@@ -129,8 +129,9 @@ public:
     // The run wrote to its outputs (or continued an interrupted run's): one that judged
     // nothing left the last run's outputs as they were, and has no report to replace its.
     bool OutputsWritten() const { return recorder_.OutputsBegun(); }
-    // The passes the run went through: the highest loop of a judged probe.
-    int32_t PassesDone() const { return passesDone_; }
+    // The loops the run went through: the highest loop of a judged probe (or of a search
+    // that brought no report).
+    int32_t LoopsDone() const { return loopsDone_; }
     // Genes still queued (unchecked to their end after a stop). Once the run has ended, or
     // on its controlling thread.
     int32_t QueuedGenes() const;
@@ -259,8 +260,8 @@ private:
     int32_t judgedInRun_ = 0;          // probes recorded by this run
     int32_t judgedAtRate_ = 0;         // where the last rate was taken
     int32_t searchedInRun_ = 0;        // probes handed to searches by this run
-    int32_t passesDone_ = 0;
-    int32_t resumedPasses_ = 0;  // the last loop a resumed run's journal holds a verdict of
+    int32_t loopsDone_ = 0;
+    int32_t resumedLoops_ = 0;  // the last loop a resumed run's journal holds a verdict of
     int32_t loopShown_ = 0;      // the highest loop the progress has said
     std::chrono::steady_clock::time_point rateClock_;  // the run's searching began
 

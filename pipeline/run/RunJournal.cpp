@@ -6,7 +6,6 @@
 
 #include "base/Errors.h"
 #include "base/FileBytes.h"
-#include "base/Int32.h"
 #include "pipeline/judging/ProbeJudge.h"
 #include "pipeline/run/RunChecks.h"
 #include "pipeline/search/DatabaseFiles.h"
@@ -15,25 +14,6 @@
 namespace pembrask {
 
 namespace {
-
-constexpr const char* kColumns =
-    "Line\tProbe\tGene\tSequence\tOutcome\tStatus\tFirst Hit\tLoop\tFirst Hit Is Gene\t"
-    "Rejected By\tRejected At\tNote\n";
-// The columns of journals made before the last ones: still read, to resume their runs.
-constexpr const char* kOlderColumns[] = {
-    "Line\tProbe\tGene\tSequence\tOutcome\tStatus\tFirst Hit\tLoop\n",
-    "Line\tProbe\tGene\tSequence\tOutcome\tStatus\tFirst Hit\tLoop\tFirst Hit Is Gene\n",
-};
-// The longest title a row keeps of the hit that rejected its probe.
-constexpr size_t kLongestRejectedBy = 200;
-constexpr const char* kUnreadable = " (unreadable report: ";
-
-std::string Clean(std::string text) {
-    for (char& c : text) {
-        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-    }
-    return text;
-}
 
 std::vector<std::string> SplitTabs(const std::string& line) {
     std::vector<std::string> fields;
@@ -46,52 +26,10 @@ std::vector<std::string> SplitTabs(const std::string& line) {
     }
 }
 
-// The verdict and reason whose status text this is; for "Failed: <why>", no verdict and why
-// no alignment was judged.
-bool VerdictOfStatus(const std::string& status, Verdict& verdict, Reason& reason,
-                     std::string& noAlignment) {
-    constexpr std::string_view kNoAlignment = "Failed: ";
-    if (status.size() > kNoAlignment.size() && status.rfind(kNoAlignment, 0) == 0) {
-        verdict = Verdict::None;
-        reason = Reason::None;
-        noAlignment = status.substr(kNoAlignment.size());
-        return true;
-    }
-    for (int v = 0; v <= static_cast<int>(Verdict::None); ++v) {
-        for (int r = 0; r <= static_cast<int>(Reason::Target); ++r) {
-            if (StatusText(static_cast<Verdict>(v), static_cast<Reason>(r)) == status) {
-                verdict = static_cast<Verdict>(v);
-                reason = static_cast<Reason>(r);
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 // "table X, settings Y, database Z", without the database when the key has none.
 std::string KeyText(const RunKey& key) {
     return "table " + key.table + ", settings " + key.settings +
            (key.database.empty() ? "" : ", database " + key.database);
-}
-
-bool ParseNumber(const std::string& text, int32_t& value) {
-    return ParseInt32(text, value);
-}
-
-// The last three columns: the hit that rejected the probe, where ("39-51"), and the note.
-bool ReadRejection(const std::string& by, const std::string& at, const std::string& note,
-                   ProbeRecord& record) {
-    record.rejectedBy = by;
-    if (!at.empty()) {
-        const size_t dash = at.find('-');
-        if (dash == std::string::npos || !ParseNumber(at.substr(0, dash), record.rejectedQueryStart) ||
-            !ParseNumber(at.substr(dash + 1), record.rejectedQueryEnd)) {
-            return false;
-        }
-    }
-    record.antisense = note == kAntisenseNote;
-    return note.empty() || record.antisense;
 }
 
 }  // namespace
@@ -117,22 +55,6 @@ std::string SettingsFingerprint(const RunSettings& s) {
         text << '|';
     }
     return Fingerprint(text.str());
-}
-
-std::string ResultsRow(const ProbeRecord& r) {
-    std::string status = r.Status();
-    if (!r.unreadable.empty()) status += kUnreadable + r.unreadable + ")";
-    const bool judged = r.outcome == ProbeOutcome::Passed || r.outcome == ProbeOutcome::Failed;
-    const std::string rejectedAt =
-        r.rejectedQueryStart > 0
-            ? std::to_string(r.rejectedQueryStart) + "-" + std::to_string(r.rejectedQueryEnd)
-            : "";
-    return std::to_string(r.line) + '\t' + Clean(r.id) + '\t' + Clean(r.gene) + '\t' +
-           Clean(r.sequence) + '\t' + OutcomeText(r.outcome) + '\t' + Clean(status) + '\t' +
-           Clean(r.hitSummary) + '\t' + (judged ? std::to_string(r.pass) : "") + '\t' +
-           (judged ? FirstHitGeneWord(r.firstHitGene) : "") + '\t' +
-           Clean(r.rejectedBy.substr(0, kLongestRejectedBy)) + '\t' + rejectedAt + '\t' +
-           (r.antisense ? kAntisenseNote : "");
 }
 
 JournalContents ReadJournal(const std::string& path) {
@@ -162,11 +84,12 @@ JournalContents ReadJournal(const std::string& path) {
         contents.key.database = line.substr(database + 11, 16);
     }
     contents.complete = line.find(", complete") != std::string::npos;
-    if (!std::getline(lines, line) ||
-        (line + "\n" != kColumns && line + "\n" != kOlderColumns[0] &&
-         line + "\n" != kOlderColumns[1])) {
+    // The header of this version's table, or of an older one (whose runs are still resumed).
+    if (!std::getline(lines, line) || !IsResultsWidth(SplitTabs(line).size()) ||
+        line != ResultsHeader(SplitTabs(line).size())) {
         throw Error(notJournal);
     }
+    const std::vector<ResultsColumn>& columns = ResultsColumns();
     // Only rows with their line end count: a kill may have cut the last one.
     size_t complete = text.rfind('\n');
     size_t at = static_cast<size_t>(lines.tellg());
@@ -174,33 +97,21 @@ JournalContents ReadJournal(const std::string& path) {
         const size_t end = text.find('\n', at);
         const std::vector<std::string> fields = SplitTabs(text.substr(at, end - at));
         at = end + 1;
-        // Eight or nine fields: a row of a run made before the last columns, also one resumed
-        // since and appended to; its rows tell nothing of what they lack.
-        if (fields.size() != 8 && fields.size() != 9 && fields.size() != 12) {
-            throw Error(notJournal);
-        }
+        // A row as wide as some version's table: an older run's, also one resumed since and
+        // appended to; its rows tell nothing of the columns they lack.
+        if (!IsResultsWidth(fields.size())) throw Error(notJournal);
         ProbeRecord record;
-        const std::string& outcome = fields[4];
-        if (outcome != "Passed" && outcome != "Failed") continue;
-        record.outcome = outcome == "Passed" ? ProbeOutcome::Passed : ProbeOutcome::Failed;
-        std::string status = fields[5];
-        const size_t note = status.find(kUnreadable);
-        if (note != std::string::npos && status.back() == ')') {
-            record.unreadable = status.substr(note + std::string(kUnreadable).size());
-            record.unreadable.pop_back();
-            status.resize(note);
-        }
-        if (!ParseNumber(fields[0], record.line) || !ParseNumber(fields[7], record.pass) ||
-            !VerdictOfStatus(status, record.verdict, record.reason, record.noAlignment) ||
-            (fields.size() >= 9 && !FirstHitGeneOfWord(fields[8], record.firstHitGene)) ||
-            (fields.size() == 12 &&
-             !ReadRejection(fields[9], fields[10], fields[11], record))) {
+        if (!columns[4].read(fields[4], record)) {
             throw Error(notJournal + ": its row of line " + fields[0] + " cannot be read");
         }
-        record.id = fields[1];
-        record.gene = fields[2];
-        record.sequence = fields[3];
-        record.hitSummary = fields[6];
+        if (record.outcome != ProbeOutcome::Passed && record.outcome != ProbeOutcome::Failed) {
+            continue;
+        }
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (!columns[i].read(fields[i], record)) {
+                throw Error(notJournal + ": its row of line " + fields[0] + " cannot be read");
+            }
+        }
         contents.judged.push_back(std::move(record));
     }
     return contents;
@@ -247,7 +158,7 @@ void RunJournal::Claim(const std::string& path, const RunKey& key) {
 
 void RunJournal::Begin() {
     file_.Empty();
-    file_.Write("# Pembrask results: " + fingerprints_ + "\n" + kColumns);
+    file_.Write("# Pembrask results: " + fingerprints_ + "\n" + ResultsHeader() + "\n");
 }
 
 void RunJournal::Continue(const std::string& path) {
@@ -267,7 +178,8 @@ void RunJournal::Finish(const std::vector<ProbeRecord>& records, bool complete) 
     // Rewritten beside and renamed over it: a rewrite cut short (a full disk) leaves the
     // appended rows as the journal.
     std::string text = "# Pembrask results: " + fingerprints_ +
-                       (complete ? ", complete\n" : ", stopped before the end\n") + kColumns;
+                       (complete ? ", complete\n" : ", stopped before the end\n") +
+                       ResultsHeader() + "\n";
     for (const ProbeRecord& record : records) text += ResultsRow(record) + "\n";
     if (!ReplaceFileBytes(path_, text)) {
         throw Error("Cannot write to \"" + FullPath(path_) + "\". " + SystemErrorText(errno));

@@ -10,10 +10,8 @@
 // fingerprints of the table, of the settings that shape the result and of the database, so
 // that an interrupted run can be continued from it, and only with what it was made with.
 //
-// The table: a "# Pembrask ..." line, then tab-separated columns Line, Probe, Gene, Sequence,
-// Outcome (Passed, Failed, Not tested, Skipped), Status, First Hit, Loop, First Hit Is Gene
-// (yes, no, cannot tell; FirstHitGene.h). A journal of a run made before the last column
-// existed is read with "cannot tell" for it.
+// The table: a "# Pembrask ..." line, then the tab-separated columns of ResultsColumns.h. A
+// journal of a run made before the last columns existed is read with what it has.
 
 #include <cstdint>
 #include <string>
@@ -22,6 +20,7 @@
 
 #include "base/Fingerprint.h"
 #include "base/OutputFile.h"
+#include "pipeline/run/ResultsColumns.h"
 #include "pipeline/table/ProbeRecord.h"
 
 namespace pembrask {
@@ -32,9 +31,6 @@ struct RunSettings;
 // "Summary", "Get All Probes", the database and the two output files. How the searches are
 // run (blastall, probes per search, concurrency, cluster) changes no verdict and is left out.
 std::string SettingsFingerprint(const RunSettings& settings);
-
-// The row of a record, without its line end.
-std::string ResultsRow(const ProbeRecord& record);
 
 // What a run is of, by which its journal is taken up again only by a run of the same: the
 // fingerprints of the probe table, of the settings that shape the result, and of the

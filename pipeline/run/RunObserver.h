@@ -25,10 +25,10 @@ enum class RunPhase {
 };
 
 // Where the run stands: "Loop 2", "[170/1200]".
-struct PassProgress {
-    int32_t pass = 1;        // the loop being searched or recorded; it never goes back
-    int32_t passSize = 0;    // probes the run hands to searches: those so far and those left
-    int32_t dispatched = 0;  // probes the run has handed to searches so far
+struct LoopProgress {
+    int32_t loop = 1;        // the loop being searched or recorded; it never goes back
+    int32_t probes = 0;    // probes the run hands to searches: those so far and those left
+    int32_t searched = 0;  // probes the run has handed to searches so far
 };
 
 enum class RunEndKind {
@@ -41,7 +41,7 @@ struct RunEnd {
     RunEndKind kind = RunEndKind::Completed;
     std::string error;       // the message for the user, when failed
     bool prepared = false;   // the preparation had finished (the tree is built)
-    int32_t passesDone = 0;  // the last pass number shown, minus one
+    int32_t loopsDone = 0;  // the highest loop a probe was judged in
 };
 
 class RunObserver {
@@ -60,7 +60,7 @@ public:
     virtual void TablePrepared(const std::vector<ProbeRecord>& /*records*/,
                                const TableSummary& /*table*/) {}
 
-    virtual void PassProgressed(const PassProgress& /*progress*/) {}
+    virtual void LoopProgressed(const LoopProgress& /*progress*/) {}
     // Probes recorded per second since the searching began, told every five or more.
     virtual void RateMeasured(double /*probesPerSecond*/) {}
     // Genes with an accepted probe, and genes whose every probe failed.

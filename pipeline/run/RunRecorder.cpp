@@ -8,6 +8,7 @@
 #include "base/FileBytes.h"
 #include "pipeline/judging/ProbeJudge.h"
 #include "pipeline/judging/ReportScanner.h"
+#include "pipeline/run/ResultsColumns.h"
 #include "pipeline/run/RunObserver.h"
 #include "pipeline/table/GeneTable.h"
 #include "pipeline/table/ProbeRecord.h"
@@ -163,8 +164,8 @@ void RunRecorder::SearchStalled(size_t probes, const std::string& notice) {
 
 void RunRecorder::Record(JobProbe& job, const ScanOutcome& outcome) {
     ProbeRecord& record = *job.record;
-    job.gene->attempts += 1 + record.searchesWithoutReport;
-    record.pass = job.gene->attempts;
+    job.gene->lastLoop += 1 + record.searchesWithoutReport;
+    record.loop = job.gene->lastLoop;
     record.hitSummary = outcome.hitSummary;
     record.firstHitGene = outcome.firstHitGene;
     record.unreadable = outcome.unreadableReason;
@@ -176,7 +177,7 @@ void RunRecorder::Record(JobProbe& job, const ScanOutcome& outcome) {
     record.tuning = outcome.tuning;
     record.verdict = outcome.verdict;
     record.reason = outcome.reason;
-    // An unreadable report would fail the same way in every pass: its probe fails too.
+    // An unreadable report would fail the same way in every loop: its probe fails too.
     record.outcome =
         outcome.result == ScanResult::Passed ? ProbeOutcome::Passed : ProbeOutcome::Failed;
     try {
@@ -191,20 +192,8 @@ void RunRecorder::Record(JobProbe& job, const ScanOutcome& outcome) {
 }
 
 OutputLine RunRecorder::Replay(JobProbe& job, const ProbeRecord& judged) {
-    ProbeRecord& record = *job.record;
-    record.outcome = judged.outcome;
-    record.verdict = judged.verdict;
-    record.reason = judged.reason;
-    record.hitSummary = judged.hitSummary;
-    record.firstHitGene = judged.firstHitGene;
-    record.pass = judged.pass;
-    record.unreadable = judged.unreadable;
-    record.rejectedQueryStart = judged.rejectedQueryStart;
-    record.rejectedQueryEnd = judged.rejectedQueryEnd;
-    record.rejectedBy = judged.rejectedBy;
-    record.noAlignment = judged.noAlignment;
-    record.antisense = judged.antisense;
-    job.gene->attempts = std::max(job.gene->attempts, judged.pass);
+    TakeJudgement(judged, *job.record);
+    job.gene->lastLoop = std::max(job.gene->lastLoop, judged.loop);
     return Apply(job, false);
 }
 

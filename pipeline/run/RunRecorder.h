@@ -2,7 +2,7 @@
 
 // What a judged probe changes in a run: the gene counters, the line in the passed-probe or
 // failed-gene file with the probe's row in the results table, the probe's record, and its
-// gene's state in the gene table, which decides what the next pass tries for the gene; what
+// gene's state in the gene table, which decides what the next loop tries for the gene; what
 // the probe means for its gene is the gene rule's (GeneRule.h). The recorder owns the output
 // files and the results table, and writes each line with its row under one lock.
 
@@ -65,7 +65,7 @@ public:
     // again (empty).
     void SearchStalled(size_t probes, const std::string& notice);
 
-    // Records a judged probe, which must be its gene's current one: a pass or a failure as
+    // Records a judged probe, which must be its gene's current one: passed or failed as
     // the outcome says (an unreadable report is a failure), in the loop that follows its
     // gene's searches so far. Afterwards the gene has moved on to its next probe, or is done.
     // Throws Error when its line or row cannot be written; the gene is then as it was.

@@ -29,14 +29,14 @@ std::string PhaseDetail(RunPhase phase) {
     return "";
 }
 
-std::string PassLabelText(int32_t pass) {
-    return "Loop " + std::to_string(pass);
+std::string LoopLabelText(int32_t loop) {
+    return "Loop " + std::to_string(loop);
 }
 
-std::string PassText(const PassProgress& progress) {
+std::string LoopProgressText(const LoopProgress& progress) {
     char text[64];
-    std::snprintf(text, sizeof text, "[%d/%d]", progress.passSize - progress.dispatched,
-                  progress.passSize);
+    std::snprintf(text, sizeof text, "[%d/%d]", progress.probes - progress.searched,
+                  progress.probes);
     return text;
 }
 

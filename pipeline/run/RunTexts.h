@@ -19,9 +19,9 @@ std::string PhaseTitle(RunPhase phase);
 // "[WAIT]", "[HASHING]", "[TREEING]", "[DONE]"; empty during the passes.
 std::string PhaseDetail(RunPhase phase);
 // "Loop 3".
-std::string PassLabelText(int32_t pass);
+std::string LoopLabelText(int32_t loop);
 // "[17/120]": probes of the pass still to dispatch, and the pass size.
-std::string PassText(const PassProgress& progress);
+std::string LoopProgressText(const LoopProgress& progress);
 // "4.20 blast/s": two decimals, the locale's decimal point.
 std::string RateText(double probesPerSecond);
 // "Passed: 3 Failed: 1" (genes).

@@ -103,7 +103,7 @@ void GeneTable::Order() {
         // A gene's probes are tried from its last line in the table back to its first.
         std::reverse(gene.probes.begin(), gene.probes.end());
         gene.state = {false, static_cast<int32_t>(gene.probes.size())};
-        gene.attempts = 0;
+        gene.lastLoop = 0;
         byName_[gene.probes.back()->gene] = i;
     }
 }

@@ -9,10 +9,9 @@
 // Preparation fills the table on the controlling thread before any job exists and then puts
 // it in the search order (Order). From then on no gene is added, removed or moved: a Gene&
 // stays valid for as long as the table is not cleared, and only a gene's own state and
-// attempts change. During a run in passes, jobs record their probes on worker threads, each
-// changing only its own probes' genes; a gene has one probe out at a time, and the controller
-// reads a gene only before it hands the gene to a job of a pass, and again once the pass's
-// jobs have all ended. So the table takes no lock, and needs none.
+// last loop change. Only the run's controlling thread reads or changes a gene: the jobs that
+// search and judge on threads of their own leave every gene alone. So the table takes no lock,
+// and needs none.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +34,7 @@ struct Gene {
     GeneState state;
     // Searches of the gene's probes so far, up to its last judged probe: the loop of that
     // probe, which the gene's next probe goes on from.
-    int32_t attempts = 0;
+    int32_t lastLoop = 0;
 
     bool Queued() const { return !state.Done(); }
     // The probe a run tries next; only while the gene is queued.
@@ -45,7 +44,7 @@ struct Gene {
 // The bucket of a gene name in the search order: h = (h * 16 + byte) mod 700 over its bytes.
 int32_t GeneHash(const std::string& name);
 
-// The search order: the order in which a run takes its genes, in each pass and when it
+// The search order: the order in which a run takes its genes, in each loop and when it
 // searches ahead, and so the order of their searches and of the lines they add to the output
 // files. The genes by bucket (GeneHash), the highest bucket first, and the genes of one bucket
 // in the order of their first lines in the table. It is the order runs have always taken genes

@@ -56,7 +56,7 @@ struct ProbeRecord {
     FirstHitGene firstHitGene = FirstHitGene::CannotTell;
     // The pass that judged it, "Loop" in the results table: its gene's searches up to and
     // including this probe's, those that brought no report counted too.
-    int32_t pass = 0;
+    int32_t loop = 0;
     int32_t searchesWithoutReport = 0;  // searches of this probe that brought no report
     std::string unreadable;  // why the report could not be read, when it could not
     // Where the alignment that rejected the probe lies on it, first and last probe position

@@ -105,7 +105,7 @@ void CheckTable(GeneTable& table, const PreparedRun& run) {
     for (const Gene& gene : table.Genes()) {
         FUZZ_CHECK(names.insert(gene.name).second, "a gene twice in the table");
         FUZZ_CHECK(table.FindGene(gene.name) == &gene, "a gene not found by its name");
-        FUZZ_CHECK(gene.Queued() && !gene.state.passed && gene.attempts == 0 &&
+        FUZZ_CHECK(gene.Queued() && !gene.state.passed && gene.lastLoop == 0 &&
                        gene.state.probesLeft == static_cast<int32_t>(gene.probes.size()) &&
                        !gene.probes.empty(),
                    "a gene not queued at its first probe");

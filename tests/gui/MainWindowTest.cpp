@@ -401,7 +401,7 @@ void MainWindowTest::labelsShowEachPhase() {
         const auto which = static_cast<pembrask::RunPhase>(phase);
         presenter.PhaseChanged(which, which == pembrask::RunPhase::Searching ? 120 : 1000);
         if (which == pembrask::RunPhase::Searching) {
-            presenter.PassProgressed({2, 120, 103});
+            presenter.LoopProgressed({2, 120, 103});
             presenter.RateMeasured(4.2);
         } else {
             presenter.PhaseProgress(600);

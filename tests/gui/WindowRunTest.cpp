@@ -216,7 +216,7 @@ void WindowRunTest::stopAndSpeedDuringARun() {
     // N315_0151 needed a second pass for its next probe; after "Stop" there was none, and the
     // label says the last pass there was.
     QCOMPARE(Widget<QLabel>(form1_, widget_names::kPassLabel)->text(), QStringLiteral("Loop 1"));
-    QCOMPARE(form1_->Run()->PassesDone(), 1);
+    QCOMPARE(form1_->Run()->LoopsDone(), 1);
     const QString ended = Widget<QLabel>(form1_, widget_names::kRunEndLabel)->text();
     QVERIFY2(QRegularExpression(
                  QStringLiteral("^Run stopped, (1 gene|[02-9][0-9]* genes) not checked to "

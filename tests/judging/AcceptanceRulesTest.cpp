@@ -118,10 +118,10 @@ TEST(AcceptanceRulesTest, SensitivityTraceHoldsTheIntermediateNumbers) {
     RuleTrace trace;
     SensitivityRule(DefaultSettings(), Record(50, 42, 50), &trace);
     EXPECT_TRUE(trace.sensitivityRule);
-    EXPECT_EQ(trace.a, 25);
-    EXPECT_EQ(trace.b, 871);
-    EXPECT_EQ(trace.c, 882);
-    EXPECT_EQ(trace.d, 0);
+    EXPECT_EQ(trace.fivePrimeLength, 25);
+    EXPECT_EQ(trace.scoreLimit, 871);
+    EXPECT_EQ(trace.score, 882);
+    EXPECT_EQ(trace.threePrimeMismatchLimit, 0);
     EXPECT_FALSE(trace.tailCondition);
     EXPECT_FALSE(trace.accepted);
     EXPECT_EQ(trace.reason, Reason::Score);
@@ -131,14 +131,14 @@ TEST(AcceptanceRulesTest, SpecificityTraceHoldsTheIntermediateNumbers) {
     RuleTrace trace;
     SpecificityRule(DefaultSettings(), Record(50, 10, 25), &trace);
     EXPECT_FALSE(trace.sensitivityRule);
-    EXPECT_EQ(trace.a, 34);
-    EXPECT_EQ(trace.b, 136);
-    EXPECT_EQ(trace.c, 325);  // Tri(10) + 26 + ... + 34
-    EXPECT_EQ(trace.g, 8);
+    EXPECT_EQ(trace.fivePrimeLength, 34);
+    EXPECT_EQ(trace.scoreLimit, 136);
+    EXPECT_EQ(trace.score, 325);  // Tri(10) + 26 + ... + 34
+    EXPECT_EQ(trace.threePrimeMatchLimit, 8);
     EXPECT_FALSE(trace.threePrimeCondition);
     EXPECT_EQ(trace.span, 15);
     EXPECT_EQ(trace.spanLimit, 79);
-    EXPECT_EQ(trace.u, 15);
+    EXPECT_EQ(trace.longestMatchLimit, 15);
     EXPECT_TRUE(trace.accepted);
 
     SpecificityRule(DefaultSettings(), Record(50, 1, 50, 2, 1), &trace);
@@ -148,8 +148,8 @@ TEST(AcceptanceRulesTest, SpecificityTraceHoldsTheIntermediateNumbers) {
     RunSettings settings = DefaultSettings();
     settings.SpecProbePos = 100;
     SpecificityRule(settings, Record(50, 20, 34), &trace);
-    EXPECT_EQ(trace.a, 0);
-    EXPECT_FALSE(trace.b.has_value());
+    EXPECT_EQ(trace.fivePrimeLength, 0);
+    EXPECT_FALSE(trace.scoreLimit.has_value());
 }
 
 TEST(AcceptanceRulesTest, MeanPositionScale) {
@@ -214,7 +214,7 @@ TEST(AcceptanceRulesTest, HugeNumbersWrapInsteadOfFailing) {
     // The positions after the alignment's end are summed from qe + 1 = -2147483647 on.
     SpecificityRule(DefaultSettings(), Record(50, 1, INT32_MIN), &trace);
     // Tri(1) + 595 + (-2147483647 + ... + -1), the last wrapped to 2^30.
-    EXPECT_EQ(trace.c, 1 + 595 + 1073741824);
+    EXPECT_EQ(trace.score, 1 + 595 + 1073741824);
 }
 
 }  // namespace

@@ -179,8 +179,8 @@ TEST(LegacyReportTest, TruncatedReportWithFourMismatches) {
               (std::vector<Measured>{{"chr1", 29757, 29816, 102, 29, 4, 4, true}}));
     // c = 29757 * 14878 + 102 is far above b = 67 * 9632.
     ASSERT_EQ(outcome.judged.size(), 1u);
-    EXPECT_EQ(outcome.judged[0].trace.c, 442724748);
-    EXPECT_EQ(outcome.judged[0].trace.b, 645344);
+    EXPECT_EQ(outcome.judged[0].trace.score, 442724748);
+    EXPECT_EQ(outcome.judged[0].trace.scoreLimit, 645344);
     EXPECT_EQ(StatusText(outcome.verdict, outcome.reason), "Failed Sensitivity: Score");
 }
 

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
         record.verdict = verdict;
         record.reason = reason;
         record.hitSummary = outcome == ProbeOutcome::NotTested ? "" : gene;
-        record.pass = outcome == ProbeOutcome::NotTested ? 0 : 1;
+        record.loop = outcome == ProbeOutcome::NotTested ? 0 : 1;
         record.rejectedQueryStart = qs;
         record.rejectedQueryEnd = qe;
         records.push_back(record);
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     contents.passedGenes = 2;
     contents.failedGenes = 1;
     contents.genesLeft = 1;
-    contents.passesDone = 2;
+    contents.loopsDone = 2;
     contents.folder = "/made/up";
     if (!WriteFileBytes(argv[1], report::ReportHtml(contents))) {
         std::cerr << "report_sample: cannot write " << argv[1] << "\n";

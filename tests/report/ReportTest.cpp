@@ -163,7 +163,7 @@ protected:
         contents.records = &records;
         contents.passedGenes = 1;
         contents.failedGenes = 2;
-        contents.passesDone = 3;
+        contents.loopsDone = 3;
         contents.folder = "/home/lab/my probes";
         contents.writtenAt = "2026-12-13 14:38";
     }

@@ -66,12 +66,12 @@ protected:
         for (const ProbeRecord& r : Run().Records()) {
             result.probes.push_back(
                 std::to_string(r.line) + " " + std::to_string(static_cast<int>(r.outcome)) + " | " +
-                r.Status() + " | " + r.hitSummary + " | " + std::to_string(r.pass));
+                r.Status() + " | " + r.hitSummary + " | " + std::to_string(r.loop));
         }
         result.passed = LinesAfterHeader(ReadAll(settings.OutputFilename), true);
         result.failed = LinesAfterHeader(ReadAll(settings.FailedFilename), false);
         result.counts = Counts();
-        result.passes = Run().PassesDone();
+        result.passes = Run().LoopsDone();
         return result;
     }
 

@@ -111,7 +111,7 @@ TEST_F(RunEndToEndTest, OutputFilesForEachSummaryAndGetAllProbesSetting) {
         EXPECT_EQ(LinesAfterHeader(passed, true), Sorted(c.passed));
         EXPECT_EQ(LinesAfterHeader(ReadAll(settings.FailedFilename), false), c.failed);
         EXPECT_EQ(Counts(), c.counts);
-        EXPECT_EQ(Run().PassesDone(), c.passes);
+        EXPECT_EQ(Run().LoopsDone(), c.passes);
         EXPECT_EQ(Run().QueuedGenes(), 0);
     }
 }
@@ -127,7 +127,7 @@ TEST_F(RunEndToEndTest, WhatTheRunReportsOfEachProbe) {
     const ProbeRecord* record = Record("TGATTAAAGAAGGCGTCGGTTTAGGCGTGCCGAGCAAGAATTATGGCTAT");
     EXPECT_EQ(record->Status(), "Failed Sensitivity: Condition");
     EXPECT_EQ(record->hitSummary, "N315_0151");
-    EXPECT_EQ(record->pass, 1);
+    EXPECT_EQ(record->loop, 1);
     EXPECT_EQ(record->line, 9);
     // N315_0042: every probe failed the specificity rule on a second alignment.
     EXPECT_EQ(Record("ACAATTACTAAAGCTGCAGAAACACATATTCATGCTGATTTTGCTTCAGG")->Status(),
@@ -150,17 +150,17 @@ TEST_F(RunEndToEndTest, TheProgressNeverGoesBackAndTheRateIsTheRunsOwn) {
     settings.ProbesPerSearch = 6;
     ASSERT_EQ(RunForError(), "");
     std::lock_guard<std::mutex> guard(observer.lock);
-    ASSERT_GE(Run().PassesDone(), 3);
+    ASSERT_GE(Run().LoopsDone(), 3);
     ASSERT_FALSE(observer.loops.empty());
     EXPECT_TRUE(std::is_sorted(observer.loops.begin(), observer.loops.end()))
         << ::testing::PrintToString(observer.loops);
-    EXPECT_EQ(observer.loops.back(), Run().PassesDone());
+    EXPECT_EQ(observer.loops.back(), Run().LoopsDone());
     int checked = 0;
     for (const auto& rate : observer.rates) {
         if (rate.seconds < 0.3) continue;  // a moment's delay weighs little after that
         ++checked;
-        EXPECT_LE(rate.perSecond, 2.0 * rate.dispatched / rate.seconds)
-            << rate.dispatched << " probes judged in " << rate.seconds << " s";
+        EXPECT_LE(rate.perSecond, 2.0 * rate.searched / rate.seconds)
+            << rate.searched << " probes judged in " << rate.seconds << " s";
     }
     EXPECT_GE(checked, 3);
 }
@@ -169,7 +169,7 @@ TEST_F(RunEndToEndTest, TheProgressNeverGoesBackAndTheRateIsTheRunsOwn) {
 std::map<std::string, std::string> Outcomes(const std::vector<ProbeRecord>& records) {
     std::map<std::string, std::string> outcomes;
     for (const ProbeRecord& r : records) {
-        outcomes[r.id] = r.Status() + " | " + r.hitSummary + " | " + std::to_string(r.pass);
+        outcomes[r.id] = r.Status() + " | " + r.hitSummary + " | " + std::to_string(r.loop);
     }
     return outcomes;
 }
@@ -213,7 +213,7 @@ TEST_F(RunEndToEndTest, LinesWithoutASearchableProbeAreSkippedAndTheRestJudgedAs
         if (r.outcome == ProbeOutcome::Skipped) {
             skipped[r.id] = std::to_string(r.line) + ": " + r.skipReason;
         } else {
-            judged[r.id] = r.Status() + " | " + r.hitSummary + " | " + std::to_string(r.pass);
+            judged[r.id] = r.Status() + " | " + r.hitSummary + " | " + std::to_string(r.loop);
         }
     }
     EXPECT_EQ(judged, clean);

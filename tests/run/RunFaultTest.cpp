@@ -84,7 +84,7 @@ TEST_F(RunFaultTest, AProgramThatNeverWritesAReportStopsTheRunAfterOnePass) {
         // Three passes in a row without a report: a pass may be bad luck, three are not.
         EXPECT_EQ(error, "No probe of loop 3 got a report from \"" + settings.BlastLocation +
                              "\": " + c.reason);
-        EXPECT_EQ(Run().PassesDone(), 3);
+        EXPECT_EQ(Run().LoopsDone(), 3);
         // Nothing was judged: every gene is still queued, its probes last seen searched.
         EXPECT_EQ(Run().QueuedGenes(), 6);
         EXPECT_EQ(Shown("GGGGGTTTTT"), "running");
@@ -120,7 +120,7 @@ TEST_F(RunFaultTest, AMissingProgramStopsTheRunBeforeAnyOutputIsTouched) {
     EXPECT_FALSE(std::filesystem::exists(settings.FailedFilename));
     ASSERT_EQ(observer.ended.size(), 1u);
     EXPECT_FALSE(observer.ended[0].prepared);
-    EXPECT_EQ(Run().PassesDone(), 0);
+    EXPECT_EQ(Run().LoopsDone(), 0);
 }
 
 TEST_F(RunFaultTest, AResultsTableThatIsTheProbeTableIsRefusedBeforeAnythingIsWritten) {
@@ -164,7 +164,7 @@ TEST_F(RunFaultTest, ASecondRunIntoTheSameOutputsIsRefusedAndTheFirstGoesOn) {
 TEST_F(RunFaultTest, AnUnreadableReportFailsItsProbeInsteadOfLoopingForever) {
     UseFake("unreadable");
     EXPECT_EQ(RunForError(), "");
-    EXPECT_EQ(Run().PassesDone(), 2);  // GENEB's second probe needs a second pass
+    EXPECT_EQ(Run().LoopsDone(), 2);  // GENEB's second probe needs a second pass
     EXPECT_EQ(Run().QueuedGenes(), 0);
     EXPECT_EQ(LinesAfterHeader(ReadAll(settings.FailedFilename), false),
               (std::vector<std::string>{"GENEA", "GENEB", "GENEC", "GENED", "GENEE", "GENEF"}));
@@ -255,8 +255,8 @@ TEST_F(RunFaultTest, StopLetsTheJobsAliveFinishAndKeepsTheRestQueued) {
     };
     EXPECT_EQ(RunForError(), "");
     unsetenv("FAKE_SLEEP");
-    EXPECT_EQ(PassLabelText(observer.last.pass), "Loop 1");
-    EXPECT_EQ(Run().PassesDone(), 1);
+    EXPECT_EQ(LoopLabelText(observer.last.loop), "Loop 1");
+    EXPECT_EQ(Run().LoopsDone(), 1);
     // Two single-probe genes failed and were written; four genes wait for a later run.
     EXPECT_EQ(LinesAfterHeader(ReadAll(settings.FailedFilename), false).size(), 2u);
     EXPECT_EQ(Run().QueuedGenes(), 4);
@@ -302,7 +302,7 @@ TEST_F(RunFaultTest, StopWhileSearchingAheadEndsTheSearchesAliveAndKeepsTheirPro
         EXPECT_EQ(record.searchesWithoutReport, 0) << record.sequence;
     }
     EXPECT_EQ(Run().QueuedGenes(), 6);
-    EXPECT_EQ(Run().PassesDone(), 0);
+    EXPECT_EQ(Run().LoopsDone(), 0);
     // Judging nothing, it made no outputs: none were there before it.
     EXPECT_FALSE(std::filesystem::exists(settings.OutputFilename));
     EXPECT_FALSE(std::filesystem::exists(settings.FailedFilename));
@@ -350,7 +350,7 @@ TEST_F(RunFaultTest, StopDuringThePreparationStartsNoJob) {
     EXPECT_EQ(RunForError(), "");
     unsetenv("FAKE_LOG");
     EXPECT_FALSE(std::filesystem::exists(log));
-    EXPECT_EQ(Run().PassesDone(), 0);
+    EXPECT_EQ(Run().LoopsDone(), 0);
     EXPECT_EQ(Run().QueuedGenes(), 6);
     EXPECT_FALSE(Run().OutputsOpen());
 }
@@ -408,7 +408,7 @@ TEST_F(RunFaultTest, AFullDiskStopsTheRunWithAnError) {
         const std::string error = RunForError();
         observer.onPhase = nullptr;
         EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
-        EXPECT_EQ(Run().PassesDone(), c.passes);
+        EXPECT_EQ(Run().LoopsDone(), c.passes);
         EXPECT_EQ(Run().State().ActiveWorkers, 0);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root + "/BLAST"),
                                 std::filesystem::directory_iterator()),
@@ -586,7 +586,7 @@ TEST_F(RunFaultTest, APipeAsAnOutputIsRefusedWithoutWaitingForAReader) {
         run = std::make_unique<ProbeRun>(settings, observer, options);
         EXPECT_EQ(RunForError(),
                   c.role + ": \"" + fifo + "\" cannot be written: it is a pipe, not a file");
-        EXPECT_EQ(Run().PassesDone(), 0);
+        EXPECT_EQ(Run().LoopsDone(), 0);
         for (const std::string* output : {&settings.OutputFilename, &settings.FailedFilename}) {
             if (*output != fifo) {
                 EXPECT_EQ(ReadAll(*output), "the last run's\r\n");
@@ -649,11 +649,11 @@ TEST_F(RunFaultTest, SearchesAheadShareOutEveryProbeAndJudgeEachByItsPart) {
     std::vector<std::string> logged = LinesOf(ReadAll(log));
     std::sort(logged.begin(), logged.end());
     EXPECT_EQ(logged, (std::vector<std::string>{"search 0", "search 3", "search 3"}));
-    EXPECT_EQ(Run().PassesDone(), 2);
+    EXPECT_EQ(Run().LoopsDone(), 2);
     EXPECT_EQ(Counts(), "Passed: 0 Failed: 6");
     for (const ProbeRecord& record : Run().Records()) {
         EXPECT_EQ(record.outcome, ProbeOutcome::Failed) << record.line;
-        EXPECT_EQ(record.pass, record.sequence == "GGGGGTTTTT" ? 1 : record.line == 3 ? 2 : 1);
+        EXPECT_EQ(record.loop, record.sequence == "GGGGGTTTTT" ? 1 : record.line == 3 ? 2 : 1);
     }
 }
 
@@ -665,8 +665,8 @@ TEST_F(RunFaultTest, AProbeWhosePartIsMissingStaysQueued) {
     setenv("FAKE_DROP", "line_5", 1);
     EXPECT_EQ(RunForError(), "");
     unsetenv("FAKE_DROP");
-    EXPECT_EQ(Record("TTTTTAAAAA")->pass, 2);
-    EXPECT_EQ(Record("AAAAACCCCC")->pass, 1);
+    EXPECT_EQ(Record("TTTTTAAAAA")->loop, 2);
+    EXPECT_EQ(Record("AAAAACCCCC")->loop, 1);
     EXPECT_EQ(Counts(), "Passed: 0 Failed: 6");
     const std::string failedGenes = ReadAll(settings.FailedFilename);
 

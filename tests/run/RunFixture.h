@@ -37,22 +37,22 @@ public:
         }
         if (onPhase) onPhase(phase);
     }
-    void PassProgressed(const PassProgress& progress) override {
+    void LoopProgressed(const LoopProgress& progress) override {
         int dispatch = 0;
         {
             std::lock_guard<std::mutex> guard(lock);
-            if (progress.dispatched > last.dispatched && progress.pass == last.pass) {
+            if (progress.searched > last.searched && progress.loop == last.loop) {
                 dispatch = ++dispatches;
             }
             last = progress;
-            loops.push_back(progress.pass);
+            loops.push_back(progress.loop);
         }
         if (dispatch > 0 && onDispatch) onDispatch(dispatch);
     }
     void RateMeasured(double probesPerSecond) override {
         std::lock_guard<std::mutex> guard(lock);
         const std::chrono::duration<double> since = std::chrono::steady_clock::now() - searching;
-        rates.push_back({probesPerSecond, since.count(), last.dispatched});
+        rates.push_back({probesPerSecond, since.count(), last.searched});
     }
     void CountsChanged(int32_t passed, int32_t failed) override {
         std::lock_guard<std::mutex> guard(lock);
@@ -79,7 +79,7 @@ public:
 
     std::mutex lock;
     std::vector<RunPhase> phases;
-    PassProgress last;
+    LoopProgress last;
     int dispatches = 0;  // searches handed out, over the whole run
     std::pair<int32_t, int32_t> counts{-1, -1};
     std::vector<size_t> searches;                // probes per search, in the order they started
@@ -92,7 +92,7 @@ public:
     struct Rate {
         double perSecond;
         double seconds;     // since the searching began
-        int32_t dispatched;  // the progress's count when the rate came
+        int32_t searched;  // the progress's count when the rate came
     };
     std::vector<Rate> rates;
     std::chrono::steady_clock::time_point searching;
@@ -187,7 +187,7 @@ protected:
     void NewRun() {
         run.reset();
         std::lock_guard<std::mutex> guard(observer.lock);
-        observer.last = PassProgress();
+        observer.last = LoopProgress();
         // The records they point to go with the run.
         observer.started.clear();
         observer.judgedRecords.clear();

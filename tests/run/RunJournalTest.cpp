@@ -24,7 +24,7 @@ ProbeRecord Judged(int32_t line, ProbeOutcome outcome, Verdict verdict, Reason r
     record.verdict = verdict;
     record.reason = reason;
     record.hitSummary = "1_101";
-    record.pass = 2;
+    record.loop = 2;
     record.firstHitGene = FirstHitGene::Yes;
     return record;
 }

@@ -191,7 +191,7 @@ TEST_F(GeneTableTest, ANewPreparationStartsFromAnEmptyTable) {
     EXPECT_EQ(table.QueueCount(), 2);
     EXPECT_EQ(GeneOrder(), (std::vector<std::string>{"K", "G"}));
     EXPECT_EQ(ProbesOf("G"), (std::vector<std::string>{"P1"}));
-    EXPECT_EQ(table.FindGene("G")->attempts, 0);
+    EXPECT_EQ(table.FindGene("G")->lastLoop, 0);
 }
 
 }  // namespace
