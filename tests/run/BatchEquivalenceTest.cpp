@@ -1,8 +1,9 @@
-// Searches of one probe in passes and searches of many, searched ahead, give the same
-// verdicts: every probe's outcome, status, first hit and loop, the same output lines and the
-// same counts. With the real blastall layer and BLAST+ against the N315 gene database of the
+// Searches of one probe, loop by loop, and searches of many, searched ahead, give the same
+// verdicts, recorded loop by loop: every probe's outcome, status, first hit and loop, the same
+// output lines and the same counts. With the real blastall layer and BLAST+ against the N315 gene database of the
 // test workspace.
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -68,6 +69,10 @@ protected:
                 std::to_string(r.line) + " " + std::to_string(static_cast<int>(r.outcome)) + " | " +
                 r.Status() + " | " + r.hitSummary + " | " + std::to_string(r.loop));
         }
+        // Recorded loop by loop, whatever the size of the searches: no probe of a loop before
+        // every probe of the loop before it.
+        EXPECT_TRUE(std::is_sorted(observer.judgedLoops.begin(), observer.judgedLoops.end()));
+        observer.judgedLoops.clear();
         result.passed = LinesAfterHeader(ReadAll(settings.OutputFilename), true);
         result.failed = LinesAfterHeader(ReadAll(settings.FailedFilename), false);
         result.counts = Counts();

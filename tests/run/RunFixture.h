@@ -66,6 +66,7 @@ public:
     void ProbeJudged(const ProbeRecord& probe) override {
         std::lock_guard<std::mutex> guard(lock);
         judged.push_back(probe.sequence);
+        judgedLoops.push_back(probe.loop);
         judgedRecords.insert(&probe);
     }
     void RunEnded(const RunEnd& end) override {
@@ -84,6 +85,7 @@ public:
     std::pair<int32_t, int32_t> counts{-1, -1};
     std::vector<size_t> searches;                // probes per search, in the order they started
     std::vector<std::string> judged;             // sequences, in the order they were recorded
+    std::vector<int32_t> judgedLoops;            // their loops, in the same order
     std::set<const ProbeRecord*> started;        // every probe whose search started
     std::set<const ProbeRecord*> judgedRecords;  // every probe reported judged
     std::vector<RunEnd> ended;
