@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <stdexcept>
 
 #include "app/ErrorBox.h"
 #include "app/RadioGroup.h"
@@ -23,6 +24,10 @@
 #include "settings/SettingsStore.h"
 
 using pembrask::RunSettings;
+using pembrask::SettingInfo;
+using pembrask::SettingKind;
+using pembrask::SettingPage;
+using pembrask::SettingWidget;
 
 namespace {
 
@@ -43,29 +48,6 @@ QString PathText(const std::string& text) {
 }
 std::string PathBytes(const QString& text) {
     return text.toLocal8Bit().toStdString();
-}
-
-// What the strand choices mean for a probe's orientation.
-constexpr const char* kOrientation =
-    "The rules expect each probe written as its gene reads (the sense strand, as a gene database "
-    "made by 'pembrask-cli makedb' holds its genes): its own target then aligns Plus / Plus. A "
-    "probe written the other way round (antisense) aligns Plus / Minus: with \"Plus / Plus "
-    "(Only)\" that alignment is not judged, and the results name such a probe as binding the "
-    "opposite strand of its gene.";
-
-const QStringList& StrandItems() {
-    static const QStringList items = {QStringLiteral("All"), QStringLiteral("Plus / Plus (Only)"),
-                                      QStringLiteral("Minus / Minus (Only)")};
-    return items;
-}
-
-// The dialog's caption of a setting, from the settings table ("Blast Database").
-using RS = pembrask::RunSettings;
-
-// The dialog's caption of a setting, named by its field.
-template <typename Field>
-QString CaptionOf(Field RS::*field) {
-    return QString::fromLatin1(pembrask::SettingOf(field).caption);
 }
 
 QLabel* NewLabel(const char* name, const QString& caption, QWidget* page) {
@@ -104,7 +86,29 @@ void ProposeFile(QFileDialog& dialog, const QString& fieldText) {
     dialog.selectFile(name);
 }
 
+constexpr int kFieldGap = 16;       // below a field whose caption stands above it
+constexpr int kSwitchSpacing = 12;  // between settings that share a line
+
 }  // namespace
+
+// How a sheet lays out its settings. Sizes are pixels at a font whose average character is 5
+// pixels wide; the widths and side margins follow the font in use. The grid's columns are
+// caption, field and browse button; where captions stand above their fields (General), the
+// field takes the first column.
+struct ParametersDialog::Sheet {
+    SettingPage page;
+    const char* name;  // the sheet's object name
+    const char* hint;  // the tool tip of its tab and of the sheet
+    int sideMargin;
+    int topMargin;          // and bottom
+    int horizontalSpacing;  // -1: the style's
+    int verticalSpacing;    // -1: the style's
+    int columnWidths[2];    // the least widths of the first two columns; 0: as their widgets need
+    bool captionsAbove;     // each caption on a line above its field, with a gap below the field
+    bool settingsLow;       // the spare height above the settings rather than below them
+    int captionGap;         // space after a caption beside its field
+    bool orientationNote;   // the note on which way round probes are read, below the settings
+};
 
 ParametersDialog::ParametersDialog(RunSettings& settings, QSettings& store, QWidget* parent)
     : QDialog(parent),
@@ -124,12 +128,69 @@ ParametersDialog::ParametersDialog(RunSettings& settings, QSettings& store, QWid
     pages_->setTabPosition(QTabWidget::West);
     // The sheet grows until every tab shows, rather than hiding tabs behind scroll arrows.
     pages_->setUsesScrollButtons(false);
-    BuildGeneralTab();
-    BuildSpecificityTab();
-    BuildSensitivityTab();
-    BuildBlastTab();
-    AddPages();
+    static const Sheet kSheets[] = {
+        {SettingPage::General,
+         widget_names::kGeneralPage,
+         "General",
+         24,
+         14,
+         0,
+         -1,
+         {193, 0},
+         true,
+         false,
+         0,
+         false},
+        {SettingPage::Specificity,
+         widget_names::kSpecificityPage,
+         "Accuracy",
+         24,
+         12,
+         -1,
+         12,
+         {175, 0},
+         false,
+         false,
+         0,
+         false},
+        {SettingPage::Efficiency,
+         widget_names::kSensitivityPage,
+         "Consistency",
+         16,
+         12,
+         -1,
+         18,
+         {166, 0},
+         false,
+         false,
+         0,
+         true},
+        // The settings sit low on the sheet, as the first four always have.
+        {SettingPage::Blast,
+         widget_names::kBlastPage,
+         "Network",
+         16,
+         12,
+         0,
+         12,
+         {0, 121},
+         false,
+         true,
+         8,
+         false},
+    };
+    for (const Sheet& sheet : kSheets) BuildSheet(sheet);
     pages_->setCurrentIndex(0);
+    for (const Field& field : fields_) {
+        if (!field.info->dialog.onlyWith) continue;
+        const Field& source = FieldOf(pembrask::SettingOf(field.info->dialog.onlyWith));
+        if (auto* combo = qobject_cast<QComboBox*>(source.widget)) {
+            connect(combo, &QComboBox::currentIndexChanged, this,
+                    &ParametersDialog::FollowOnlyWith);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(source.widget)) {
+            connect(edit, &QLineEdit::textChanged, this, &ParametersDialog::FollowOnlyWith);
+        }
+    }
 
     // The page control fills the dialog above a strip that holds the two buttons.
     auto* layout = new QVBoxLayout(this);
@@ -146,30 +207,9 @@ ParametersDialog::ParametersDialog(RunSettings& settings, QSettings& store, QWid
     strip->addWidget(cancelButton_);
     strip->addStretch(49);
     layout->addLayout(strip);
-
-    // Focus walks each sheet's edits in order, then its check box or radio group (on BLAST,
-    // the four fields of the original dialog and then the fields below them, top to bottom);
-    // the buttons come after
-    // the page control.
-    setTabOrder(outputFileEdit_, probeTableEdit_);
-    setTabOrder(probeTableEdit_, failedFileEdit_);
-    setTabOrder(failedFileEdit_, hitSummaryCheck_);
-    setTabOrder(fiveEndMatchesEdit_, specificityProbePosEdit_);
-    setTabOrder(specificityProbePosEdit_, threeEndMatchesEdit_);
-    setTabOrder(threeEndMatchesEdit_, longestContigEdit_);
-    setTabOrder(longestContigEdit_, specificityStrand_);
-    setTabOrder(totalMismatchesEdit_, sensitivityProbePosEdit_);
-    setTabOrder(sensitivityProbePosEdit_, probePosMismatchesEdit_);
-    setTabOrder(probePosMismatchesEdit_, sensitivityStrand_);
-    setTabOrder(databaseEdit_, allProbesCheck_);
-    setTabOrder(allProbesCheck_, dualProcessorCheck_);
-    setTabOrder(dualProcessorCheck_, firstHitGeneCheck_);
-    setTabOrder(firstHitGeneCheck_, blastLocationEdit_);
-    setTabOrder(blastLocationEdit_, probesPerSearchEdit_);
-    setTabOrder(probesPerSearchEdit_, concurrentSearchesEdit_);
-    setTabOrder(concurrentSearchesEdit_, clusterCombo_);
-    setTabOrder(clusterCombo_, clusterOptionsEdit_);
-    setTabOrder(clusterOptionsEdit_, okButton_);
+    // Focus walks each sheet's settings in their Tab order (ChainTabOrder); the buttons come
+    // after the page control.
+    if (lastTabStop_) setTabOrder(lastTabStop_, okButton_);
     setTabOrder(okButton_, cancelButton_);
 
     // The dialog is 297 by 321 pixels at an 8-point font (13 pixels a line), the size users
@@ -208,230 +248,187 @@ QToolButton* ParametersDialog::NewBrowseButton(const char* name, QWidget* page) 
     return button;
 }
 
-void ParametersDialog::BuildGeneralTab() {
-    generalPage_ = new QWidget;
-    generalPage_->setObjectName(QString::fromLatin1(widget_names::kGeneralPage));
-    outputFileEdit_ = NewTextField(widget_names::kOutputFileEdit, generalPage_);
-    probeTableEdit_ = NewTextField(widget_names::kProbeTableEdit, generalPage_);
-    failedFileEdit_ = NewTextField(widget_names::kFailedFileEdit, generalPage_);
-    hitSummaryCheck_ = new QCheckBox(CaptionOf(&RS::Summary), generalPage_);
-    hitSummaryCheck_->setObjectName(QString::fromLatin1(widget_names::kHitSummaryCheck));
+void ParametersDialog::BuildSheet(const Sheet& sheet) {
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(sheet.name));
+    const int index = pages_->addTab(page, QString::fromLatin1(pembrask::PageName(sheet.page)));
+    // The sheet's own tool tip is what its controls show too: those without one of their own
+    // hand the request to their parent.
+    page->setToolTip(QString::fromLatin1(sheet.hint));
+    pages_->setTabToolTip(index, QString::fromLatin1(sheet.hint));
 
-    auto* grid = new QGridLayout(generalPage_);
-    grid->setContentsMargins(qRound(24 * scale_), 14, qRound(24 * scale_), 14);
-    grid->setHorizontalSpacing(0);
-    grid->setColumnMinimumWidth(0, qRound(193 * scale_));
-    struct Row {
-        const char* label;
-        std::string RS::*setting;
-        QLineEdit* edit;
-        const char* button;
-        void (ParametersDialog::*click)();
-    };
-    const Row rows[] = {
-        {widget_names::kOutputFileLabel, &RS::OutputFilename, outputFileEdit_,
-         widget_names::kOutputFileBrowse, &ParametersDialog::BrowseOutputFile},
-        {widget_names::kProbeTableLabel, &RS::InputFilename, probeTableEdit_,
-         widget_names::kProbeTableBrowse, &ParametersDialog::BrowseProbeTable},
-        {widget_names::kFailedFileLabel, &RS::FailedFilename, failedFileEdit_,
-         widget_names::kFailedFileBrowse, &ParametersDialog::BrowseFailedFile},
-    };
-    int line = 0;
-    for (const Row& row : rows) {
-        grid->addWidget(NewLabel(row.label, CaptionOf(row.setting), generalPage_), line++, 0, 1, 2);
-        grid->addWidget(row.edit, line, 0);
-        QToolButton* browse = NewBrowseButton(row.button, generalPage_);
-        connect(browse, &QToolButton::clicked, this, row.click);
-        grid->addWidget(browse, line++, 1);
-        grid->setRowMinimumHeight(line++, 16);
+    const std::vector<const SettingInfo*> rows = pembrask::SettingsOnPage(sheet.page);
+    for (const SettingInfo* info : rows) AddField(*info, page, sheet);
+
+    auto* grid = new QGridLayout(page);
+    const int side = qRound(sheet.sideMargin * scale_);
+    grid->setContentsMargins(side, sheet.topMargin, side, sheet.topMargin);
+    if (sheet.horizontalSpacing >= 0) grid->setHorizontalSpacing(sheet.horizontalSpacing);
+    if (sheet.verticalSpacing >= 0) grid->setVerticalSpacing(sheet.verticalSpacing);
+    for (int column = 0; column < 2; ++column) {
+        if (sheet.columnWidths[column] > 0) {
+            grid->setColumnMinimumWidth(column, qRound(sheet.columnWidths[column] * scale_));
+        }
     }
-    grid->addWidget(hitSummaryCheck_, line++, 0, 1, 2);
-    grid->setRowStretch(line, 1);
+    int row = 0;
+    if (sheet.settingsLow) grid->setRowStretch(row++, 1);
+    std::vector<const Field*> line;
+    for (const SettingInfo* info : rows) {
+        if (!line.empty() && line.back()->info->dialog.line != info->dialog.line) {
+            PlaceLine(line, grid, row, sheet);
+            line.clear();
+        }
+        line.push_back(&FieldOf(*info));
+    }
+    if (!line.empty()) PlaceLine(line, grid, row, sheet);
+    if (sheet.orientationNote) AddOrientationNote(page, grid, row++);
+    if (!sheet.settingsLow) grid->setRowStretch(row, 1);
+    ChainTabOrder(sheet.page);
 }
 
-void ParametersDialog::BuildSpecificityTab() {
-    specificityPage_ = new QWidget;
-    specificityPage_->setObjectName(QString::fromLatin1(widget_names::kSpecificityPage));
-    fiveEndMatchesEdit_ = NewNumberField(widget_names::kFiveEndMatchesEdit, specificityPage_);
-    specificityProbePosEdit_ =
-        NewNumberField(widget_names::kSpecificityProbePosEdit, specificityPage_);
-    threeEndMatchesEdit_ = NewNumberField(widget_names::kThreeEndMatchesEdit, specificityPage_);
-    longestContigEdit_ = NewNumberField(widget_names::kLongestContigEdit, specificityPage_);
-    specificityStrand_ =
-        new RadioGroup(QStringLiteral("Strand Value"), StrandItems(), specificityPage_);
-    specificityStrand_->setObjectName(QString::fromLatin1(widget_names::kSpecificityStrand));
-    specificityStrand_->setToolTip(QString::fromLatin1(kOrientation));
-
-    auto* grid = new QGridLayout(specificityPage_);
-    grid->setContentsMargins(qRound(24 * scale_), 12, qRound(24 * scale_), 12);
-    grid->setVerticalSpacing(12);
-    grid->setColumnMinimumWidth(0, qRound(175 * scale_));
-    grid->addWidget(NewLabel(widget_names::kFiveEndMatchesLabel,
-                             CaptionOf(&RS::FiveEndMatches), specificityPage_),
-                    0, 0);
-    grid->addWidget(fiveEndMatchesEdit_, 0, 1);
-    QLabel* label5 = NewLabel(widget_names::kSpecificityProbePosLabel,
-                              CaptionOf(&RS::SpecProbePos), specificityPage_);
-    label5->setWordWrap(true);
-    grid->addWidget(label5, 1, 0);
-    grid->addWidget(specificityProbePosEdit_, 1, 1);
-    grid->addWidget(NewLabel(widget_names::kThreeEndMatchesLabel,
-                             CaptionOf(&RS::ThreeEndMatches), specificityPage_),
-                    2, 0);
-    grid->addWidget(threeEndMatchesEdit_, 2, 1);
-    grid->addWidget(NewLabel(widget_names::kLongestContigLabel,
-                             CaptionOf(&RS::LongestContigMatch), specificityPage_),
-                    3, 0);
-    grid->addWidget(longestContigEdit_, 3, 1);
-    grid->addWidget(specificityStrand_, 4, 0, 1, 2);
-    grid->setRowStretch(5, 1);
+void ParametersDialog::AddField(const SettingInfo& info, QWidget* page, const Sheet& sheet) {
+    const pembrask::SettingDialogPlace& place = info.dialog;
+    const QString text = QString::fromLatin1(pembrask::DialogText(info));
+    QWidget* widget = nullptr;
+    QLabel* label = nullptr;
+    QToolButton* browse = nullptr;
+    switch (place.widget) {
+        case SettingWidget::OpenFile:
+        case SettingWidget::SaveFile:
+        case SettingWidget::Database: {
+            QLineEdit* edit = NewTextField(place.name, page);
+            browse = NewBrowseButton(place.browse, page);
+            const bool save = place.widget == SettingWidget::SaveFile;
+            const QString dialogName = QString::fromLatin1(save ? widget_names::kSaveFileDialog
+                                                                : widget_names::kOpenFileDialog);
+            std::function<QString(const QString&)> nameOf;
+            if (place.widget == SettingWidget::Database) nameOf = DatabaseNameOf;
+            connect(browse, &QToolButton::clicked, this, [this, edit, save, dialogName, nameOf] {
+                Browse(edit, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen, dialogName,
+                       nameOf);
+            });
+            widget = edit;
+            break;
+        }
+        case SettingWidget::Line:
+            widget = NewTextField(place.name, page);
+            break;
+        case SettingWidget::Percentage:
+            widget = NewNumberField(place.name, page);
+            break;
+        case SettingWidget::Count:
+            widget = NewNumberField(place.name, page, 100000);
+            break;
+        case SettingWidget::Check:
+            widget = new QCheckBox(text, page);
+            widget->setObjectName(QString::fromLatin1(place.name));
+            break;
+        case SettingWidget::Radio: {
+            QStringList items;
+            for (const std::string& item : place.items) items << QString::fromStdString(item);
+            widget = new RadioGroup(text, items, page);
+            widget->setObjectName(QString::fromLatin1(place.name));
+            break;
+        }
+        case SettingWidget::Combo: {
+            auto* combo = new QComboBox(page);
+            combo->setObjectName(QString::fromLatin1(place.name));
+            for (size_t i = 0; i < place.items.size(); ++i) {
+                combo->addItem(QString::fromStdString(place.items[i]),
+                               PathText(info.choices.at(i)));
+            }
+            widget = combo;
+            break;
+        }
+    }
+    if (*place.label) {
+        label = NewLabel(place.label, text, page);
+        label->setWordWrap(place.captionWraps);
+        if (sheet.captionGap > 0)
+            label->setContentsMargins(0, 0, qRound(sheet.captionGap * scale_), 0);
+    }
+    if (*place.help) {
+        const QString help = QString::fromLatin1(place.help);
+        widget->setToolTip(help);
+        if (label) label->setToolTip(help);
+    }
+    fields_.push_back({&info, widget, label, browse});
 }
 
-void ParametersDialog::BuildSensitivityTab() {
-    sensitivityPage_ = new QWidget;
-    sensitivityPage_->setObjectName(QString::fromLatin1(widget_names::kSensitivityPage));
-    totalMismatchesEdit_ = NewNumberField(widget_names::kTotalMismatchesEdit, sensitivityPage_);
-    sensitivityProbePosEdit_ =
-        NewNumberField(widget_names::kSensitivityProbePosEdit, sensitivityPage_);
-    probePosMismatchesEdit_ =
-        NewNumberField(widget_names::kProbePosMismatchesEdit, sensitivityPage_);
-    sensitivityStrand_ =
-        new RadioGroup(QStringLiteral("Strand Value"), StrandItems(), sensitivityPage_);
-    sensitivityStrand_->setObjectName(QString::fromLatin1(widget_names::kSensitivityStrand));
+void ParametersDialog::PlaceLine(const std::vector<const Field*>& line, QGridLayout* grid, int& row,
+                                 const Sheet& sheet) {
+    if (line.size() > 1) {
+        // Settings that share a line (the switches) keep to their own spacing, not to the
+        // columns of the fields.
+        auto* beside = new QHBoxLayout;
+        beside->setSpacing(qRound(kSwitchSpacing * scale_));
+        for (const Field* field : line) {
+            if (field->label) beside->addWidget(field->label);
+            beside->addWidget(field->widget);
+        }
+        beside->addStretch(1);
+        grid->addLayout(beside, row++, 0, 1, -1);
+        return;
+    }
+    const Field& field = *line.front();
+    if (!field.label) {
+        // A check box or radio group carries its caption and spans the sheet.
+        grid->addWidget(field.widget, row++, 0, 1, -1);
+        return;
+    }
+    // A number field keeps its own width; a text field without a browse button reaches to
+    // where the others' buttons end.
+    const bool number = field.info->kind == SettingKind::Integer;
+    if (sheet.captionsAbove) {
+        grid->addWidget(field.label, row++, 0, 1, -1);
+        if (field.browse) {
+            grid->addWidget(field.widget, row, 0);
+            grid->addWidget(field.browse, row++, 1);
+        } else {
+            grid->addWidget(field.widget, row++, 0, 1, -1,
+                            number ? Qt::AlignLeft : Qt::Alignment());
+        }
+        grid->setRowMinimumHeight(row++, kFieldGap);
+        return;
+    }
+    grid->addWidget(field.label, row, 0);
+    if (field.browse) {
+        grid->addWidget(field.widget, row, 1);
+        grid->addWidget(field.browse, row, 2);
+    } else if (number && sheet.columnWidths[1] > 0) {
+        // A field column of its own width, wider than a number: the number sits at its left.
+        grid->addWidget(field.widget, row, 1, Qt::AlignLeft);
+    } else if (number) {
+        // The field column is as wide as the numbers, and the captions take what is left.
+        grid->addWidget(field.widget, row, 1);
+    } else {
+        grid->addWidget(field.widget, row, 1, 1, 2);
+    }
+    ++row;
+}
 
-    auto* grid = new QGridLayout(sensitivityPage_);
-    grid->setContentsMargins(qRound(16 * scale_), 12, qRound(16 * scale_), 12);
-    grid->setVerticalSpacing(18);
-    grid->setColumnMinimumWidth(0, qRound(166 * scale_));
-    grid->addWidget(NewLabel(widget_names::kTotalMismatchesLabel,
-                             CaptionOf(&RS::TotalMismatches), sensitivityPage_),
-                    0, 0);
-    grid->addWidget(totalMismatchesEdit_, 0, 1);
-    QLabel* label4 = NewLabel(widget_names::kSensitivityProbePosLabel,
-                              CaptionOf(&RS::EffProbePos), sensitivityPage_);
-    label4->setWordWrap(true);
-    grid->addWidget(label4, 1, 0);
-    grid->addWidget(sensitivityProbePosEdit_, 1, 1);
-    // One line, however narrow the column: the column widens to hold it.
-    grid->addWidget(NewLabel(widget_names::kProbePosMismatchesLabel,
-                             CaptionOf(&RS::ProbePosMismatches), sensitivityPage_),
-                    2, 0);
-    grid->addWidget(probePosMismatchesEdit_, 2, 1);
-    grid->addWidget(sensitivityStrand_, 3, 0, 1, 2);
+void ParametersDialog::AddOrientationNote(QWidget* page, QGridLayout* grid, int row) {
     // Which way round the rules expect a probe: the note the user needs before reading a
-    // strand choice.
-    sensitivityStrand_->setToolTip(QString::fromLatin1(kOrientation));
-    QLabel* orientation = NewLabel(widget_names::kOrientationNote,
-                                   QStringLiteral("Probes are expected written as their gene reads "
-                                                  "(sense): the own target then aligns Plus / Plus."),
-                                   sensitivityPage_);
+    // strand choice, with the strand groups' own tool tip.
+    QLabel* orientation =
+        NewLabel(widget_names::kOrientationNote,
+                 QStringLiteral("Probes are expected written as their gene reads "
+                                "(sense): the own target then aligns Plus / Plus."),
+                 page);
     orientation->setWordWrap(true);
-    orientation->setToolTip(QString::fromLatin1(kOrientation));
-    grid->addWidget(orientation, 4, 0, 1, 2);
-    grid->setRowStretch(5, 1);
+    orientation->setToolTip(
+        QString::fromLatin1(pembrask::SettingOf(&RunSettings::EffStrand).dialog.help));
+    grid->addWidget(orientation, row, 0, 1, -1);
 }
 
-void ParametersDialog::BuildBlastTab() {
-    blastPage_ = new QWidget;
-    blastPage_->setObjectName(QString::fromLatin1(widget_names::kBlastPage));
-    blastLocationEdit_ = NewTextField(widget_names::kBlastLocationEdit, blastPage_);
-    databaseEdit_ = NewTextField(widget_names::kDatabaseEdit, blastPage_);
-    allProbesCheck_ = new QCheckBox(CaptionOf(&RS::GetAllProbes), blastPage_);
-    allProbesCheck_->setObjectName(QString::fromLatin1(widget_names::kAllProbesCheck));
-    dualProcessorCheck_ = new QCheckBox(CaptionOf(&RS::DualProcessor), blastPage_);
-    dualProcessorCheck_->setObjectName(QString::fromLatin1(widget_names::kDualProcessorCheck));
-    firstHitGeneCheck_ = new QCheckBox(CaptionOf(&RS::FirstHitMustBeGene), blastPage_);
-    firstHitGeneCheck_->setObjectName(QString::fromLatin1(widget_names::kFirstHitGeneCheck));
-    firstHitGeneCheck_->setToolTip(QStringLiteral(
-        "Fails a probe whose own target, the alignment the sensitivity rule judges, is on another "
-        "gene than the one the probe table names for it (\"Failed Sensitivity: Target\"). Told "
-        "for the genes the database's titles name; against a whole genome, which names none, "
-        "the rules alone decide. Switched off, a probe under the wrong gene can pass."));
-    QToolButton* browse = NewBrowseButton(widget_names::kBlastLocationBrowse, blastPage_);
-    connect(browse, &QToolButton::clicked, this, &ParametersDialog::BrowseBlastLocation);
-
-    probesPerSearchEdit_ = NewNumberField(widget_names::kProbesPerSearchEdit, blastPage_, 100000);
-    concurrentSearchesEdit_ = NewNumberField(widget_names::kConcurrentSearchesEdit, blastPage_,
-                                             100000);  // as wide as the one above
-    clusterCombo_ = new QComboBox(blastPage_);
-    clusterCombo_->setObjectName(QString::fromLatin1(widget_names::kClusterCombo));
-    clusterCombo_->addItem(QStringLiteral("This machine"), QString());
-    clusterCombo_->addItem(QStringLiteral("SLURM"), QStringLiteral("slurm"));
-    clusterOptionsEdit_ = NewTextField(widget_names::kClusterOptionsEdit, blastPage_);
-
-    // Columns: caption, field, browse button. A field without a button spans both, so that
-    // every field ends where blastLocationEdit_'s button does.
-    auto* grid = new QGridLayout(blastPage_);
-    grid->setContentsMargins(qRound(16 * scale_), 12, qRound(16 * scale_), 12);
-    grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(12);
-    grid->setColumnMinimumWidth(1, qRound(121 * scale_));
-    grid->setRowStretch(0, 1);  // the first four fields sit low on the sheet, as they always have
-    const auto caption = [&](const char* name, auto setting, int row) {
-        QLabel* label = NewLabel(name, CaptionOf(setting), blastPage_);
-        label->setContentsMargins(0, 0, qRound(8 * scale_), 0);
-        grid->addWidget(label, row, 0);
-        return label;
-    };
-    caption(widget_names::kBlastLocationLabel, &RS::BlastLocation, 1);
-    grid->addWidget(blastLocationEdit_, 1, 1);
-    grid->addWidget(browse, 1, 2);
-    caption(widget_names::kDatabaseLabel, &RS::BlastDataLib, 2);
-    grid->addWidget(databaseEdit_, 2, 1);
-    QToolButton* browseDatabase = NewBrowseButton(widget_names::kDatabaseBrowse, blastPage_);
-    connect(browseDatabase, &QToolButton::clicked, this, &ParametersDialog::BrowseDatabase);
-    grid->addWidget(browseDatabase, 2, 2);
-    // The check boxes keep to their own spacing, not to the columns of the fields.
-    auto* switches = new QHBoxLayout;
-    switches->setSpacing(qRound(12 * scale_));
-    switches->addWidget(allProbesCheck_);
-    switches->addWidget(dualProcessorCheck_);
-    switches->addStretch(1);
-    grid->addLayout(switches, 3, 0, 1, 3);
-    grid->addWidget(firstHitGeneCheck_, 4, 0, 1, 3);
-    QLabel* perSearch = caption(widget_names::kProbesPerSearchLabel, &RS::ProbesPerSearch, 5);
-    grid->addWidget(probesPerSearchEdit_, 5, 1, Qt::AlignLeft);
-    const QString perSearchHint = QStringLiteral(
-        "How many probes one BLAST search carries. Above 1, every probe whose search is "
-        "certain is searched ahead, and each gene's probes are judged in their order.\n"
-        "1 searches and shows each probe on its own, in passes: the same verdicts, far slower.");
-    perSearch->setToolTip(perSearchHint);
-    probesPerSearchEdit_->setToolTip(perSearchHint);
-    caption(widget_names::kConcurrentSearchesLabel, &RS::ConcurrentSearches, 6);
-    grid->addWidget(concurrentSearchesEdit_, 6, 1, Qt::AlignLeft);
-    caption(widget_names::kClusterLabel, &RS::Cluster, 7);
-    grid->addWidget(clusterCombo_, 7, 1, 1, 2);
-    clusterOptionsLabel_ = caption(widget_names::kClusterOptionsLabel, &RS::ClusterOptions, 8);
-    grid->addWidget(clusterOptionsEdit_, 8, 1, 1, 2);
-    connect(clusterCombo_, &QComboBox::currentIndexChanged, this,
-            &ParametersDialog::ClusterChanged);
-}
-
-void ParametersDialog::ClusterChanged() {
-    // The options go to the scheduler only; on this machine they wait, kept, until it is
-    // chosen again.
-    const bool scheduler = !clusterCombo_->currentData().toString().isEmpty();
-    clusterOptionsLabel_->setEnabled(scheduler);
-    clusterOptionsEdit_->setEnabled(scheduler);
-}
-
-void ParametersDialog::AddPages() {
-    struct Page {
-        QWidget* page;
-        const char* caption;
-        const char* hint;
-    };
-    const Page pages[] = {{generalPage_, "General", "General"},
-                          {specificityPage_, "Specificity", "Accuracy"},
-                          {sensitivityPage_, "Efficiency", "Consistency"},
-                          {blastPage_, "BLAST", "Network"}};
-    for (const Page& page : pages) {
-        const int index = pages_->addTab(page.page, QString::fromLatin1(page.caption));
-        // The sheet's own tool tip is what its controls show too: they have none of their
-        // own, and Qt hands an unanswered tool tip request to the parent.
-        page.page->setToolTip(QString::fromLatin1(page.hint));
-        pages_->setTabToolTip(index, QString::fromLatin1(page.hint));
+void ParametersDialog::ChainTabOrder(SettingPage page) {
+    QWidget* previous = nullptr;
+    for (const SettingInfo* info : pembrask::TabOrderOnPage(page)) {
+        QWidget* widget = FieldOf(*info).widget;
+        if (previous) setTabOrder(previous, widget);
+        previous = widget;
     }
+    if (previous) lastTabStop_ = previous;
 }
 
 void ParametersDialog::BuildButtons() {
@@ -448,64 +445,64 @@ void ParametersDialog::BuildButtons() {
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void ParametersDialog::FillFields() {
-    outputFileEdit_->setText(PathText(settings_.OutputFilename));
-    probeTableEdit_->setText(PathText(settings_.InputFilename));
-    failedFileEdit_->setText(PathText(settings_.FailedFilename));
-    hitSummaryCheck_->setChecked(settings_.Summary);
-
-    fiveEndMatchesEdit_->setText(QString::number(settings_.FiveEndMatches));
-    specificityProbePosEdit_->setText(QString::number(settings_.SpecProbePos));
-    threeEndMatchesEdit_->setText(QString::number(settings_.ThreeEndMatches));
-    longestContigEdit_->setText(QString::number(settings_.LongestContigMatch));
-    specificityStrand_->SetItemIndex(settings_.SpecStrand);
-
-    totalMismatchesEdit_->setText(QString::number(settings_.TotalMismatches));
-    sensitivityProbePosEdit_->setText(QString::number(settings_.EffProbePos));
-    probePosMismatchesEdit_->setText(QString::number(settings_.ProbePosMismatches));
-    sensitivityStrand_->SetItemIndex(settings_.EffStrand);
-
-    blastLocationEdit_->setText(PathText(settings_.BlastLocation));
-    databaseEdit_->setText(PathText(settings_.BlastDataLib));
-    allProbesCheck_->setChecked(settings_.GetAllProbes);
-    dualProcessorCheck_->setChecked(settings_.DualProcessor);
-    firstHitGeneCheck_->setChecked(settings_.FirstHitMustBeGene);
-    probesPerSearchEdit_->setText(QString::number(settings_.ProbesPerSearch));
-    concurrentSearchesEdit_->setText(QString::number(settings_.ConcurrentSearches));
-    // The store takes no cluster it does not know, so one of the items always matches.
-    clusterCombo_->setCurrentIndex(qMax(0, clusterCombo_->findData(PathText(settings_.Cluster))));
-    clusterOptionsEdit_->setText(PathText(settings_.ClusterOptions));
-    ClusterChanged();
+const ParametersDialog::Field& ParametersDialog::FieldOf(const SettingInfo& info) const {
+    for (const Field& field : fields_) {
+        if (field.info == &info) return field;
+    }
+    throw std::logic_error("a setting without a field in the parameters dialog");
 }
 
-std::vector<ParametersDialog::NumberField> ParametersDialog::NumberFields() const {
-    return {
-        {fiveEndMatchesEdit_, &RS::FiveEndMatches},
-        {specificityProbePosEdit_, &RS::SpecProbePos},
-        {threeEndMatchesEdit_, &RS::ThreeEndMatches},
-        {longestContigEdit_, &RS::LongestContigMatch},
-        {totalMismatchesEdit_, &RS::TotalMismatches},
-        {sensitivityProbePosEdit_, &RS::EffProbePos},
-        {probePosMismatchesEdit_, &RS::ProbePosMismatches},
-        {probesPerSearchEdit_, &RS::ProbesPerSearch},
-        {concurrentSearchesEdit_, &RS::ConcurrentSearches},
-    };
+void ParametersDialog::FillFields() {
+    for (const Field& field : fields_) {
+        const SettingInfo& info = *field.info;
+        if (auto* edit = qobject_cast<QLineEdit*>(field.widget)) {
+            edit->setText(info.kind == SettingKind::Integer
+                              ? QString::number(settings_.*info.integer)
+                              : PathText(settings_.*info.text));
+        } else if (auto* check = qobject_cast<QCheckBox*>(field.widget)) {
+            check->setChecked(settings_.*info.flag);
+        } else if (auto* radios = qobject_cast<RadioGroup*>(field.widget)) {
+            radios->SetItemIndex(settings_.*info.integer - info.minimum);
+        } else if (auto* combo = qobject_cast<QComboBox*>(field.widget)) {
+            // The store takes no choice it does not know, so one of the items always matches.
+            combo->setCurrentIndex(qMax(0, combo->findData(PathText(settings_.*info.text))));
+        }
+    }
+    FollowOnlyWith();
+}
+
+void ParametersDialog::FollowOnlyWith() {
+    for (const Field& field : fields_) {
+        if (!field.info->dialog.onlyWith) continue;
+        const Field& source = FieldOf(pembrask::SettingOf(field.info->dialog.onlyWith));
+        QString value;
+        if (auto* combo = qobject_cast<QComboBox*>(source.widget)) {
+            value = combo->currentData().toString();
+        } else if (auto* edit = qobject_cast<QLineEdit*>(source.widget)) {
+            value = edit->text();
+        }
+        // Greyed out, the field keeps its text until it matters again.
+        field.widget->setEnabled(!value.isEmpty());
+        if (field.label) field.label->setEnabled(!value.isEmpty());
+    }
 }
 
 bool ParametersDialog::CheckNumberFields() {
-    for (const NumberField& field : NumberFields()) {
-        const pembrask::SettingInfo& info = pembrask::SettingOf(field.setting);
-        const std::string text = PathBytes(field.edit->text());
+    for (const Field& field : fields_) {
+        auto* edit = qobject_cast<QLineEdit*>(field.widget);
+        if (!edit || field.info->kind != SettingKind::Integer) continue;
+        const SettingInfo& info = *field.info;
+        const std::string text = PathBytes(edit->text());
         int32_t value = 0;
-        if (!ParseField(field.edit->text(), value)) {
-            Refuse(field.edit, "'" + text + "' is not a valid integer value");
+        if (!ParseField(edit->text(), value)) {
+            Refuse(edit, "'" + text + "' is not a valid integer value");
             return false;
         }
         if (!pembrask::IsAllowed(info, value)) {
             const std::string rule = "it must be " + pembrask::AllowedValues(info);
-            const int page = pages_->indexOf(field.edit->parentWidget());
-            Refuse(field.edit, "'" + text + "' is not a valid \"" + info.name + "\" on the " +
-                                   PathBytes(pages_->tabText(page)) + " tab: " + rule);
+            const int page = pages_->indexOf(edit->parentWidget());
+            Refuse(edit, "'" + text + "' is not a valid \"" + info.name + "\" on the " +
+                             PathBytes(pages_->tabText(page)) + " tab: " + rule);
             return false;
         }
     }
@@ -524,22 +521,22 @@ void ParametersDialog::AcceptEdits() {
     // half of what the user typed.
     if (!CheckNumberFields()) return;
 
-    settings_.OutputFilename = PathBytes(outputFileEdit_->text());
-    settings_.InputFilename = PathBytes(probeTableEdit_->text());
-    settings_.FailedFilename = PathBytes(failedFileEdit_->text());
-    for (const NumberField& field : NumberFields()) {
-        ParseField(field.edit->text(), settings_.*field.setting);
+    for (const Field& field : fields_) {
+        const SettingInfo& info = *field.info;
+        if (auto* edit = qobject_cast<QLineEdit*>(field.widget)) {
+            if (info.kind == SettingKind::Integer) {
+                ParseField(edit->text(), settings_.*info.integer);
+            } else {
+                settings_.*info.text = PathBytes(edit->text());
+            }
+        } else if (auto* check = qobject_cast<QCheckBox*>(field.widget)) {
+            settings_.*info.flag = check->isChecked();
+        } else if (auto* radios = qobject_cast<RadioGroup*>(field.widget)) {
+            settings_.*info.integer = info.minimum + radios->ItemIndex();
+        } else if (auto* combo = qobject_cast<QComboBox*>(field.widget)) {
+            settings_.*info.text = PathBytes(combo->currentData().toString());
+        }
     }
-    settings_.SpecStrand = specificityStrand_->ItemIndex();
-    settings_.EffStrand = sensitivityStrand_->ItemIndex();
-    settings_.BlastLocation = PathBytes(blastLocationEdit_->text());
-    settings_.BlastDataLib = PathBytes(databaseEdit_->text());
-    settings_.GetAllProbes = allProbesCheck_->isChecked();
-    settings_.DualProcessor = dualProcessorCheck_->isChecked();
-    settings_.FirstHitMustBeGene = firstHitGeneCheck_->isChecked();
-    settings_.Summary = hitSummaryCheck_->isChecked();
-    settings_.Cluster = PathBytes(clusterCombo_->currentData().toString());
-    settings_.ClusterOptions = PathBytes(clusterOptionsEdit_->text());
 
     // A store that cannot be written is reported; the settings in memory already hold the
     // new values, so the dialog still closes.
@@ -563,29 +560,4 @@ void ParametersDialog::Browse(QLineEdit* field, QFileDialog::AcceptMode mode,
     if (chosen.isEmpty()) return;
     const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(chosen.first()));
     field->setText(nameOf ? nameOf(path) : path);
-}
-
-void ParametersDialog::BrowseOutputFile() {
-    Browse(outputFileEdit_, QFileDialog::AcceptSave,
-           QString::fromLatin1(widget_names::kSaveFileDialog));
-}
-
-void ParametersDialog::BrowseProbeTable() {
-    Browse(probeTableEdit_, QFileDialog::AcceptOpen,
-           QString::fromLatin1(widget_names::kOpenFileDialog));
-}
-
-void ParametersDialog::BrowseFailedFile() {
-    Browse(failedFileEdit_, QFileDialog::AcceptSave,
-           QString::fromLatin1(widget_names::kSaveFileDialog));
-}
-
-void ParametersDialog::BrowseBlastLocation() {
-    Browse(blastLocationEdit_, QFileDialog::AcceptOpen,
-           QString::fromLatin1(widget_names::kOpenFileDialog));
-}
-
-void ParametersDialog::BrowseDatabase() {
-    Browse(databaseEdit_, QFileDialog::AcceptOpen,
-           QString::fromLatin1(widget_names::kOpenFileDialog), DatabaseNameOf);
 }

@@ -3,6 +3,10 @@
 // The parameters dialog: the one place where the user changes the run settings. Created
 // hidden at start-up; its controls are filled once and keep what the user left in them, so
 // a cancelled edit is still there the next time the dialog opens.
+//
+// Its fields are made from the rows of the settings table (settings/RunSettings.h): each row
+// names its sheet, its line there, its kind of widget and the widget's object name. A setting
+// added to the table comes with its field, its check on "Ok" and its place in the Tab order.
 
 #include <QDialog>
 #include <QFileDialog>
@@ -11,15 +15,13 @@
 
 #include "settings/RunSettings.h"
 
-class QCheckBox;
-class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSettings;
 class QTabWidget;
 class QToolButton;
-class RadioGroup;
 
 class ParametersDialog : public QDialog {
     Q_OBJECT
@@ -34,36 +36,37 @@ public:
     void SetFileDialogRunner(FileDialogRunner runner) { runFileDialog_ = std::move(runner); }
 
 private:
-    // A number field and the setting it edits.
-    struct NumberField {
-        QLineEdit* edit;
-        int32_t pembrask::RunSettings::*setting;
+    // A setting's widget (a QLineEdit, QCheckBox, RadioGroup or QComboBox, as its row says),
+    // its caption label and its browse button, where it has them.
+    struct Field {
+        const pembrask::SettingInfo* info;
+        QWidget* widget;
+        QLabel* label;
+        QToolButton* browse;
     };
+    struct Sheet;
 
-    void BuildGeneralTab();
-    void BuildSpecificityTab();
-    void BuildSensitivityTab();
-    void BuildBlastTab();
-    void AddPages();
+    void BuildSheet(const Sheet& sheet);
+    void AddField(const pembrask::SettingInfo& info, QWidget* page, const Sheet& sheet);
+    void PlaceLine(const std::vector<const Field*>& line, QGridLayout* grid, int& row,
+                   const Sheet& sheet);
+    void AddOrientationNote(QWidget* page, QGridLayout* grid, int row);
+    // Links the sheet's fields in the order the Tab key walks them.
+    void ChainTabOrder(pembrask::SettingPage page);
     void BuildButtons();
 
+    const Field& FieldOf(const pembrask::SettingInfo& info) const;
     void FillFields();
     void AcceptEdits();
-    void BrowseOutputFile();
-    void BrowseProbeTable();
-    void BrowseFailedFile();
-    void BrowseBlastLocation();
-    void BrowseDatabase();
-    void ClusterChanged();
+    // Greys out the fields that matter only while another setting is not empty.
+    void FollowOnlyWith();
 
     // Fills the field with the file the user confirms, made absolute; nameOf, when given,
     // turns the file chosen into what the field holds.
     void Browse(QLineEdit* field, QFileDialog::AcceptMode mode, const QString& dialogName,
                 const std::function<QString(const QString&)>& nameOf = {});
-    // The number fields in the order "Ok" checks and assigns them.
-    std::vector<NumberField> NumberFields() const;
-    // Checks every number field before anything is assigned; on the first bad one, tells the
-    // user, puts the cursor there and answers false.
+    // Checks every number field, sheet by sheet from the top, before anything is assigned; on
+    // the first bad one, tells the user, puts the cursor there and answers false.
     bool CheckNumberFields();
     void Refuse(QLineEdit* field, const std::string& message);
 
@@ -78,39 +81,8 @@ private:
     qreal scale_ = 1.0;  // our font's average character width against 5 pixels
 
     QTabWidget* pages_ = nullptr;
-    QWidget* generalPage_ = nullptr;
-    QWidget* specificityPage_ = nullptr;
-    QWidget* sensitivityPage_ = nullptr;
-    QWidget* blastPage_ = nullptr;
-
-    QLineEdit* outputFileEdit_ = nullptr;
-    QLineEdit* probeTableEdit_ = nullptr;
-    QLineEdit* failedFileEdit_ = nullptr;
-    QCheckBox* hitSummaryCheck_ = nullptr;
-
-    QLineEdit* fiveEndMatchesEdit_ = nullptr;
-    QLineEdit* specificityProbePosEdit_ = nullptr;
-    QLineEdit* threeEndMatchesEdit_ = nullptr;
-    QLineEdit* longestContigEdit_ = nullptr;
-    RadioGroup* specificityStrand_ = nullptr;
-
-    QLineEdit* totalMismatchesEdit_ = nullptr;
-    QLineEdit* sensitivityProbePosEdit_ = nullptr;
-    QLineEdit* probePosMismatchesEdit_ = nullptr;
-    RadioGroup* sensitivityStrand_ = nullptr;
-
-    QLineEdit* blastLocationEdit_ = nullptr;
-    QLineEdit* databaseEdit_ = nullptr;
-    QCheckBox* allProbesCheck_ = nullptr;
-    QCheckBox* dualProcessorCheck_ = nullptr;
-    QCheckBox* firstHitGeneCheck_ = nullptr;
-    // How the searches run: "Probes per Search", "Concurrent Searches", "Cluster" (this
-    // machine or SLURM) and "Cluster Options", below the first four fields.
-    QLineEdit* probesPerSearchEdit_ = nullptr;
-    QLineEdit* concurrentSearchesEdit_ = nullptr;
-    QComboBox* clusterCombo_ = nullptr;
-    QLabel* clusterOptionsLabel_ = nullptr;
-    QLineEdit* clusterOptionsEdit_ = nullptr;
+    std::vector<Field> fields_;       // sheet by sheet, from the top
+    QWidget* lastTabStop_ = nullptr;  // the last field Tab reaches on the last sheet
 
     QPushButton* okButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;

@@ -2,7 +2,11 @@
 
 // The object names of the window's and the dialog's widgets. They are kept as they have
 // always been, for whatever finds a widget by name (the window tests, accessibility tools,
-// style sheets); the code calls each widget by its role.
+// style sheets, users' scripts); the code calls each widget by its role. The names of the
+// settings' fields in the parameters dialog are kept in the settings table with the rest of
+// each setting.
+
+#include "settings/RunSettings.h"
 
 namespace widget_names {
 
@@ -49,57 +53,21 @@ inline constexpr char kOkButton[] = "Button1";
 inline constexpr char kCancelButton[] = "Button2";
 inline constexpr char kSaveFileDialog[] = "SaveDialog1";
 inline constexpr char kOpenFileDialog[] = "OpenDialog1";
+inline constexpr char kOrientationNote[] = "OrientationNote";  // Efficiency: how probes are read
 
-// General.
-inline constexpr char kOutputFileLabel[] = "OutputFileLabel";
-inline constexpr char kOutputFileEdit[] = "Edit1";  // "Passed Probe Output File"
-inline constexpr char kOutputFileBrowse[] = "SpeedButton1";
-inline constexpr char kProbeTableLabel[] = "Label1";
-inline constexpr char kProbeTableEdit[] = "Edit2";  // "Array Designer Output File"
-inline constexpr char kProbeTableBrowse[] = "SpeedButton2";
-inline constexpr char kFailedFileLabel[] = "Label13";
-inline constexpr char kFailedFileEdit[] = "Edit14";  // "Failed Gene Output File"
-inline constexpr char kFailedFileBrowse[] = "SpeedButton3";
-inline constexpr char kHitSummaryCheck[] = "CheckBox2";
-
-// Specificity.
-inline constexpr char kFiveEndMatchesLabel[] = "Label2";
-inline constexpr char kFiveEndMatchesEdit[] = "Edit3";
-inline constexpr char kSpecificityProbePosLabel[] = "Label5";
-inline constexpr char kSpecificityProbePosEdit[] = "Edit4";
-inline constexpr char kThreeEndMatchesLabel[] = "Label8";
-inline constexpr char kThreeEndMatchesEdit[] = "Edit5";
-inline constexpr char kLongestContigLabel[] = "Label9";
-inline constexpr char kLongestContigEdit[] = "Edit6";
-inline constexpr char kSpecificityStrand[] = "RadioGroup2";
-
-// Efficiency: the sensitivity rule.
-inline constexpr char kTotalMismatchesLabel[] = "Label3";
-inline constexpr char kTotalMismatchesEdit[] = "Edit7";
-inline constexpr char kSensitivityProbePosLabel[] = "Label4";
-inline constexpr char kSensitivityProbePosEdit[] = "Edit8";
-inline constexpr char kProbePosMismatchesLabel[] = "Label6";
-inline constexpr char kProbePosMismatchesEdit[] = "Edit9";
-inline constexpr char kSensitivityStrand[] = "RadioGroup1";
-inline constexpr char kOrientationNote[] = "OrientationNote";  // which way round probes are read
-
-// BLAST.
-inline constexpr char kBlastLocationLabel[] = "Label7";
-inline constexpr char kBlastLocationEdit[] = "Edit10";
-inline constexpr char kBlastLocationBrowse[] = "SpeedButton4";
-inline constexpr char kDatabaseLabel[] = "Label11";
-inline constexpr char kDatabaseEdit[] = "Edit12";
-inline constexpr char kDatabaseBrowse[] = "SpeedButton5";
-inline constexpr char kAllProbesCheck[] = "CheckBox1";  // "Find All Possible Probes"
-inline constexpr char kDualProcessorCheck[] = "CheckBox3";
-inline constexpr char kFirstHitGeneCheck[] = "CheckBox4";  // "First Hit Must Be The Gene"
-inline constexpr char kProbesPerSearchLabel[] = "Label14";
-inline constexpr char kProbesPerSearchEdit[] = "Edit15";
-inline constexpr char kConcurrentSearchesLabel[] = "Label15";
-inline constexpr char kConcurrentSearchesEdit[] = "Edit16";
-inline constexpr char kClusterLabel[] = "Label16";
-inline constexpr char kClusterCombo[] = "ComboBox1";
-inline constexpr char kClusterOptionsLabel[] = "Label17";
-inline constexpr char kClusterOptionsEdit[] = "Edit17";
+// A setting's widgets in the parameters dialog: their object names are in its row of the
+// settings table (settings/RunSettings.h), named here by the setting's field.
+template <typename Value>
+const char* SettingField(Value pembrask::RunSettings::*field) {
+    return pembrask::SettingOf(field).dialog.name;
+}
+template <typename Value>
+const char* SettingLabel(Value pembrask::RunSettings::*field) {
+    return pembrask::SettingOf(field).dialog.label;
+}
+template <typename Value>
+const char* SettingBrowse(Value pembrask::RunSettings::*field) {
+    return pembrask::SettingOf(field).dialog.browse;
+}
 
 }  // namespace widget_names

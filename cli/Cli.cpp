@@ -49,8 +49,9 @@ constexpr const char* kCommonHelp =
     "  --quiet            leave out the line that says where the settings came from\n"
     "  -h, --help         show the help of the command\n";
 
-// Every setting: its key for --set (and for a --config file: the name after the group, in
-// the group's section), its default, its range and the dialog's caption for it.
+// Every setting, from the settings table: its key for --set (and for a --config file: the name
+// after the group, in the group's section), its default, its range, and where the dialog shows
+// it under what caption.
 void PrintSettings(std::ostream& out) {
     out << "\nSettings (--set KEY=VALUE; in a --config file, NAME=VALUE in the section of its\n"
            "group, [General] for the first group; examples/pembrask.ini shows them all):\n";
@@ -81,7 +82,21 @@ void PrintSettings(std::ostream& out) {
                 out << " " << (choice.empty() ? "empty" : "\"" + choice + "\"");
             }
         }
-        out << "; dialog: \"" << info.caption << "\"\n";
+        out << "; dialog: \"" << DialogText(info) << "\" on the " << PageName(info.dialog.page)
+            << " tab";
+        // What the dialog calls each value: the radio buttons from the minimum up, the items of
+        // a drop-down list in the order of the choices.
+        for (size_t i = 0; i < info.dialog.items.size(); ++i) {
+            out << (i == 0 ? ": " : ", ");
+            if (info.kind == SettingKind::Integer) {
+                out << info.minimum + static_cast<int32_t>(i);
+            } else {
+                const std::string& choice = info.choices.at(i);
+                out << (choice.empty() ? "empty" : "\"" + choice + "\"");
+            }
+            out << " " << info.dialog.items[i];
+        }
+        out << "\n";
     }
 }
 

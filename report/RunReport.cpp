@@ -6,7 +6,6 @@
 #include <strings.h>
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -87,7 +86,7 @@ std::string SettingValue(const RunSettings& settings, const SettingInfo& info) {
             break;
     }
     const int32_t value = settings.*info.integer;
-    if (std::strcmp(info.name, "Strand") == 0) {
+    if (info.integer == &RunSettings::SpecStrand || info.integer == &RunSettings::EffStrand) {
         static const char* const kStrands[] = {"All", "Plus / Plus", "Minus / Minus"};
         if (value >= 0 && value <= 2) return Number(value) + " (" + kStrands[value] + ")";
     }

@@ -40,10 +40,10 @@ struct RunSettings {
     int32_t EffStrand = 0;           // "Strand"
 
     // Software/Pembrask/BLAST
-    std::string BlastLocation;       // "BLAST Location": path of blastall
-    std::string BlastDataLib;        // "BLAST Data Lib": path of the database
-    bool GetAllProbes = false;       // "Get All Probes": keep trying a gene after a pass
-    bool DualProcessor = false;      // "Dual Processor": ask blastall for two threads
+    std::string BlastLocation;   // "BLAST Location": path of blastall
+    std::string BlastDataLib;    // "BLAST Data Lib": path of the database
+    bool GetAllProbes = false;   // "Get All Probes": keep trying a gene after a pass
+    bool DualProcessor = false;  // "Dual Processor": ask blastall for two threads
     // "First Hit Must Be The Gene": fail a probe whose own target (the alignment the
     // sensitivity rule judges) is on another gene than its own; told only for the genes the
     // database's titles name
@@ -59,7 +59,54 @@ struct RunSettings {
 
 enum class SettingKind { Text, Integer, Switch };
 
-// One row of the settings table: where a setting is stored, its kind and its default.
+// The sheets of the parameters dialog, in the order its tabs show them.
+enum class SettingPage { General, Specificity, Efficiency, Blast };
+
+// How the parameters dialog edits a setting.
+enum class SettingWidget {
+    OpenFile,    // a line edit and a browse button for a file that is read
+    SaveFile,    // a line edit and a browse button for a file that is written
+    Database,    // a line edit and a browse button; the file chosen is named without its endings
+    Line,        // a line edit
+    Percentage,  // a narrow number field: a rule's percentage
+    Count,       // a number field wide enough for six digits
+    Check,       // a check box that carries the caption
+    Radio,       // a titled group of radio buttons, one for each value from the minimum up
+    Combo,       // a drop-down list, one item for each of the choices
+};
+
+// Where the parameters dialog shows a setting and with what. The object names are those the
+// widgets have always had: the window tests, accessibility tools and users' scripts find the
+// widgets by them.
+struct SettingDialogPlace {
+    SettingPage page = SettingPage::General;
+    // Its line on the sheet, counted from the top. The settings of one line stand side by
+    // side, in table order.
+    int line = 0;
+    SettingWidget widget = SettingWidget::Line;
+    const char* name = "";    // the widget's object name: "Edit3"
+    const char* label = "";   // its caption's ("Label2"); a check box or radio group has none
+    const char* browse = "";  // its browse button's ("SpeedButton1"), for a file or database
+    // What the widget or its label shows when it is not the caption ("Strand Value").
+    const char* title = nullptr;
+    // The words of a radio group's buttons (its values from the minimum up) or of a drop-down
+    // list's items (the choices in order).
+    std::vector<std::string> items;
+    // The tool tip over the widget and its caption; without one, the sheet's shows.
+    const char* help = "";
+    // Whether the caption folds onto more lines rather than widening its column.
+    bool captionWraps = false;
+    // Tab reaches the setting after the settings of this line, not in its own line's turn.
+    int tabAfterLine = -1;
+    // A text setting that must not be empty for this one to matter: the dialog greys this one
+    // out while that one is empty.
+    std::string RunSettings::*onlyWith = nullptr;
+};
+
+// One row of the settings table: where a setting is stored, its kind and its default, the
+// values a run can use, how the dialog shows it and how the glossary names it. Everything
+// that lists or edits the settings (the store, --set and --help, the dialog, the resume
+// fingerprint, the report, the glossary of README.md) is made from these rows.
 struct SettingInfo {
     const char* group;  // "Software/Pembrask/Specificity"
     const char* name;   // "Probe Pos"
@@ -67,6 +114,7 @@ struct SettingInfo {
     std::string RunSettings::*text;
     int32_t RunSettings::*integer;
     bool RunSettings::*flag;
+    const char* code;  // the field as the code spells it: "SpecProbePos"
     const char* textDefault;
     int32_t integerDefault;
     bool switchDefault;
@@ -77,6 +125,10 @@ struct SettingInfo {
     std::vector<std::string> choices;
     // How the parameters dialog names it: "Blast Database", "Find All Possible Probes".
     const char* caption = "";
+    // What the glossary calls it ("region separation"); settings that share a term share a
+    // line of the glossary.
+    const char* term = "";
+    SettingDialogPlace dialog;
     // Whether a run's results depend on it (a verdict, an output line, where the outputs go):
     // a run is continued (--resume) only under the same values of all these.
     bool shapesResults = false;
@@ -87,6 +139,10 @@ struct SettingInfo {
         caption = text;
         return *this;
     }
+    SettingInfo& Term(const char* text) {
+        term = text;
+        return *this;
+    }
     SettingInfo& ShapesResults() {
         shapesResults = true;
         return *this;
@@ -95,10 +151,59 @@ struct SettingInfo {
         tunable = true;
         return shapesResults = true, *this;
     }
+    // On `page` at `line`, edited with `widget` named `name`; its caption label and browse
+    // button named `label` and `browse`, where it has them.
+    SettingInfo& Dialog(SettingPage page, int line, SettingWidget widget, const char* name,
+                        const char* label = "", const char* browse = "") {
+        dialog.page = page;
+        dialog.line = line;
+        dialog.widget = widget;
+        dialog.name = name;
+        dialog.label = label;
+        dialog.browse = browse;
+        return *this;
+    }
+    SettingInfo& Shown(const char* title, std::vector<std::string> items = {}) {
+        dialog.title = title;
+        dialog.items = std::move(items);
+        return *this;
+    }
+    SettingInfo& Items(std::vector<std::string> items) {
+        dialog.items = std::move(items);
+        return *this;
+    }
+    SettingInfo& Help(const char* text) {
+        dialog.help = text;
+        return *this;
+    }
+    SettingInfo& CaptionWraps() {
+        dialog.captionWraps = true;
+        return *this;
+    }
+    SettingInfo& TabAfterLine(int line) {
+        dialog.tabAfterLine = line;
+        return *this;
+    }
+    SettingInfo& OnlyWith(std::string RunSettings::*field) {
+        dialog.onlyWith = field;
+        return *this;
+    }
 };
 
-// The row of a setting, named by its field: its caption for messages, its key, its range.
-// Code names settings so, never by their stored strings.
+// What the dialog shows for the setting: its title there, else its caption.
+const char* DialogText(const SettingInfo& info);
+
+// A sheet's name on its tab, and as messages and --help name it: "Specificity", "BLAST".
+const char* PageName(SettingPage page);
+
+// The rows on a sheet of the dialog, top to bottom (in table order along one line).
+std::vector<const SettingInfo*> SettingsOnPage(SettingPage page);
+
+// The same rows in the order the Tab key walks them.
+std::vector<const SettingInfo*> TabOrderOnPage(SettingPage page);
+
+// The row of a setting, named by its field: its caption for messages, its key, its range, its
+// place in the dialog. Code names settings so, never by their stored strings.
 const SettingInfo& SettingOf(std::string RunSettings::*text);
 const SettingInfo& SettingOf(int32_t RunSettings::*integer);
 const SettingInfo& SettingOf(bool RunSettings::*flag);
@@ -107,8 +212,8 @@ const SettingInfo& SettingOf(bool RunSettings::*flag);
 // three of sensitivity.
 std::vector<const SettingInfo*> TunableSettings();
 
-// The twenty-two settings in load order: the eighteen files, rule numbers and switches of a
-// run, then the four that say how its searches are run.
+// Every setting in load order: the files, rule numbers and switches of a run, then those that
+// say how its searches are run.
 const std::vector<SettingInfo>& SettingsTable();
 
 // The groups in the order they are loaded and stored.

@@ -17,13 +17,17 @@
 #include "app/WidgetNames.h"
 #include "settings/RunSettings.h"
 
-// A widget's object name, from its constant in widget_names.
+// The settings' fields are named by their field of RunSettings:
+// widget_names::SettingField(&RS::BlastDataLib).
+using RS = pembrask::RunSettings;
+
+// A widget's object name, from its constant in widget_names or its setting's row.
 inline QString ObjectName(const char* name) {
     return QString::fromLatin1(name);
 }
 
-// FIND(var, Type, root, widget_names::kRole): var is the child of root with that object name,
-// or the test fails saying which one is missing.
+// FIND(var, Type, root, widget_names::kRole) (or a setting's widget_names::SettingField(...)): var
+// is the child of root with that object name, or the test fails saying which one is missing.
 #define FIND(var, Type, root, name)                         \
     auto* var = (root)->findChild<Type*>(ObjectName(name)); \
     QVERIFY2(var != nullptr, qPrintable(QStringLiteral("no " #Type " named ") + ObjectName(name)))

@@ -206,7 +206,7 @@ void MainWindowTest::damagedSettingsAreReportedInOneErrorBox() {
     QCOMPARE(temp.settings.SpecProbePos, 33);
     QCOMPARE(temp.settings.DualProcessor, false);
     QCOMPARE(temp.settings.TotalMismatches, 70);
-    FIND(edit7, QLineEdit, form1->Parameters(), widget_names::kTotalMismatchesEdit);
+    FIND(edit7, QLineEdit, form1->Parameters(), widget_names::SettingField(&RS::TotalMismatches));
     QCOMPARE(edit7->text(), QStringLiteral("70"));
 }
 

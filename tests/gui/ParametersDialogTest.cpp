@@ -18,6 +18,7 @@
 #include "app/ParametersDialog.h"
 #include "app/ProgramStart.h"
 #include "app/RadioGroup.h"
+#include "settings/SettingsStore.h"
 
 namespace {
 
@@ -71,6 +72,8 @@ private Q_SLOTS:
     void browseProposesTheFieldsFolderAndName_data();
     void browseProposesTheFieldsFolderAndName();
     void howSearchesRunIsLoadedAndSaved();
+    void settingsKeepTheirObjectNames();
+    void everySettingComesBackUnchangedThroughOk();
 };
 
 void ParametersDialogTest::firstStartShowsTheDefaults() {
@@ -78,35 +81,35 @@ void ParametersDialogTest::firstStartShowsTheDefaults() {
     auto form1 = CreateForms(temp.settings, temp.Store());
     ParametersDialog* dialog = form1->Parameters();
     const QList<QPair<const char*, const char*>> texts = {
-        {widget_names::kOutputFileEdit, "Outputs/OutputPassed.txt"},
-        {widget_names::kProbeTableEdit, "Example/N315_Example.txt"},
-        {widget_names::kFailedFileEdit, "Outputs/OutputFailed.txt"},
-        {widget_names::kFiveEndMatchesEdit, "79"},
-        {widget_names::kSpecificityProbePosEdit, "33"},
-        {widget_names::kThreeEndMatchesEdit, "53"},
-        {widget_names::kLongestContigEdit, "30"},
-        {widget_names::kTotalMismatchesEdit, "67"},
-        {widget_names::kSensitivityProbePosEdit, "50"},
-        {widget_names::kProbePosMismatchesEdit, "0"},
-        {widget_names::kBlastLocationEdit, "BLAST/blastall"},
-        {widget_names::kDatabaseEdit, "db/N315"},
-        {widget_names::kProbesPerSearchEdit, "500"},
-        {widget_names::kConcurrentSearchesEdit, "3"},
-        {widget_names::kClusterOptionsEdit, ""}};
+        {widget_names::SettingField(&RS::OutputFilename), "Outputs/OutputPassed.txt"},
+        {widget_names::SettingField(&RS::InputFilename), "Example/N315_Example.txt"},
+        {widget_names::SettingField(&RS::FailedFilename), "Outputs/OutputFailed.txt"},
+        {widget_names::SettingField(&RS::FiveEndMatches), "79"},
+        {widget_names::SettingField(&RS::SpecProbePos), "33"},
+        {widget_names::SettingField(&RS::ThreeEndMatches), "53"},
+        {widget_names::SettingField(&RS::LongestContigMatch), "30"},
+        {widget_names::SettingField(&RS::TotalMismatches), "67"},
+        {widget_names::SettingField(&RS::EffProbePos), "50"},
+        {widget_names::SettingField(&RS::ProbePosMismatches), "0"},
+        {widget_names::SettingField(&RS::BlastLocation), "BLAST/blastall"},
+        {widget_names::SettingField(&RS::BlastDataLib), "db/N315"},
+        {widget_names::SettingField(&RS::ProbesPerSearch), "500"},
+        {widget_names::SettingField(&RS::ConcurrentSearches), "3"},
+        {widget_names::SettingField(&RS::ClusterOptions), ""}};
     for (const auto& [name, text] : texts) {
         auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
         QVERIFY2(edit, name);
         QCOMPARE(edit->text(), QString::fromLatin1(text));
     }
-    FIND(specificityStrand, RadioGroup, dialog, widget_names::kSpecificityStrand);
-    FIND(sensitivityStrand, RadioGroup, dialog, widget_names::kSensitivityStrand);
+    FIND(specificityStrand, RadioGroup, dialog, widget_names::SettingField(&RS::SpecStrand));
+    FIND(sensitivityStrand, RadioGroup, dialog, widget_names::SettingField(&RS::EffStrand));
     QCOMPARE(specificityStrand->title(), QStringLiteral("Strand Value"));
     QCOMPARE(Checked(specificityStrand), QStringLiteral("Plus / Plus (Only)"));
     QCOMPARE(Checked(sensitivityStrand), QStringLiteral("Plus / Plus (Only)"));
-    FIND(getAll, QCheckBox, dialog, widget_names::kAllProbesCheck);
-    FIND(summary, QCheckBox, dialog, widget_names::kHitSummaryCheck);
-    FIND(dual, QCheckBox, dialog, widget_names::kDualProcessorCheck);
-    FIND(firstHit, QCheckBox, dialog, widget_names::kFirstHitGeneCheck);
+    FIND(getAll, QCheckBox, dialog, widget_names::SettingField(&RS::GetAllProbes));
+    FIND(summary, QCheckBox, dialog, widget_names::SettingField(&RS::Summary));
+    FIND(dual, QCheckBox, dialog, widget_names::SettingField(&RS::DualProcessor));
+    FIND(firstHit, QCheckBox, dialog, widget_names::SettingField(&RS::FirstHitMustBeGene));
     QCOMPARE(firstHit->text(), QStringLiteral("First Hit Must Be The Gene"));
     QVERIFY(firstHit->isChecked());
     QCOMPARE(getAll->text(), QStringLiteral("Find All Possible Probes"));
@@ -115,42 +118,46 @@ void ParametersDialogTest::firstStartShowsTheDefaults() {
     QVERIFY(getAll->isChecked());
     QVERIFY(!summary->isChecked());
     QVERIFY(!dual->isChecked());
-    FIND(cluster, QComboBox, dialog, widget_names::kClusterCombo);
+    FIND(cluster, QComboBox, dialog, widget_names::SettingField(&RS::Cluster));
     QCOMPARE(cluster->count(), 2);
     QCOMPARE(cluster->itemText(0), QStringLiteral("This machine"));
     QCOMPARE(cluster->itemText(1), QStringLiteral("SLURM"));
     QCOMPARE(cluster->currentIndex(), 0);
     QVERIFY(
-        !dialog->findChild<QLineEdit*>(ObjectName(widget_names::kClusterOptionsEdit))->isEnabled());
+        !dialog->findChild<QLineEdit*>(ObjectName(widget_names::SettingField(&RS::ClusterOptions)))
+             ->isEnabled());
     FIND(ok, QPushButton, dialog, widget_names::kOkButton);
     FIND(cancel, QPushButton, dialog, widget_names::kCancelButton);
     QCOMPARE(ok->text(), QStringLiteral("Ok"));
     QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
-    for (const char* name : {widget_names::kOutputFileBrowse, widget_names::kProbeTableBrowse,
-                             widget_names::kFailedFileBrowse, widget_names::kBlastLocationBrowse}) {
+    for (const char* name : {widget_names::SettingBrowse(&RS::OutputFilename),
+                             widget_names::SettingBrowse(&RS::InputFilename),
+                             widget_names::SettingBrowse(&RS::FailedFilename),
+                             widget_names::SettingBrowse(&RS::BlastLocation)}) {
         auto* browse = dialog->findChild<QToolButton*>(QString::fromLatin1(name));
         QVERIFY2(browse, name);
         QCOMPARE(browse->text(), QStringLiteral("..."));
     }
     const QList<QPair<const char*, const char*>> labels = {
-        {widget_names::kOutputFileLabel, "Passed Probe Output File"},
-        {widget_names::kProbeTableLabel, "Array Designer Output File"},
-        {widget_names::kFailedFileLabel, "Failed Gene Output File"},
-        {widget_names::kFiveEndMatchesLabel, "Percent Matches Allowed (5'-end)"},
-        {widget_names::kSpecificityProbePosLabel,
+        {widget_names::SettingLabel(&RS::OutputFilename), "Passed Probe Output File"},
+        {widget_names::SettingLabel(&RS::InputFilename), "Array Designer Output File"},
+        {widget_names::SettingLabel(&RS::FailedFilename), "Failed Gene Output File"},
+        {widget_names::SettingLabel(&RS::FiveEndMatches), "Percent Matches Allowed (5'-end)"},
+        {widget_names::SettingLabel(&RS::SpecProbePos),
          "Percent Position on Probe of Region Separation (defined from 3'-end)"},
-        {widget_names::kThreeEndMatchesLabel, "Percent Matches Allowed 3' Region"},
-        {widget_names::kLongestContigLabel, "Percent Longest Contiguous Match"},
-        {widget_names::kTotalMismatchesLabel, "Percent Total Mismatches Allowed"},
-        {widget_names::kSensitivityProbePosLabel,
+        {widget_names::SettingLabel(&RS::ThreeEndMatches), "Percent Matches Allowed 3' Region"},
+        {widget_names::SettingLabel(&RS::LongestContigMatch), "Percent Longest Contiguous Match"},
+        {widget_names::SettingLabel(&RS::TotalMismatches), "Percent Total Mismatches Allowed"},
+        {widget_names::SettingLabel(&RS::EffProbePos),
          "Percent Position on Probe of the Last Allowed Mismatch (3' end)"},
-        {widget_names::kProbePosMismatchesLabel, "Percent Mismatches Allowed in this Region"},
-        {widget_names::kBlastLocationLabel, "Blast Location"},
-        {widget_names::kDatabaseLabel, "Blast Database"},
-        {widget_names::kProbesPerSearchLabel, "Probes per Search"},
-        {widget_names::kConcurrentSearchesLabel, "Concurrent Searches"},
-        {widget_names::kClusterLabel, "Cluster"},
-        {widget_names::kClusterOptionsLabel, "Cluster Options"}};
+        {widget_names::SettingLabel(&RS::ProbePosMismatches),
+         "Percent Mismatches Allowed in this Region"},
+        {widget_names::SettingLabel(&RS::BlastLocation), "Blast Location"},
+        {widget_names::SettingLabel(&RS::BlastDataLib), "Blast Database"},
+        {widget_names::SettingLabel(&RS::ProbesPerSearch), "Probes per Search"},
+        {widget_names::SettingLabel(&RS::ConcurrentSearches), "Concurrent Searches"},
+        {widget_names::SettingLabel(&RS::Cluster), "Cluster"},
+        {widget_names::SettingLabel(&RS::ClusterOptions), "Cluster Options"}};
     for (const auto& [name, caption] : labels) {
         auto* label = dialog->findChild<QLabel*>(QString::fromLatin1(name));
         QVERIFY2(label, name);
@@ -177,7 +184,7 @@ void ParametersDialogTest::sheetsHaveTheirCaptionsAndHints() {
         QCOMPARE(pages->widget(i)->toolTip(), hints[i]);
     }
     // The controls carry no hint of their own, so the sheet's shows over them.
-    FIND(edit4, QLineEdit, dialog, widget_names::kSpecificityProbePosEdit);
+    FIND(edit4, QLineEdit, dialog, widget_names::SettingField(&RS::SpecProbePos));
     QVERIFY(edit4->toolTip().isEmpty());
     QCOMPARE(pages->indexOf(edit4->parentWidget()), 1);
 }
@@ -187,11 +194,11 @@ void ParametersDialogTest::okStoresExactlyWhatChanged() {
     auto form1 = CreateForms(temp.settings, temp.Store());
     ParametersDialog* dialog = form1->Parameters();
     dialog->show();
-    FIND(edit5, QLineEdit, dialog, widget_names::kThreeEndMatchesEdit);
-    FIND(edit12, QLineEdit, dialog, widget_names::kDatabaseEdit);
-    FIND(summary, QCheckBox, dialog, widget_names::kHitSummaryCheck);
-    FIND(strand, RadioGroup, dialog, widget_names::kSpecificityStrand);
-    FIND(firstHit, QCheckBox, dialog, widget_names::kFirstHitGeneCheck);
+    FIND(edit5, QLineEdit, dialog, widget_names::SettingField(&RS::ThreeEndMatches));
+    FIND(edit12, QLineEdit, dialog, widget_names::SettingField(&RS::BlastDataLib));
+    FIND(summary, QCheckBox, dialog, widget_names::SettingField(&RS::Summary));
+    FIND(strand, RadioGroup, dialog, widget_names::SettingField(&RS::SpecStrand));
+    FIND(firstHit, QCheckBox, dialog, widget_names::SettingField(&RS::FirstHitMustBeGene));
     edit5->setText(QStringLiteral("60"));
     firstHit->setChecked(false);
     edit12->setText(QStringLiteral("db/COL"));
@@ -207,7 +214,8 @@ void ParametersDialogTest::okStoresExactlyWhatChanged() {
         {QStringLiteral("Software/Pembrask/Specificity/3' End Matches"), QStringLiteral("60")},
         {QStringLiteral("Software/Pembrask/Specificity/Strand"), QStringLiteral("0")},
         {QStringLiteral("Software/Pembrask/BLAST/BLAST Data Lib"), QStringLiteral("db/COL")},
-        {QStringLiteral("Software/Pembrask/BLAST/First Hit Must Be The Gene"), QStringLiteral("0")}};
+        {QStringLiteral("Software/Pembrask/BLAST/First Hit Must Be The Gene"),
+         QStringLiteral("0")}};
     QCOMPARE(temp.Stored(), expected);
     pembrask::RunSettings wanted = pembrask::DefaultSettings();
     wanted.ThreeEndMatches = 60;
@@ -223,9 +231,9 @@ void ParametersDialogTest::cancelKeepsTheTypedTextForTheNextOpening() {
     ModalWatcher watcher;
     auto form1 = CreateForms(temp.settings, temp.Store());
     watcher.Then([](QWidget* dialog) {
-        dialog->findChild<QLineEdit*>(ObjectName(widget_names::kOutputFileEdit))
+        dialog->findChild<QLineEdit*>(ObjectName(widget_names::SettingField(&RS::OutputFilename)))
             ->setText(QStringLiteral("mine.txt"));
-        dialog->findChild<QLineEdit*>(ObjectName(widget_names::kTotalMismatchesEdit))
+        dialog->findChild<QLineEdit*>(ObjectName(widget_names::SettingField(&RS::TotalMismatches)))
             ->setText(QStringLiteral("oops"));
         dialog->findChild<QPushButton*>(ObjectName(widget_names::kCancelButton))->click();
     });
@@ -235,9 +243,14 @@ void ParametersDialogTest::cancelKeepsTheTypedTextForTheNextOpening() {
 
     QString shown1, shown7;
     watcher.Then([&](QWidget* dialog) {
-        shown1 = dialog->findChild<QLineEdit*>(ObjectName(widget_names::kOutputFileEdit))->text();
-        shown7 =
-            dialog->findChild<QLineEdit*>(ObjectName(widget_names::kTotalMismatchesEdit))->text();
+        shown1 =
+            dialog
+                ->findChild<QLineEdit*>(ObjectName(widget_names::SettingField(&RS::OutputFilename)))
+                ->text();
+        shown7 = dialog
+                     ->findChild<QLineEdit*>(
+                         ObjectName(widget_names::SettingField(&RS::TotalMismatches)))
+                     ->text();
         dialog->findChild<QPushButton*>(ObjectName(widget_names::kCancelButton))->click();
     });
     form1->OpenParameters();
@@ -260,8 +273,8 @@ void ParametersDialogTest::strandOutOfRangeIsRefused() {
              QStringLiteral("'7' is not allowed for 'Strand' (from 0 to 2)\n"
                             "'-3' is not allowed for 'Strand' (from 0 to 2)"));
     ParametersDialog* dialog = form1->Parameters();
-    FIND(specificity, RadioGroup, dialog, widget_names::kSpecificityStrand);
-    FIND(sensitivity, RadioGroup, dialog, widget_names::kSensitivityStrand);
+    FIND(specificity, RadioGroup, dialog, widget_names::SettingField(&RS::SpecStrand));
+    FIND(sensitivity, RadioGroup, dialog, widget_names::SettingField(&RS::EffStrand));
     QCOMPARE(Checked(specificity), QStringLiteral("Plus / Plus (Only)"));
     QCOMPARE(Checked(sensitivity), QStringLiteral("Plus / Plus (Only)"));
 
@@ -280,48 +293,48 @@ void ParametersDialogTest::badNumberIsRefusedWithNothingAssigned_data() {
     QTest::addColumn<QString>("message");
     const QString notInteger = QStringLiteral("'%1' is not a valid integer value.");
     QTest::addRow("letter after digits")
-        << ObjectName(widget_names::kThreeEndMatchesEdit) << QStringLiteral("53a")
+        << ObjectName(widget_names::SettingField(&RS::ThreeEndMatches)) << QStringLiteral("53a")
         << notInteger.arg(QStringLiteral("53a"));
-    QTest::addRow("empty") << ObjectName(widget_names::kProbePosMismatchesEdit) << QString()
-                           << notInteger.arg(QString());
+    QTest::addRow("empty") << ObjectName(widget_names::SettingField(&RS::ProbePosMismatches))
+                           << QString() << notInteger.arg(QString());
     QTest::addRow("beyond 32 bits")
-        << ObjectName(widget_names::kLongestContigEdit) << QStringLiteral("2147483648")
-        << notInteger.arg(QStringLiteral("2147483648"));
+        << ObjectName(widget_names::SettingField(&RS::LongestContigMatch))
+        << QStringLiteral("2147483648") << notInteger.arg(QStringLiteral("2147483648"));
     QTest::addRow("blank after digits")
-        << ObjectName(widget_names::kSensitivityProbePosEdit) << QStringLiteral("40 ")
+        << ObjectName(widget_names::SettingField(&RS::EffProbePos)) << QStringLiteral("40 ")
         << notInteger.arg(QStringLiteral("40 "));
     QTest::addRow("specificity probe pos 100")
-        << ObjectName(widget_names::kSpecificityProbePosEdit) << QStringLiteral("100")
+        << ObjectName(widget_names::SettingField(&RS::SpecProbePos)) << QStringLiteral("100")
         << QStringLiteral(
                "'100' is not a valid \"Probe Pos\" on the Specificity tab: it must "
                "be from 0 to 99.");
     QTest::addRow("efficiency probe pos 250")
-        << ObjectName(widget_names::kSensitivityProbePosEdit) << QStringLiteral("250")
+        << ObjectName(widget_names::SettingField(&RS::EffProbePos)) << QStringLiteral("250")
         << QStringLiteral(
                "'250' is not a valid \"Probe Pos\" on the Efficiency tab: it must "
                "be from 0 to 99.");
     QTest::addRow("percent above 100")
-        << ObjectName(widget_names::kFiveEndMatchesEdit) << QStringLiteral("1000")
+        << ObjectName(widget_names::SettingField(&RS::FiveEndMatches)) << QStringLiteral("1000")
         << QStringLiteral(
                "'1000' is not a valid \"5' End Matches\" on the Specificity tab: it must "
                "be from 0 to 100.");
     QTest::addRow("negative percent")
-        << ObjectName(widget_names::kTotalMismatchesEdit) << QStringLiteral("-1")
+        << ObjectName(widget_names::SettingField(&RS::TotalMismatches)) << QStringLiteral("-1")
         << QStringLiteral(
                "'-1' is not a valid \"Total Mismatches\" on the Efficiency tab: it must "
                "be from 0 to 100.");
     QTest::addRow("probes per search 0")
-        << ObjectName(widget_names::kProbesPerSearchEdit) << QStringLiteral("0")
+        << ObjectName(widget_names::SettingField(&RS::ProbesPerSearch)) << QStringLiteral("0")
         << QStringLiteral(
                "'0' is not a valid \"Probes per Search\" on the BLAST tab: it must "
                "be from 1 to 100000.");
     QTest::addRow("concurrent searches 1001")
-        << ObjectName(widget_names::kConcurrentSearchesEdit) << QStringLiteral("1001")
+        << ObjectName(widget_names::SettingField(&RS::ConcurrentSearches)) << QStringLiteral("1001")
         << QStringLiteral(
                "'1001' is not a valid \"Concurrent Searches\" on the BLAST tab: it "
                "must be from 1 to 1000.");
     QTest::addRow("concurrent searches not a number")
-        << ObjectName(widget_names::kConcurrentSearchesEdit) << QStringLiteral("two")
+        << ObjectName(widget_names::SettingField(&RS::ConcurrentSearches)) << QStringLiteral("two")
         << notInteger.arg(QStringLiteral("two"));
 }
 
@@ -335,11 +348,12 @@ void ParametersDialogTest::badNumberIsRefusedWithNothingAssigned() {
     ParametersDialog* dialog = form1->Parameters();
     dialog->show();
     // Good new values before and after the bad one: none of them may reach the settings.
-    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kOutputFileEdit))
+    dialog->findChild<QLineEdit*>(ObjectName(widget_names::SettingField(&RS::OutputFilename)))
         ->setText(QStringLiteral("new.txt"));
-    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kFiveEndMatchesEdit))
+    dialog->findChild<QLineEdit*>(ObjectName(widget_names::SettingField(&RS::FiveEndMatches)))
         ->setText(QStringLiteral("70"));
-    dialog->findChild<QCheckBox*>(ObjectName(widget_names::kDualProcessorCheck))->setChecked(true);
+    dialog->findChild<QCheckBox*>(ObjectName(widget_names::SettingField(&RS::DualProcessor)))
+        ->setChecked(true);
     auto* bad = dialog->findChild<QLineEdit*>(field);
     QVERIFY(bad);
     bad->setText(typed);
@@ -364,11 +378,11 @@ void ParametersDialogTest::numbersMayHaveLeadingBlanks() {
     auto form1 = CreateForms(temp.settings, temp.Store());
     ParametersDialog* dialog = form1->Parameters();
     dialog->show();
-    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kFiveEndMatchesEdit))
+    dialog->findChild<QLineEdit*>(ObjectName(widget_names::SettingField(&RS::FiveEndMatches)))
         ->setText(QStringLiteral("  5"));
-    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kSpecificityProbePosEdit))
+    dialog->findChild<QLineEdit*>(ObjectName(widget_names::SettingField(&RS::SpecProbePos)))
         ->setText(QStringLiteral("99"));
-    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kProbesPerSearchEdit))
+    dialog->findChild<QLineEdit*>(ObjectName(widget_names::SettingField(&RS::ProbesPerSearch)))
         ->setText(QStringLiteral(" 100000"));
     QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)),
                       Qt::LeftButton);
@@ -388,7 +402,7 @@ void ParametersDialogTest::storeThatCannotBeWrittenIsReported() {
     auto form1 = CreateForms(temp.settings, temp.Store());
     ParametersDialog* dialog = form1->Parameters();
     dialog->show();
-    dialog->findChild<QLineEdit*>(ObjectName(widget_names::kLongestContigEdit))
+    dialog->findChild<QLineEdit*>(ObjectName(widget_names::SettingField(&RS::LongestContigMatch)))
         ->setText(QStringLiteral("40"));
     QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)),
                       Qt::LeftButton);
@@ -408,10 +422,10 @@ void ParametersDialogTest::escapeCancelsAndEnterDoesNotConfirm() {
     ParametersDialog* dialog = form1->Parameters();
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    FIND(edit3, QLineEdit, dialog, widget_names::kFiveEndMatchesEdit);
+    FIND(edit3, QLineEdit, dialog, widget_names::SettingField(&RS::FiveEndMatches));
     edit3->setText(QStringLiteral("12"));
-    for (const char* name : {widget_names::kFiveEndMatchesEdit, widget_names::kOkButton,
-                             widget_names::kCancelButton}) {
+    for (const char* name : {widget_names::SettingField(&RS::FiveEndMatches),
+                             widget_names::kOkButton, widget_names::kCancelButton}) {
         QWidget* target = dialog->findChild<QWidget*>(QString::fromLatin1(name));
         QTest::keyClick(target, Qt::Key_Return);
         QTest::keyClick(target, Qt::Key_Enter);
@@ -429,20 +443,20 @@ void ParametersDialogTest::browseFillsTheFieldOnlyWhenConfirmed_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("mode");
-    QTest::addRow("passed file") << ObjectName(widget_names::kOutputFileBrowse)
-                                 << ObjectName(widget_names::kOutputFileEdit)
+    QTest::addRow("passed file") << ObjectName(widget_names::SettingBrowse(&RS::OutputFilename))
+                                 << ObjectName(widget_names::SettingField(&RS::OutputFilename))
                                  << int(QFileDialog::AcceptSave);
-    QTest::addRow("probe table") << ObjectName(widget_names::kProbeTableBrowse)
-                                 << ObjectName(widget_names::kProbeTableEdit)
+    QTest::addRow("probe table") << ObjectName(widget_names::SettingBrowse(&RS::InputFilename))
+                                 << ObjectName(widget_names::SettingField(&RS::InputFilename))
                                  << int(QFileDialog::AcceptOpen);
-    QTest::addRow("failed file") << ObjectName(widget_names::kFailedFileBrowse)
-                                 << ObjectName(widget_names::kFailedFileEdit)
+    QTest::addRow("failed file") << ObjectName(widget_names::SettingBrowse(&RS::FailedFilename))
+                                 << ObjectName(widget_names::SettingField(&RS::FailedFilename))
                                  << int(QFileDialog::AcceptSave);
-    QTest::addRow("blastall") << ObjectName(widget_names::kBlastLocationBrowse)
-                              << ObjectName(widget_names::kBlastLocationEdit)
+    QTest::addRow("blastall") << ObjectName(widget_names::SettingBrowse(&RS::BlastLocation))
+                              << ObjectName(widget_names::SettingField(&RS::BlastLocation))
                               << int(QFileDialog::AcceptOpen);
-    QTest::addRow("database") << ObjectName(widget_names::kDatabaseBrowse)
-                              << ObjectName(widget_names::kDatabaseEdit)
+    QTest::addRow("database") << ObjectName(widget_names::SettingBrowse(&RS::BlastDataLib))
+                              << ObjectName(widget_names::SettingField(&RS::BlastDataLib))
                               << int(QFileDialog::AcceptOpen);
 }
 
@@ -451,8 +465,8 @@ void ParametersDialogTest::aDatabaseIsNamedWithoutItsFileEndings() {
     auto form1 = CreateForms(temp.settings, temp.Store());
     ParametersDialog* dialog = form1->Parameters();
     dialog->show();
-    FIND(edit, QLineEdit, dialog, widget_names::kDatabaseEdit);
-    FIND(browse, QToolButton, dialog, widget_names::kDatabaseBrowse);
+    FIND(edit, QLineEdit, dialog, widget_names::SettingField(&RS::BlastDataLib));
+    FIND(browse, QToolButton, dialog, widget_names::SettingBrowse(&RS::BlastDataLib));
     const QDir dir(temp.Dir());
     QVERIFY(dir.mkpath(QStringLiteral("db")));
     const QList<QPair<QString, QString>> cases = {
@@ -520,18 +534,21 @@ void ParametersDialogTest::browseProposesTheFieldsFolderAndName_data() {
     QTest::addColumn<QString>("file");    // the file it proposes and gives back
     // In the test's current folder, Example/ and BLAST/ exist, Outputs/ does not.
     QTest::addRow("file in a folder")
-        << ObjectName(widget_names::kProbeTableBrowse) << QStringLiteral("Example/N315_Example.txt")
-        << QStringLiteral("Example") << QStringLiteral("Example/N315_Example.txt");
+        << ObjectName(widget_names::SettingBrowse(&RS::InputFilename))
+        << QStringLiteral("Example/N315_Example.txt") << QStringLiteral("Example")
+        << QStringLiteral("Example/N315_Example.txt");
     QTest::addRow("name that does not exist yet")
-        << ObjectName(widget_names::kOutputFileBrowse) << QStringLiteral("Example/new.txt")
-        << QStringLiteral("Example") << QStringLiteral("Example/new.txt");
+        << ObjectName(widget_names::SettingBrowse(&RS::OutputFilename))
+        << QStringLiteral("Example/new.txt") << QStringLiteral("Example")
+        << QStringLiteral("Example/new.txt");
     QTest::addRow("folder not made yet")
-        << ObjectName(widget_names::kFailedFileBrowse) << QStringLiteral("Outputs/OutputFailed.txt")
-        << QString() << QStringLiteral("Outputs/OutputFailed.txt");
-    QTest::addRow("dot-dot") << ObjectName(widget_names::kBlastLocationBrowse)
+        << ObjectName(widget_names::SettingBrowse(&RS::FailedFilename))
+        << QStringLiteral("Outputs/OutputFailed.txt") << QString()
+        << QStringLiteral("Outputs/OutputFailed.txt");
+    QTest::addRow("dot-dot") << ObjectName(widget_names::SettingBrowse(&RS::BlastLocation))
                              << QStringLiteral("Example/../BLAST/blastall")
                              << QStringLiteral("BLAST") << QStringLiteral("BLAST/blastall");
-    QTest::addRow("bare name") << ObjectName(widget_names::kProbeTableBrowse)
+    QTest::addRow("bare name") << ObjectName(widget_names::SettingBrowse(&RS::InputFilename))
                                << QStringLiteral("probes.txt") << QString()
                                << QStringLiteral("probes.txt");
 }
@@ -556,11 +573,14 @@ void ParametersDialogTest::browseProposesTheFieldsFolderAndName() {
     auto* browse = dialog->findChild<QToolButton*>(button);
     QVERIFY(browse);
     const QMap<QString, QString> fields = {
-        {ObjectName(widget_names::kOutputFileBrowse), ObjectName(widget_names::kOutputFileEdit)},
-        {ObjectName(widget_names::kProbeTableBrowse), ObjectName(widget_names::kProbeTableEdit)},
-        {ObjectName(widget_names::kFailedFileBrowse), ObjectName(widget_names::kFailedFileEdit)},
-        {ObjectName(widget_names::kBlastLocationBrowse),
-         ObjectName(widget_names::kBlastLocationEdit)}};
+        {ObjectName(widget_names::SettingBrowse(&RS::OutputFilename)),
+         ObjectName(widget_names::SettingField(&RS::OutputFilename))},
+        {ObjectName(widget_names::SettingBrowse(&RS::InputFilename)),
+         ObjectName(widget_names::SettingField(&RS::InputFilename))},
+        {ObjectName(widget_names::SettingBrowse(&RS::FailedFilename)),
+         ObjectName(widget_names::SettingField(&RS::FailedFilename))},
+        {ObjectName(widget_names::SettingBrowse(&RS::BlastLocation)),
+         ObjectName(widget_names::SettingField(&RS::BlastLocation))}};
     auto* edit = dialog->findChild<QLineEdit*>(fields.value(button));
     QVERIFY(edit);
     edit->setText(typed);
@@ -594,10 +614,10 @@ void ParametersDialogTest::howSearchesRunIsLoadedAndSaved() {
     temp.Put(QStringLiteral("BLAST/Cluster Options"), QStringLiteral("--partition=short --mem=2G"));
     auto form1 = CreateForms(temp.settings, temp.Store());
     ParametersDialog* dialog = form1->Parameters();
-    FIND(perSearch, QLineEdit, dialog, widget_names::kProbesPerSearchEdit);
-    FIND(concurrent, QLineEdit, dialog, widget_names::kConcurrentSearchesEdit);
-    FIND(cluster, QComboBox, dialog, widget_names::kClusterCombo);
-    FIND(options, QLineEdit, dialog, widget_names::kClusterOptionsEdit);
+    FIND(perSearch, QLineEdit, dialog, widget_names::SettingField(&RS::ProbesPerSearch));
+    FIND(concurrent, QLineEdit, dialog, widget_names::SettingField(&RS::ConcurrentSearches));
+    FIND(cluster, QComboBox, dialog, widget_names::SettingField(&RS::Cluster));
+    FIND(options, QLineEdit, dialog, widget_names::SettingField(&RS::ClusterOptions));
     QCOMPARE(perSearch->text(), QStringLiteral("50"));
     QCOMPARE(concurrent->text(), QStringLiteral("8"));
     QCOMPARE(cluster->currentText(), QStringLiteral("SLURM"));
@@ -630,6 +650,99 @@ void ParametersDialogTest::howSearchesRunIsLoadedAndSaved() {
     QCOMPARE(temp.Stored().value(QStringLiteral("Software/Pembrask/BLAST/Cluster")),
              QStringLiteral("slurm"));
     QCOMPARE(temp.settings.Cluster, std::string("slurm"));
+}
+
+void ParametersDialogTest::settingsKeepTheirObjectNames() {
+    // The names users' scripts and accessibility tools know the fields by, written out here
+    // rather than taken from the settings table, whose rows hold them.
+    struct Named {
+        const pembrask::SettingInfo& setting;
+        const char* page;
+        const char* field;
+        const char* label;
+        const char* browse;
+    };
+    using pembrask::SettingOf;
+    const Named named[] = {
+        {SettingOf(&RS::OutputFilename), "TabGeneral", "Edit1", "OutputFileLabel", "SpeedButton1"},
+        {SettingOf(&RS::InputFilename), "TabGeneral", "Edit2", "Label1", "SpeedButton2"},
+        {SettingOf(&RS::FailedFilename), "TabGeneral", "Edit14", "Label13", "SpeedButton3"},
+        {SettingOf(&RS::Summary), "TabGeneral", "CheckBox2", "", ""},
+        {SettingOf(&RS::FiveEndMatches), "TabSpecificity", "Edit3", "Label2", ""},
+        {SettingOf(&RS::SpecProbePos), "TabSpecificity", "Edit4", "Label5", ""},
+        {SettingOf(&RS::ThreeEndMatches), "TabSpecificity", "Edit5", "Label8", ""},
+        {SettingOf(&RS::LongestContigMatch), "TabSpecificity", "Edit6", "Label9", ""},
+        {SettingOf(&RS::SpecStrand), "TabSpecificity", "RadioGroup2", "", ""},
+        {SettingOf(&RS::TotalMismatches), "TabEfficiency", "Edit7", "Label3", ""},
+        {SettingOf(&RS::EffProbePos), "TabEfficiency", "Edit8", "Label4", ""},
+        {SettingOf(&RS::ProbePosMismatches), "TabEfficiency", "Edit9", "Label6", ""},
+        {SettingOf(&RS::EffStrand), "TabEfficiency", "RadioGroup1", "", ""},
+        {SettingOf(&RS::BlastLocation), "TabBlast", "Edit10", "Label7", "SpeedButton4"},
+        {SettingOf(&RS::BlastDataLib), "TabBlast", "Edit12", "Label11", "SpeedButton5"},
+        {SettingOf(&RS::GetAllProbes), "TabBlast", "CheckBox1", "", ""},
+        {SettingOf(&RS::DualProcessor), "TabBlast", "CheckBox3", "", ""},
+        {SettingOf(&RS::FirstHitMustBeGene), "TabBlast", "CheckBox4", "", ""},
+        {SettingOf(&RS::ProbesPerSearch), "TabBlast", "Edit15", "Label14", ""},
+        {SettingOf(&RS::ConcurrentSearches), "TabBlast", "Edit16", "Label15", ""},
+        {SettingOf(&RS::Cluster), "TabBlast", "ComboBox1", "Label16", ""},
+        {SettingOf(&RS::ClusterOptions), "TabBlast", "Edit17", "Label17", ""},
+    };
+    TempStore temp;
+    auto form1 = CreateForms(temp.settings, temp.Store());
+    ParametersDialog* dialog = form1->Parameters();
+    for (const Named& one : named) {
+        const QString key = QString::fromStdString(pembrask::SettingKey(one.setting));
+        for (const char* name : {one.field, one.label, one.browse}) {
+            if (!*name) continue;
+            // One widget of that name in the whole dialog, on its sheet.
+            const QList<QWidget*> found = dialog->findChildren<QWidget*>(ObjectName(name));
+            QVERIFY2(found.size() == 1, qPrintable(key + QStringLiteral(": ") + ObjectName(name)));
+            QCOMPARE(found.first()->parentWidget()->objectName(), ObjectName(one.page));
+        }
+        QCOMPARE(ObjectName(one.setting.dialog.name), ObjectName(one.field));
+        QCOMPARE(ObjectName(one.setting.dialog.label), ObjectName(one.label));
+        QCOMPARE(ObjectName(one.setting.dialog.browse), ObjectName(one.browse));
+    }
+}
+
+void ParametersDialogTest::everySettingComesBackUnchangedThroughOk() {
+    // Every setting away from its default, whatever its widget: the dialog shows each value in
+    // its own field and "Ok" takes every one from there.
+    pembrask::RunSettings changed = pembrask::DefaultSettings();
+    for (const pembrask::SettingInfo& info : pembrask::SettingsTable()) {
+        switch (info.kind) {
+            case pembrask::SettingKind::Text:
+                for (const std::string& choice : info.choices) {
+                    if (choice != info.textDefault) changed.*info.text = choice;
+                }
+                if (info.choices.empty()) {
+                    changed.*info.text = "elsewhere/" + pembrask::SettingKey(info);
+                }
+                break;
+            case pembrask::SettingKind::Integer:
+                changed.*info.integer = info.integerDefault < info.maximum
+                                            ? info.integerDefault + 1
+                                            : info.integerDefault - 1;
+                break;
+            case pembrask::SettingKind::Switch:
+                changed.*info.flag = !info.switchDefault;
+                break;
+        }
+    }
+    TempStore temp;
+    pembrask::SaveSettings(changed, temp.Store());
+    auto form1 = CreateForms(temp.settings, temp.Store());
+    QVERIFY(temp.settings == changed);
+    // What "Ok" assigns comes from the fields alone: the settings it writes to are back at
+    // their defaults meanwhile.
+    temp.settings = pembrask::DefaultSettings();
+    ParametersDialog* dialog = form1->Parameters();
+    dialog->show();
+    QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)),
+                      Qt::LeftButton);
+    QVERIFY(dialog->isHidden());
+    QVERIFY(temp.settings == changed);
+    QCOMPARE(temp.Stored().size(), static_cast<int>(pembrask::SettingsTable().size()));
 }
 
 QTEST_MAIN(ParametersDialogTest)

@@ -126,7 +126,7 @@ void ParametersLayoutTest::label6StaysOnOneLine() {
     ParametersDialog* dialog = form1->Parameters();
     dialog->show();
     FIND(pages, QTabWidget, dialog, widget_names::kPages);
-    FIND(label6, QLabel, dialog, widget_names::kProbePosMismatchesLabel);
+    FIND(label6, QLabel, dialog, widget_names::SettingLabel(&RS::ProbePosMismatches));
     ShowSheet(pages, pages->indexOf(label6->parentWidget()));
     const int line = label6->fontMetrics().horizontalAdvance(label6->text());
     QVERIFY(label6->width() >= line);
@@ -140,17 +140,18 @@ void ParametersLayoutTest::blastFieldsEndWhereTheBrowseButtonDoes() {
     ParametersDialog* dialog = form1->Parameters();
     dialog->show();
     FIND(pages, QTabWidget, dialog, widget_names::kPages);
-    FIND(edit10, QLineEdit, dialog, widget_names::kBlastLocationEdit);
-    FIND(browse, QToolButton, dialog, widget_names::kBlastLocationBrowse);
+    FIND(edit10, QLineEdit, dialog, widget_names::SettingField(&RS::BlastLocation));
+    FIND(browse, QToolButton, dialog, widget_names::SettingBrowse(&RS::BlastLocation));
     QWidget* sheet = ShowSheet(pages, pages->indexOf(edit10->parentWidget()));
     const QRect location = OnSheet(edit10, sheet).united(OnSheet(browse, sheet));
     // The database's field and its own browse button line up with blastall's.
-    FIND(database, QLineEdit, dialog, widget_names::kDatabaseEdit);
-    FIND(browseDatabase, QToolButton, dialog, widget_names::kDatabaseBrowse);
+    FIND(database, QLineEdit, dialog, widget_names::SettingField(&RS::BlastDataLib));
+    FIND(browseDatabase, QToolButton, dialog, widget_names::SettingBrowse(&RS::BlastDataLib));
     QCOMPARE(OnSheet(database, sheet).left(), OnSheet(edit10, sheet).left());
     QCOMPARE(OnSheet(database, sheet).right(), OnSheet(edit10, sheet).right());
     QCOMPARE(OnSheet(browseDatabase, sheet).right(), OnSheet(browse, sheet).right());
-    for (const char* name : {widget_names::kClusterCombo, widget_names::kClusterOptionsEdit}) {
+    for (const char* name : {widget_names::SettingField(&RS::Cluster),
+                             widget_names::SettingField(&RS::ClusterOptions)}) {
         QWidget* field = dialog->findChild<QWidget*>(QString::fromLatin1(name));
         QVERIFY2(field, name);
         const QRect rect = OnSheet(field, sheet);
@@ -167,33 +168,33 @@ void ParametersLayoutTest::tabWalksEachSheetInOrder() {
         return FocusWalk(dialog->findChild<QWidget*>(QString::fromLatin1(first)),
                          pages->widget(page));
     };
-    QCOMPARE(walk(widget_names::kOutputFileEdit, 0),
-             QStringList({ObjectName(widget_names::kOutputFileEdit),
-                          ObjectName(widget_names::kProbeTableEdit),
-                          ObjectName(widget_names::kFailedFileEdit),
-                          ObjectName(widget_names::kHitSummaryCheck)}));
-    QCOMPARE(walk(widget_names::kFiveEndMatchesEdit, 1),
-             QStringList({ObjectName(widget_names::kFiveEndMatchesEdit),
-                          ObjectName(widget_names::kSpecificityProbePosEdit),
-                          ObjectName(widget_names::kThreeEndMatchesEdit),
-                          ObjectName(widget_names::kLongestContigEdit),
-                          ObjectName(widget_names::kSpecificityStrand)}));
-    QCOMPARE(walk(widget_names::kTotalMismatchesEdit, 2),
-             QStringList({ObjectName(widget_names::kTotalMismatchesEdit),
-                          ObjectName(widget_names::kSensitivityProbePosEdit),
-                          ObjectName(widget_names::kProbePosMismatchesEdit),
-                          ObjectName(widget_names::kSensitivityStrand)}));
+    QCOMPARE(walk(widget_names::SettingField(&RS::OutputFilename), 0),
+             QStringList({ObjectName(widget_names::SettingField(&RS::OutputFilename)),
+                          ObjectName(widget_names::SettingField(&RS::InputFilename)),
+                          ObjectName(widget_names::SettingField(&RS::FailedFilename)),
+                          ObjectName(widget_names::SettingField(&RS::Summary))}));
+    QCOMPARE(walk(widget_names::SettingField(&RS::FiveEndMatches), 1),
+             QStringList({ObjectName(widget_names::SettingField(&RS::FiveEndMatches)),
+                          ObjectName(widget_names::SettingField(&RS::SpecProbePos)),
+                          ObjectName(widget_names::SettingField(&RS::ThreeEndMatches)),
+                          ObjectName(widget_names::SettingField(&RS::LongestContigMatch)),
+                          ObjectName(widget_names::SettingField(&RS::SpecStrand))}));
+    QCOMPARE(walk(widget_names::SettingField(&RS::TotalMismatches), 2),
+             QStringList({ObjectName(widget_names::SettingField(&RS::TotalMismatches)),
+                          ObjectName(widget_names::SettingField(&RS::EffProbePos)),
+                          ObjectName(widget_names::SettingField(&RS::ProbePosMismatches)),
+                          ObjectName(widget_names::SettingField(&RS::EffStrand))}));
     // The four fields of the original dialog first, then the fields below them, top to bottom.
-    QCOMPARE(walk(widget_names::kDatabaseEdit, 3),
-             QStringList({ObjectName(widget_names::kDatabaseEdit),
-                          ObjectName(widget_names::kAllProbesCheck),
-                          ObjectName(widget_names::kDualProcessorCheck),
-                          ObjectName(widget_names::kFirstHitGeneCheck),
-                          ObjectName(widget_names::kBlastLocationEdit),
-                          ObjectName(widget_names::kProbesPerSearchEdit),
-                          ObjectName(widget_names::kConcurrentSearchesEdit),
-                          ObjectName(widget_names::kClusterCombo),
-                          ObjectName(widget_names::kClusterOptionsEdit)}));
+    QCOMPARE(walk(widget_names::SettingField(&RS::BlastDataLib), 3),
+             QStringList({ObjectName(widget_names::SettingField(&RS::BlastDataLib)),
+                          ObjectName(widget_names::SettingField(&RS::GetAllProbes)),
+                          ObjectName(widget_names::SettingField(&RS::DualProcessor)),
+                          ObjectName(widget_names::SettingField(&RS::FirstHitMustBeGene)),
+                          ObjectName(widget_names::SettingField(&RS::BlastLocation)),
+                          ObjectName(widget_names::SettingField(&RS::ProbesPerSearch)),
+                          ObjectName(widget_names::SettingField(&RS::ConcurrentSearches)),
+                          ObjectName(widget_names::SettingField(&RS::Cluster)),
+                          ObjectName(widget_names::SettingField(&RS::ClusterOptions))}));
 }
 
 void ParametersLayoutTest::strandGroupIsOneTabStopAtItsCheckedItem_data() {
@@ -203,17 +204,19 @@ void ParametersLayoutTest::strandGroupIsOneTabStopAtItsCheckedItem_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("focused");
     QTest::addRow("specificity all")
-        << ObjectName(widget_names::kSpecificityStrand)
-        << ObjectName(widget_names::kLongestContigEdit) << QStringLiteral("Specificity/Strand")
-        << QStringLiteral("0") << QStringLiteral("All");
+        << ObjectName(widget_names::SettingField(&RS::SpecStrand))
+        << ObjectName(widget_names::SettingField(&RS::LongestContigMatch))
+        << QStringLiteral("Specificity/Strand") << QStringLiteral("0") << QStringLiteral("All");
     QTest::addRow("specificity plus")
-        << ObjectName(widget_names::kSpecificityStrand)
-        << ObjectName(widget_names::kLongestContigEdit) << QStringLiteral("Specificity/Strand")
-        << QStringLiteral("1") << QStringLiteral("Plus / Plus (Only)");
+        << ObjectName(widget_names::SettingField(&RS::SpecStrand))
+        << ObjectName(widget_names::SettingField(&RS::LongestContigMatch))
+        << QStringLiteral("Specificity/Strand") << QStringLiteral("1")
+        << QStringLiteral("Plus / Plus (Only)");
     QTest::addRow("efficiency minus")
-        << ObjectName(widget_names::kSensitivityStrand)
-        << ObjectName(widget_names::kProbePosMismatchesEdit) << QStringLiteral("Efficiency/Strand")
-        << QStringLiteral("2") << QStringLiteral("Minus / Minus (Only)");
+        << ObjectName(widget_names::SettingField(&RS::EffStrand))
+        << ObjectName(widget_names::SettingField(&RS::ProbePosMismatches))
+        << QStringLiteral("Efficiency/Strand") << QStringLiteral("2")
+        << QStringLiteral("Minus / Minus (Only)");
 }
 
 void ParametersLayoutTest::strandGroupIsOneTabStopAtItsCheckedItem() {

@@ -423,8 +423,8 @@ void WindowRunTest::judgeAgainUsesTheKeptReportsWithTheCurrentSettings() {
     QVERIFY(QFile::copy(QString::fromUtf8(PEMBRASK_SOURCE_DIR "/tests/run/fakes/no-report"), broken));
     ParametersDialog* dialog = form1_->Parameters();
     dialog->show();
-    FIND(summary, QCheckBox, dialog, widget_names::kHitSummaryCheck);
-    FIND(location, QLineEdit, dialog, widget_names::kBlastLocationEdit);
+    FIND(summary, QCheckBox, dialog, widget_names::SettingField(&RS::Summary));
+    FIND(location, QLineEdit, dialog, widget_names::SettingField(&RS::BlastLocation));
     summary->setChecked(true);
     location->setText(broken);
     QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)),
@@ -461,7 +461,7 @@ void WindowRunTest::judgeAgainWithoutAReportItNeedsChangesNothingUntilItIsSearch
     QVERIFY(RunToEnd());
     ParametersDialog* dialog = form1_->Parameters();
     dialog->show();
-    FIND(contig, QLineEdit, dialog, widget_names::kLongestContigEdit);
+    FIND(contig, QLineEdit, dialog, widget_names::SettingField(&RS::LongestContigMatch));
     contig->setText(QStringLiteral("0"));
     QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)),
                       Qt::LeftButton);
