@@ -417,7 +417,7 @@ void ParametersDialog::AddOrientationNote(QWidget* page, QGridLayout* grid, int 
                  page);
     orientation->setWordWrap(true);
     orientation->setToolTip(
-        QString::fromLatin1(pembrask::SettingOf(&RunSettings::EffStrand).dialog.help));
+        QString::fromLatin1(pembrask::SettingOf(&RunSettings::SensitivityStrand).dialog.help));
     grid->addWidget(orientation, row, 0, 1, -1);
 }
 

@@ -42,7 +42,7 @@ int RunSweep(const RunSettings& settings, const std::string& reports, const std:
     const std::string key = SettingKey(*range.setting);
     const int32_t current = settings.*range.setting->integer;
     out << key << ", the other settings as given"
-        << (settings.GetAllProbes ? "" : " (\"Get All Probes\" off)") << ":\n";
+        << (settings.FindAllProbes ? "" : " (\"Get All Probes\" off)") << ":\n";
     out << std::setw(12) << "value" << std::setw(15) << "probes passed" << std::setw(14)
         << "genes passed" << std::setw(14) << "genes failed";
     if (withoutReport > 0) out << std::setw(16) << "genes unchecked";

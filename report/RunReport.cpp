@@ -86,7 +86,7 @@ std::string SettingValue(const RunSettings& settings, const SettingInfo& info) {
             break;
     }
     const int32_t value = settings.*info.integer;
-    if (info.integer == &RunSettings::SpecStrand || info.integer == &RunSettings::EffStrand) {
+    if (info.integer == &RunSettings::SpecStrand || info.integer == &RunSettings::SensitivityStrand) {
         static const char* const kStrands[] = {"All", "Plus / Plus", "Minus / Minus"};
         if (value >= 0 && value <= 2) return Number(value) + " (" + kStrands[value] + ")";
     }

@@ -184,7 +184,7 @@ const std::vector<SettingInfo>& SettingsTable() {
             .Term("total mismatches")
             .Dialog(Page::Efficiency, 0, Widget::Percentage, "Edit7", "Label3")
             .Tunable(),
-        Integer(kEfficiency, "Probe Pos", FIELD(EffProbePos), 50, 0, 99)
+        Integer(kEfficiency, "Probe Pos", FIELD(SensitivityProbePos), 50, 0, 99)
             .Caption("Percent Position on Probe of the Last Allowed Mismatch (3' end)")
             .Term("last allowed mismatch")
             .Dialog(Page::Efficiency, 1, Widget::Percentage, "Edit8", "Label4")
@@ -196,7 +196,7 @@ const std::vector<SettingInfo>& SettingsTable() {
             .Term("3' mismatches")
             .Dialog(Page::Efficiency, 2, Widget::Percentage, "Edit9", "Label6")
             .Tunable(),
-        Integer(kEfficiency, "Strand", FIELD(EffStrand), 1, 0, 2)
+        Integer(kEfficiency, "Strand", FIELD(SensitivityStrand), 1, 0, 2)
             .Caption("Strand Value (Efficiency): 0 All, 1 Plus / Plus, 2 Minus / Minus")
             .Term("strands")
             .Dialog(Page::Efficiency, 3, Widget::Radio, "RadioGroup1")
@@ -213,7 +213,7 @@ const std::vector<SettingInfo>& SettingsTable() {
             .Term("database")
             .Dialog(Page::Blast, 1, Widget::Database, "Edit12", "Label11", "SpeedButton5")
             .ShapesResults(),
-        Switch(kBlast, "Get All Probes", FIELD(GetAllProbes), true)
+        Switch(kBlast, "Get All Probes", FIELD(FindAllProbes), true)
             .Caption("Find All Possible Probes")
             .Term("all probes of a gene")
             .Dialog(Page::Blast, 2, Widget::Check, "CheckBox1")

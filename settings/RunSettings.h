@@ -35,14 +35,14 @@ struct RunSettings {
 
     // Software/Pembrask/Efficiency
     int32_t TotalMismatches = 0;     // "Total Mismatches"
-    int32_t EffProbePos = 0;         // "Probe Pos"
+    int32_t SensitivityProbePos = 0;         // "Probe Pos"
     int32_t ProbePosMismatches = 0;  // "Probe Pos Mismatches"
-    int32_t EffStrand = 0;           // "Strand"
+    int32_t SensitivityStrand = 0;           // "Strand"
 
     // Software/Pembrask/BLAST
     std::string BlastLocation;   // "BLAST Location": path of blastall
     std::string BlastDataLib;    // "BLAST Data Lib": path of the database
-    bool GetAllProbes = false;   // "Get All Probes": keep trying a gene after a pass
+    bool FindAllProbes = false;   // "Find All Possible Probes": keep trying a gene after a pass
     bool DualProcessor = false;  // "Dual Processor": ask blastall for two threads
     // "First Hit Must Be The Gene": fail a probe whose own target (the alignment the
     // sensitivity rule judges) is on another gene than its own; told only for the genes the

@@ -79,7 +79,7 @@ std::string LargeReport() {
 void Scan(benchmark::State& state, int32_t strand) {
     static const std::string report = LargeReport();
     RunSettings settings = DefaultSettings();
-    settings.EffStrand = strand;
+    settings.SensitivityStrand = strand;
     settings.SpecStrand = strand;
     for (auto _ : state) {
         ScanOutcome outcome = ScanReport(report, kProbeLength, settings);

@@ -93,7 +93,7 @@ bool ContigCondition(const HitRecord& record, int32_t pc) {
 RuleDecision SensitivityRule(const RunSettings& settings, const HitRecord& record,
                              RuleTrace* trace) {
     const int32_t L = record.probeLength;
-    const int32_t a = FivePrimeLength(L, settings.EffProbePos);
+    const int32_t a = FivePrimeLength(L, settings.SensitivityProbePos);
     const std::optional<int32_t> b = MeanPositionScale(settings.TotalMismatches, a);
     const int32_t c = SensitivityScore(record);
     const int32_t d = Percent(settings.ProbePosMismatches, SubI32(L, a));

@@ -59,7 +59,7 @@ void PrintLegend(std::ostream& out, bool sensitivity, const RunSettings& s) {
         out << "\nThe sensitivity rule (the first alignment: the probe on its own target):\n"
                "  L   the probe's length; qs, qe the first and last probe positions aligned\n"
                "  a   the length of the probe's 5' part: L - L * "
-            << Named(&RunSettings::EffProbePos, s)
+            << Named(&RunSettings::SensitivityProbePos, s)
             << " / 100\n"
                "  b   the mismatch weight allowed: "
             << Named(&RunSettings::TotalMismatches, s)
@@ -118,7 +118,7 @@ void WriteRuleDetail(std::ostream& out, const ExplainedProbe& probe, const RunSe
                      const ScanOutcome& outcome) {
     out << "The rules' arithmetic (L " << probe.length << "; 3' end beyond t = "
         << RegionBoundary(probe.length, settings.SpecProbePos) << "; strands: sensitivity "
-        << settings.EffStrand << ", specificity " << settings.SpecStrand << "):\n";
+        << settings.SensitivityStrand << ", specificity " << settings.SpecStrand << "):\n";
     int number = 0;
     for (const JudgedAlignment& judged : outcome.judged) {
         const HitRecord& r = judged.record;

@@ -191,7 +191,7 @@ std::string DecisionText(const ExplainedProbe& probe, const RunSettings& setting
                     "to start from, so the search found no alignment at all.";
         } else if (outcome.anyHit) {
             text += " The report holds alignments, but none on the strand the rules judge "
-                    "(\"Strand Value (Efficiency)\" " + Number(settings.EffStrand) + ").";
+                    "(\"Strand Value (Efficiency)\" " + Number(settings.SensitivityStrand) + ").";
         } else {
             text += " The probe matches nothing in the database well enough for the search to "
                     "report it, not even its own gene.";

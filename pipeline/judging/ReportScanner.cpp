@@ -165,7 +165,7 @@ private:
     }
 
     int32_t ApplicableStrand() const {
-        return firstJudged_ ? settings_.SpecStrand : settings_.EffStrand;
+        return firstJudged_ ? settings_.SpecStrand : settings_.SensitivityStrand;
     }
 
     bool StrandQualifies(char c) const {

@@ -11,7 +11,7 @@ namespace {
 // only widen what the rules accept as they rise (RuleRelaxation.h), so the values at which
 // the probe passes run from one value to the top, found by bisection.
 bool Monotone(const SettingInfo& info) {
-    return info.integer != &RunSettings::SpecProbePos && info.integer != &RunSettings::EffProbePos;
+    return info.integer != &RunSettings::SpecProbePos && info.integer != &RunSettings::SensitivityProbePos;
 }
 
 }  // namespace

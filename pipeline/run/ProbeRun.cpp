@@ -363,7 +363,7 @@ void ProbeRun::QueueFirstSearches() {
     for (Gene& gene : genes) {
         if (gene.Queued()) Queue(CurrentProbe(gene));
     }
-    if (!SearchesAhead() || !settings_.GetAllProbes) return;
+    if (!SearchesAhead() || !settings_.FindAllProbes) return;
     // Every probe will be searched: the genes' first probes first, then their second ones,
     // so that each gene's probes come in roughly in the order they are recorded.
     for (int32_t round = 1;; ++round) {
@@ -606,10 +606,10 @@ std::string ProbeRun::TakeResults(SearchJob& job) {
         const bool failed = result.outcome.result != ScanResult::Passed;
         judged_[record] = std::move(result.outcome);
         if (record == gene.Current()) ready_[LoopOf(gene)].push_back(&gene);
-        // With "Get All Probes" off a gene's next probe is searched once the one before it
+        // With "Find All Possible Probes" off a gene's next probe is searched once the one before it
         // has failed; then it is certain.
         const auto next = static_cast<size_t>(result.probe.position) + 1;
-        if (SearchesAhead() && !settings_.GetAllProbes && failed && next < gene.probes.size() &&
+        if (SearchesAhead() && !settings_.FindAllProbes && failed && next < gene.probes.size() &&
             state_.Running) {
             Queue({&gene, gene.probes[next], static_cast<int32_t>(next)});
         }

@@ -135,7 +135,7 @@ public:
     // Genes still queued (unchecked to their end after a stop). Once the run has ended, or
     // on its controlling thread.
     int32_t QueuedGenes() const;
-    // Of those, the genes that have an accepted probe already ("Get All Probes" on).
+    // Of those, the genes that have an accepted probe already ("Find All Possible Probes" on).
     int32_t QueuedPassedGenes() const;
     // The probes each search of a round that fills the free slots takes when `waiting` wait,
     // with up to `most` probes per search and `slots` searches alive at once.

@@ -28,7 +28,7 @@ namespace pembrask {
 struct RunSettings;
 
 // The fingerprint of the settings that decide a run's outcome: the rules, the strands,
-// "Summary", "Get All Probes", the database and the two output files. How the searches are
+// "Summary", "Find All Possible Probes", the database and the two output files. How the searches are
 // run (blastall, probes per search, concurrency, cluster) changes no verdict and is left out.
 std::string SettingsFingerprint(const RunSettings& settings);
 

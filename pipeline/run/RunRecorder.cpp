@@ -211,7 +211,7 @@ OutputLine RunRecorder::Apply(JobProbe& job, bool write) {
         input.substr(static_cast<size_t>(record.lineOffset), static_cast<size_t>(record.lineLength)),
         record.hitSummary, gene.name};
     GeneStep step = JudgeGeneProbe(gene.state, record.outcome == ProbeOutcome::Passed,
-                                   {settings_.GetAllProbes, settings_.Summary}, &text);
+                                   {settings_.FindAllProbes, settings_.Summary}, &text);
     // The line and its row go out before anything else changes, so that a failed write
     // leaves the probe queued and its gene as it was.
     if (write) {

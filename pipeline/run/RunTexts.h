@@ -28,7 +28,7 @@ std::string RateText(double probesPerSecond);
 std::string CountsText(int32_t passedGenes, int32_t failedGenes);
 // What a stopped run left, in words that add up with the counts: "5 genes not checked to
 // their end" for the genes without a verdict, then ", 2 passed genes with probes left" for
-// those that passed while "Get All Probes" still had probes of theirs to check.
+// those that passed while "Find All Possible Probes" still had probes of theirs to check.
 std::string UncheckedText(int32_t genesWithoutVerdict, int32_t passedGenesWithProbesLeft);
 
 // What preparation found wrong with a table, for the user: the first `most` skipped lines and

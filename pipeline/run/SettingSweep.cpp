@@ -83,7 +83,7 @@ SweepPoint SettingSweep::Judge(const RunSettings& settings) const {
                     settings, databaseGenes_);
                 return outcome.result == ScanResult::Passed;
             },
-            settings.GetAllProbes, point);
+            settings.FindAllProbes, point);
     }
     return point;
 }
@@ -107,7 +107,7 @@ std::vector<std::pair<const ProbeRecord*, std::string>> SettingSweep::NeededWith
                                   settings, databaseGenes_)
                            .result == ScanResult::Passed;
             },
-            settings.GetAllProbes, unused);
+            settings.FindAllProbes, unused);
     }
     std::vector<std::pair<const ProbeRecord*, std::string>> found;
     for (const auto& [record, why] : withoutReport_) {

@@ -34,7 +34,7 @@ struct SweepRange {
 // by the gene rule (GeneRule.h), as in a run, and stays unchecked from a probe without a
 // report on, as a run leaves such a gene queued.
 template <typename Passes>
-void TallyGene(size_t probes, Passes passes, bool getAllProbes, struct SweepPoint& point);
+void TallyGene(size_t probes, Passes passes, bool findAllProbes, struct SweepPoint& point);
 
 // Parses "KEY=FROM..TO[:STEP]". Returns the problem for the user, empty when it parsed. The
 // setting must be an integer one, and every value one a run can use.
@@ -50,14 +50,14 @@ struct SweepPoint {
 };
 
 template <typename Passes>
-void TallyGene(size_t probes, Passes passes, bool getAllProbes, SweepPoint& point) {
+void TallyGene(size_t probes, Passes passes, bool findAllProbes, SweepPoint& point) {
     GeneState gene{false, static_cast<int32_t>(probes)};
     for (size_t i = 0; !gene.Done(); ++i) {
         const std::optional<bool> verdict = passes(i);
         if (!verdict) break;
         ++point.probesJudged;
         if (*verdict) ++point.probesPassed;
-        gene = JudgeGeneProbe(gene, *verdict, {getAllProbes, false}).after;
+        gene = JudgeGeneProbe(gene, *verdict, {findAllProbes, false}).after;
     }
     if (gene.passed) {
         ++point.genesPassed;
@@ -83,7 +83,7 @@ public:
     }
 
     // Of those, the ones that judging again with these settings needs, with why each has
-    // none: a gene's probes are judged until its first pass ("Get All Probes" off), so a gene
+    // none: a gene's probes are judged until its first pass ("Find All Possible Probes" off), so a gene
     // may need a probe its first run never searched. In table order.
     std::vector<std::pair<const ProbeRecord*, std::string>> NeededWithoutReport(
         const RunSettings& settings) const;

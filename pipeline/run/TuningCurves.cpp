@@ -26,7 +26,7 @@ std::vector<TuningCurve> TuningCurvesOf(const std::vector<Gene>& genes, const Ru
                         if (!record.tuning) return std::nullopt;
                         return record.tuning->passes[s][static_cast<size_t>(value)];
                     },
-                    settings.GetAllProbes, point);
+                    settings.FindAllProbes, point);
             }
             curve.points.push_back(point);
         }

@@ -24,7 +24,7 @@ GeneStep JudgeGeneProbe(const GeneState& gene, bool probePassed, const GeneRule&
     step.genePassed = probePassed && !gene.passed;
     step.geneFailed = !probePassed && !gene.passed && gene.probesLeft == 1;
     step.after.passed = gene.passed || probePassed;
-    step.after.probesLeft = probePassed && !rule.getAllProbes ? 0 : gene.probesLeft - 1;
+    step.after.probesLeft = probePassed && !rule.findAllProbes ? 0 : gene.probesLeft - 1;
     if (probePassed) {
         step.line = OutputLine::Passed;
         if (text) step.text = ProbeLine(*text, rule.summary, true);

@@ -2,7 +2,7 @@
 
 // The gene rule: what one judged probe means for its gene. A gene's probes are judged one at
 // a time, in the order a run tries them. The gene ends at its first passed probe, unless
-// "Get All Probes" is on, when every probe of it is judged; it fails when its last probe
+// "Find All Possible Probes" is on, when every probe of it is judged; it fails when its last probe
 // fails and none before it passed. Each passed probe adds its table line to the passed-probe
 // file; a failed gene adds its name to the failed-gene file, or, with the hit summary on, its
 // last probe's line with an empty summary column to the passed-probe file.
@@ -28,7 +28,7 @@ struct GeneState {
 
 // The settings the rule depends on.
 struct GeneRule {
-    bool getAllProbes = false;  // "Get All Probes": a passed gene goes on to its next probe
+    bool findAllProbes = false;  // "Find All Possible Probes": a passed gene goes on to its next probe
     bool summary = false;       // "Summary": passed-probe lines carry the hit summary column
 };
 

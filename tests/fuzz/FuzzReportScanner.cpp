@@ -18,7 +18,7 @@ namespace {
 RunSettings SettingsFrom(uint8_t byte) {
     RunSettings settings = DefaultSettings();
     // 3 is no strand at all: no alignment qualifies.
-    settings.EffStrand = byte & 3;
+    settings.SensitivityStrand = byte & 3;
     settings.SpecStrand = (byte >> 2) & 3;
     static const char* const kDatabases[] = {"db/N315",   "db/COL",   "Ecoli_K12", "x/MW2",
                                              "NC_002745", "db/other", "",          "db/"};
@@ -26,7 +26,7 @@ RunSettings SettingsFrom(uint8_t byte) {
     if (byte & 0x80) {
         // Rule numbers at the edges of what a user can store: the rules wrap as 32-bit.
         settings.SpecProbePos = byte & 1 ? 100 : INT32_MIN;
-        settings.EffProbePos = byte & 2 ? 0 : INT32_MAX;
+        settings.SensitivityProbePos = byte & 2 ? 0 : INT32_MAX;
         settings.FiveEndMatches = -1;
         settings.ThreeEndMatches = INT32_MAX;
         settings.LongestContigMatch = byte & 4 ? INT32_MIN : 1000;

@@ -20,7 +20,7 @@ namespace {
 
 // N315_0042: both probes fail the specificity rule, p3 on its paralog N315_0081. N315_0151:
 // its last line, tried first, fails the sensitivity rule, the one before passes. N315_0098:
-// its last line passes at once, so with "Get All Probes" off p4 is never searched.
+// its last line passes at once, so with "Find All Possible Probes" off p4 is never searched.
 const char* kTable =
     "Probe ID\tGene\tPosition\tSequence\r\n"
     "N315_0042_p1\tN315_0042\t31\tTTTTCACAAGCATCTTATTTAATTGGATGTCAACGTACAGGAGAAGCAAT\r\n"

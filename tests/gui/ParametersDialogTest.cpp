@@ -89,7 +89,7 @@ void ParametersDialogTest::firstStartShowsTheDefaults() {
         {widget_names::SettingField(&RS::ThreeEndMatches), "53"},
         {widget_names::SettingField(&RS::LongestContigMatch), "30"},
         {widget_names::SettingField(&RS::TotalMismatches), "67"},
-        {widget_names::SettingField(&RS::EffProbePos), "50"},
+        {widget_names::SettingField(&RS::SensitivityProbePos), "50"},
         {widget_names::SettingField(&RS::ProbePosMismatches), "0"},
         {widget_names::SettingField(&RS::BlastLocation), "BLAST/blastall"},
         {widget_names::SettingField(&RS::BlastDataLib), "db/N315"},
@@ -102,11 +102,11 @@ void ParametersDialogTest::firstStartShowsTheDefaults() {
         QCOMPARE(edit->text(), QString::fromLatin1(text));
     }
     FIND(specificityStrand, RadioGroup, dialog, widget_names::SettingField(&RS::SpecStrand));
-    FIND(sensitivityStrand, RadioGroup, dialog, widget_names::SettingField(&RS::EffStrand));
+    FIND(sensitivityStrand, RadioGroup, dialog, widget_names::SettingField(&RS::SensitivityStrand));
     QCOMPARE(specificityStrand->title(), QStringLiteral("Strand Value"));
     QCOMPARE(Checked(specificityStrand), QStringLiteral("Plus / Plus (Only)"));
     QCOMPARE(Checked(sensitivityStrand), QStringLiteral("Plus / Plus (Only)"));
-    FIND(getAll, QCheckBox, dialog, widget_names::SettingField(&RS::GetAllProbes));
+    FIND(getAll, QCheckBox, dialog, widget_names::SettingField(&RS::FindAllProbes));
     FIND(summary, QCheckBox, dialog, widget_names::SettingField(&RS::Summary));
     FIND(dual, QCheckBox, dialog, widget_names::SettingField(&RS::DualProcessor));
     FIND(firstHit, QCheckBox, dialog, widget_names::SettingField(&RS::FirstHitMustBeGene));
@@ -148,7 +148,7 @@ void ParametersDialogTest::firstStartShowsTheDefaults() {
         {widget_names::SettingLabel(&RS::ThreeEndMatches), "Percent Matches Allowed 3' Region"},
         {widget_names::SettingLabel(&RS::LongestContigMatch), "Percent Longest Contiguous Match"},
         {widget_names::SettingLabel(&RS::TotalMismatches), "Percent Total Mismatches Allowed"},
-        {widget_names::SettingLabel(&RS::EffProbePos),
+        {widget_names::SettingLabel(&RS::SensitivityProbePos),
          "Percent Position on Probe of the Last Allowed Mismatch (3' end)"},
         {widget_names::SettingLabel(&RS::ProbePosMismatches),
          "Percent Mismatches Allowed in this Region"},
@@ -274,7 +274,7 @@ void ParametersDialogTest::strandOutOfRangeIsRefused() {
                             "'-3' is not allowed for 'Strand' (from 0 to 2)"));
     ParametersDialog* dialog = form1->Parameters();
     FIND(specificity, RadioGroup, dialog, widget_names::SettingField(&RS::SpecStrand));
-    FIND(sensitivity, RadioGroup, dialog, widget_names::SettingField(&RS::EffStrand));
+    FIND(sensitivity, RadioGroup, dialog, widget_names::SettingField(&RS::SensitivityStrand));
     QCOMPARE(Checked(specificity), QStringLiteral("Plus / Plus (Only)"));
     QCOMPARE(Checked(sensitivity), QStringLiteral("Plus / Plus (Only)"));
 
@@ -282,7 +282,7 @@ void ParametersDialogTest::strandOutOfRangeIsRefused() {
     QTest::mouseClick(dialog->findChild<QPushButton*>(ObjectName(widget_names::kOkButton)),
                       Qt::LeftButton);
     QCOMPARE(temp.settings.SpecStrand, 1);
-    QCOMPARE(temp.settings.EffStrand, 1);
+    QCOMPARE(temp.settings.SensitivityStrand, 1);
     QVERIFY(!temp.Stored().contains(QStringLiteral("Software/Pembrask/Specificity/Strand")));
     QVERIFY(!temp.Stored().contains(QStringLiteral("Software/Pembrask/Efficiency/Strand")));
 }
@@ -301,7 +301,7 @@ void ParametersDialogTest::badNumberIsRefusedWithNothingAssigned_data() {
         << ObjectName(widget_names::SettingField(&RS::LongestContigMatch))
         << QStringLiteral("2147483648") << notInteger.arg(QStringLiteral("2147483648"));
     QTest::addRow("blank after digits")
-        << ObjectName(widget_names::SettingField(&RS::EffProbePos)) << QStringLiteral("40 ")
+        << ObjectName(widget_names::SettingField(&RS::SensitivityProbePos)) << QStringLiteral("40 ")
         << notInteger.arg(QStringLiteral("40 "));
     QTest::addRow("specificity probe pos 100")
         << ObjectName(widget_names::SettingField(&RS::SpecProbePos)) << QStringLiteral("100")
@@ -309,7 +309,7 @@ void ParametersDialogTest::badNumberIsRefusedWithNothingAssigned_data() {
                "'100' is not a valid \"Probe Pos\" on the Specificity tab: it must "
                "be from 0 to 99.");
     QTest::addRow("efficiency probe pos 250")
-        << ObjectName(widget_names::SettingField(&RS::EffProbePos)) << QStringLiteral("250")
+        << ObjectName(widget_names::SettingField(&RS::SensitivityProbePos)) << QStringLiteral("250")
         << QStringLiteral(
                "'250' is not a valid \"Probe Pos\" on the Efficiency tab: it must "
                "be from 0 to 99.");
@@ -674,12 +674,12 @@ void ParametersDialogTest::settingsKeepTheirObjectNames() {
         {SettingOf(&RS::LongestContigMatch), "TabSpecificity", "Edit6", "Label9", ""},
         {SettingOf(&RS::SpecStrand), "TabSpecificity", "RadioGroup2", "", ""},
         {SettingOf(&RS::TotalMismatches), "TabEfficiency", "Edit7", "Label3", ""},
-        {SettingOf(&RS::EffProbePos), "TabEfficiency", "Edit8", "Label4", ""},
+        {SettingOf(&RS::SensitivityProbePos), "TabEfficiency", "Edit8", "Label4", ""},
         {SettingOf(&RS::ProbePosMismatches), "TabEfficiency", "Edit9", "Label6", ""},
-        {SettingOf(&RS::EffStrand), "TabEfficiency", "RadioGroup1", "", ""},
+        {SettingOf(&RS::SensitivityStrand), "TabEfficiency", "RadioGroup1", "", ""},
         {SettingOf(&RS::BlastLocation), "TabBlast", "Edit10", "Label7", "SpeedButton4"},
         {SettingOf(&RS::BlastDataLib), "TabBlast", "Edit12", "Label11", "SpeedButton5"},
-        {SettingOf(&RS::GetAllProbes), "TabBlast", "CheckBox1", "", ""},
+        {SettingOf(&RS::FindAllProbes), "TabBlast", "CheckBox1", "", ""},
         {SettingOf(&RS::DualProcessor), "TabBlast", "CheckBox3", "", ""},
         {SettingOf(&RS::FirstHitMustBeGene), "TabBlast", "CheckBox4", "", ""},
         {SettingOf(&RS::ProbesPerSearch), "TabBlast", "Edit15", "Label14", ""},

@@ -181,13 +181,13 @@ void ParametersLayoutTest::tabWalksEachSheetInOrder() {
                           ObjectName(widget_names::SettingField(&RS::SpecStrand))}));
     QCOMPARE(walk(widget_names::SettingField(&RS::TotalMismatches), 2),
              QStringList({ObjectName(widget_names::SettingField(&RS::TotalMismatches)),
-                          ObjectName(widget_names::SettingField(&RS::EffProbePos)),
+                          ObjectName(widget_names::SettingField(&RS::SensitivityProbePos)),
                           ObjectName(widget_names::SettingField(&RS::ProbePosMismatches)),
-                          ObjectName(widget_names::SettingField(&RS::EffStrand))}));
+                          ObjectName(widget_names::SettingField(&RS::SensitivityStrand))}));
     // The four fields of the original dialog first, then the fields below them, top to bottom.
     QCOMPARE(walk(widget_names::SettingField(&RS::BlastDataLib), 3),
              QStringList({ObjectName(widget_names::SettingField(&RS::BlastDataLib)),
-                          ObjectName(widget_names::SettingField(&RS::GetAllProbes)),
+                          ObjectName(widget_names::SettingField(&RS::FindAllProbes)),
                           ObjectName(widget_names::SettingField(&RS::DualProcessor)),
                           ObjectName(widget_names::SettingField(&RS::FirstHitMustBeGene)),
                           ObjectName(widget_names::SettingField(&RS::BlastLocation)),
@@ -213,7 +213,7 @@ void ParametersLayoutTest::strandGroupIsOneTabStopAtItsCheckedItem_data() {
         << QStringLiteral("Specificity/Strand") << QStringLiteral("1")
         << QStringLiteral("Plus / Plus (Only)");
     QTest::addRow("efficiency minus")
-        << ObjectName(widget_names::SettingField(&RS::EffStrand))
+        << ObjectName(widget_names::SettingField(&RS::SensitivityStrand))
         << ObjectName(widget_names::SettingField(&RS::ProbePosMismatches))
         << QStringLiteral("Efficiency/Strand") << QStringLiteral("2")
         << QStringLiteral("Minus / Minus (Only)");

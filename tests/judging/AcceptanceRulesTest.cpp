@@ -94,12 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
                  [](RunSettings& s) { s.ProbePosMismatches = 100; }},
         // "Probe Pos" above 100 makes a negative: the scale is 0 and the rules still run.
         RuleCase{"NegativeRegionScaleZeroAccepts", true, Record(50, 1, 50), true, Reason::None,
-                 [](RunSettings& s) { s.EffProbePos = 150; }},
+                 [](RunSettings& s) { s.SensitivityProbePos = 150; }},
         RuleCase{"NegativeRegionScaleZeroRejects", true, Record(50, 2, 50), false, Reason::Score,
-                 [](RunSettings& s) { s.EffProbePos = 150; }},
+                 [](RunSettings& s) { s.SensitivityProbePos = 150; }},
         // a = 0 leaves the scale undefined: rejected by score instead of dividing by zero.
         RuleCase{"EfficiencyProbePos100", true, Record(50, 1, 50), false, Reason::Score,
-                 [](RunSettings& s) { s.EffProbePos = 100; }},
+                 [](RunSettings& s) { s.SensitivityProbePos = 100; }},
         RuleCase{"SpecificityProbePos100", false, Record(50, 20, 34), false, Reason::Score,
                  [](RunSettings& s) { s.SpecProbePos = 100; }},
         RuleCase{"EmptyProbeSensitivity", true, Record(0, 1, 1), false, Reason::Score},

@@ -93,7 +93,7 @@ TEST_F(Report2010, PlusPlusAlignmentsWithATolerantTail) {
 
 TEST_F(Report2010, AllStrands) {
     settings_.ProbePosMismatches = 200;
-    settings_.EffStrand = 0;
+    settings_.SensitivityStrand = 0;
     settings_.SpecStrand = 0;
     ScanOutcome outcome = Scan();
     const std::vector<Measured> expected = {
@@ -144,7 +144,7 @@ TEST_F(Report212, PlusPlusAlignments) {
 }
 
 TEST_F(Report212, AllStrandsJudgeTheFirstAlignmentOfEachHit) {
-    settings_.EffStrand = 0;
+    settings_.SensitivityStrand = 0;
     settings_.SpecStrand = 0;
     ScanOutcome outcome = Scan();
     const std::vector<Measured> expected = {

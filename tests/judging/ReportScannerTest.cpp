@@ -167,7 +167,7 @@ TEST_P(StrandTable, JudgesTheQualifyingAlignments) {
     RunSettings settings = DefaultSettings();
     settings.ThreeEndMatches = 100;
     settings.LongestContigMatch = 100;
-    settings.EffStrand = c.sensitivityStrand;
+    settings.SensitivityStrand = c.sensitivityStrand;
     settings.SpecStrand = c.specificityStrand;
     ScanOutcome outcome = Scan(report, 50, settings);
 
@@ -223,7 +223,7 @@ TEST(ReportScannerTest, ADefinitionLineInsideAnAlignmentSearchChangesNothing) {
     // With "All" the scanner looks for "Query: " right after the name; a second definition
     // line then neither restarts the name nor empties it.
     RunSettings settings = DefaultSettings();
-    settings.EffStrand = 0;
+    settings.SensitivityStrand = 0;
     const std::string report = ReportHeader() + DefinitionLine("SA0001 first") +
                                DefinitionLine("SA0002 second") +
                                Alignment("Plus / Plus", 1, Bars(50), 50);
@@ -241,7 +241,7 @@ TEST(ReportScannerTest, AMismatchingCharacterIsNotTriedAsTheKeywordStart) {
     EXPECT_TRUE(Scan(strand, 50).judged.empty());
 
     RunSettings all = DefaultSettings();
-    all.EffStrand = 0;
+    all.SensitivityStrand = 0;
     std::string query = OneHit("SA0001 dnaA", 1, Bars(50), 50);
     query.replace(query.find("Query: 1 "), 8, "QQuery: 1");
     EXPECT_TRUE(Scan(query, 50, all).judged.empty());
@@ -254,7 +254,7 @@ TEST(ReportScannerTest, TheFirstRejectionEndsTheScan) {
         Alignment("Plus / Plus", 1, Bars(49), 49) + DefinitionLine("SA0002 second") +
         Alignment("Plus / Plus", 1, Bars(50), 50).replace(0, 0, "Query:  x\r\n");
     RunSettings settings = DefaultSettings();
-    settings.EffStrand = 0;  // "Query: " is sought right after each name
+    settings.SensitivityStrand = 0;  // "Query: " is sought right after each name
     settings.SpecStrand = 0;
     ScanOutcome outcome = Scan(report, 50, settings);
     EXPECT_EQ(outcome.result, ScanResult::Failed);

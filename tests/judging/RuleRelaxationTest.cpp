@@ -44,7 +44,7 @@ TEST(RuleRelaxationTest, NamesTheSettingBehindTheTestAndItsSmallestAcceptingValu
          "no value of Total Mismatches would accept it (tried up to 100)"},
         {"no 5' part", true, Record(50, 1, 50),
          "no value of Total Mismatches would accept it (tried up to 100)",
-         [](RunSettings& s) { s.EffProbePos = 100; }},
+         [](RunSettings& s) { s.SensitivityProbePos = 100; }},
         // span 20 > u = 15; u = pc * 50 / 100 must reach 20.
         {"too long", false, Record(50, 20, 40, 2, 1, 12),
          "accepted with Longest Contig Match at 40 or more"},

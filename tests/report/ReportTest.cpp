@@ -246,7 +246,7 @@ TEST_F(ReportPageTest, NeedsNothingFromOutside) {
 
 TEST_F(ReportPageTest, SettingsAreListedWithTheChangedOnesMarked) {
     settings.SpecProbePos = 40;
-    settings.EffStrand = 2;
+    settings.SensitivityStrand = 2;
     const std::string page = ReportHtml(contents);
     EXPECT_NE(page.find("<tr class=\"changed\"><td>"), std::string::npos);
     EXPECT_NE(page.find("<td>Specificity/Probe Pos</td><td>40</td>"), std::string::npos);

@@ -84,7 +84,7 @@ protected:
         SCOPED_TRACE(std::string("Summary ") + (summary ? "on" : "off") + ", Get All Probes " +
                      (getAll ? "on" : "off"));
         settings.Summary = summary;
-        settings.GetAllProbes = getAll;
+        settings.FindAllProbes = getAll;
         const RunResult one = RunWith(1);
         const RunResult many = RunWith(500);
         ASSERT_EQ(one.probes.size(), many.probes.size());

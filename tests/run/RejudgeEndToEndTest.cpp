@@ -75,7 +75,7 @@ const std::vector<std::vector<std::string>> kChanges = {
     {"Efficiency/Probe Pos Mismatches=20", "BLAST/First Hit Must Be The Gene=1"},
 };
 
-// The reports of a run that tried every probe serve any settings, "Get All Probes" on or off.
+// The reports of a run that tried every probe serve any settings, "Find All Possible Probes" on or off.
 TEST_F(RejudgeEndToEndTest, ReportsOfEveryProbeGiveWhatARealRunGives) {
     const std::string kept = root + "/kept";
     ASSERT_EQ(Cli({"run", "--keep-reports", kept}, {"BLAST/Get All Probes=1"}).status, 0);
@@ -96,7 +96,7 @@ TEST_F(RejudgeEndToEndTest, ReportsOfEveryProbeGiveWhatARealRunGives) {
     }
 }
 
-// A run with "Get All Probes" off searched each gene only up to its first pass. Judged again
+// A run with "Find All Possible Probes" off searched each gene only up to its first pass. Judged again
 // with other settings, a gene may need a probe it never searched: rejudge then changes no
 // output file, names each such probe and ends with exit status 3. With --search-missing it
 // searches them first, keeps their reports, and writes what the real run writes.

@@ -92,7 +92,7 @@ protected:
         unsetenv("FAKE_DIE_ONCE");
     }
 
-    // probesPerSearch 0: the default, as "Get All Probes" is then.
+    // probesPerSearch 0: the default, as "Find All Possible Probes" is then.
     void WriteSettings(int probesPerSearch, bool summary) {
         std::ofstream settings(root + "/settings.ini");
         settings << "[General]\nInput Filename=" << table

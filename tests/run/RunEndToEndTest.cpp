@@ -101,7 +101,7 @@ TEST_F(RunEndToEndTest, OutputFilesForEachSummaryAndGetAllProbesSetting) {
         SCOPED_TRACE(std::string("Summary ") + (c.summary ? "on" : "off") + ", Get All Probes " +
                      (c.getAll ? "on" : "off"));
         settings.Summary = c.summary;
-        settings.GetAllProbes = c.getAll;
+        settings.FindAllProbes = c.getAll;
         NewRun();
         ASSERT_EQ(RunForError(), "");
 
@@ -117,7 +117,7 @@ TEST_F(RunEndToEndTest, OutputFilesForEachSummaryAndGetAllProbesSetting) {
 }
 
 TEST_F(RunEndToEndTest, WhatTheRunReportsOfEachProbe) {
-    settings.GetAllProbes = false;
+    settings.FindAllProbes = false;
     ASSERT_EQ(RunForError(), "");
     // N315_0151: the probe tried first failed on its own gene, the next one passed, and the
     // rest were never tried because the gene was done.

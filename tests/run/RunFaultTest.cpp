@@ -637,7 +637,7 @@ TEST_F(RunFaultTest, SearchesAheadShareOutEveryProbeAndJudgeEachByItsPart) {
     const std::string log = root + "/children.log";
     setenv("FAKE_LOG", log.c_str(), 1);
     settings.ProbesPerSearch = 500;
-    settings.GetAllProbes = true;
+    settings.FindAllProbes = true;
     EXPECT_EQ(RunForError(), "");
     unsetenv("FAKE_LOG");
     // Every probe's search is certain from the start: seven probes over three job slots,

@@ -71,12 +71,12 @@ TEST_F(SettingsStoreTest, EmptyStoreGivesTheDefaults) {
     EXPECT_EQ(s.LongestContigMatch, 30);
     EXPECT_EQ(s.SpecStrand, 1);
     EXPECT_EQ(s.TotalMismatches, 67);
-    EXPECT_EQ(s.EffProbePos, 50);
+    EXPECT_EQ(s.SensitivityProbePos, 50);
     EXPECT_EQ(s.ProbePosMismatches, 0);
-    EXPECT_EQ(s.EffStrand, 1);
+    EXPECT_EQ(s.SensitivityStrand, 1);
     EXPECT_EQ(s.BlastLocation, "BLAST/blastall");
     EXPECT_EQ(s.BlastDataLib, "db/N315");
-    EXPECT_TRUE(s.GetAllProbes);
+    EXPECT_TRUE(s.FindAllProbes);
     EXPECT_FALSE(s.DualProcessor);
     EXPECT_EQ(s.ProbesPerSearch, 500);
     EXPECT_EQ(s.ConcurrentSearches, 3);
@@ -97,12 +97,12 @@ TEST_F(SettingsStoreTest, EverySettingSurvivesARoundTrip) {
     s.LongestContigMatch = 1;
     s.SpecStrand = 0;
     s.TotalMismatches = 70;
-    s.EffProbePos = 45;
+    s.SensitivityProbePos = 45;
     s.ProbePosMismatches = 3;
-    s.EffStrand = 2;
+    s.SensitivityStrand = 2;
     s.BlastLocation = "/opt/blast dir/blastall";
     s.BlastDataLib = "db/COL";
-    s.GetAllProbes = false;
+    s.FindAllProbes = false;
     s.DualProcessor = true;
     s.ProbesPerSearch = 100000;
     s.ConcurrentSearches = 1;
@@ -160,7 +160,7 @@ TEST_F(SettingsStoreTest, HowSearchesRunIsStoredOnlyWhenNotTheDefault) {
 TEST_F(SettingsStoreTest, SwitchesAndCaseOfPaths) {
     RunSettings s = DefaultSettings();
     s.OutputFilename = "outputs/outputpassed.txt";  // differs only in case: still stored
-    s.GetAllProbes = false;
+    s.FindAllProbes = false;
     s.DualProcessor = true;
     s.Summary = true;
     Save(s);
@@ -193,7 +193,7 @@ TEST_F(SettingsStoreTest, StoredValuesAreTakenAsTheyAre) {
     EXPECT_EQ(s.FiveEndMatches, 79);
     EXPECT_EQ(s.BlastDataLib, "");  // a stored empty path is not the default
     EXPECT_EQ(s.SpecStrand, 1);
-    EXPECT_EQ(s.EffProbePos, 40);
+    EXPECT_EQ(s.SensitivityProbePos, 40);
     EXPECT_EQ(s.SpecProbePos, 33);  // the other "Probe Pos" is independent
     EXPECT_TRUE(s.Summary);         // any nonzero number is on
 }
@@ -207,10 +207,10 @@ TEST_F(SettingsStoreTest, AHandWrittenFileWithSectionsInAnyOrder) {
         "[Software/Pembrask/Specificity]\n"
         "Probe Pos=40\n");
     RunSettings s = Load();
-    EXPECT_FALSE(s.GetAllProbes);
+    EXPECT_FALSE(s.FindAllProbes);
     EXPECT_EQ(s.InputFilename, "my probes.txt");
     EXPECT_EQ(s.SpecProbePos, 40);
-    EXPECT_EQ(s.EffProbePos, 50);
+    EXPECT_EQ(s.SensitivityProbePos, 50);
 }
 
 TEST_F(SettingsStoreTest, AConfigFileLaidOutAsTheStoreOrPlainly) {
@@ -238,7 +238,7 @@ TEST_F(SettingsStoreTest, AConfigFileLaidOutAsTheStoreOrPlainly) {
         EXPECT_TRUE(s.Summary);
         EXPECT_EQ(s.ProbesPerSearch, 500);
         EXPECT_EQ(s.FiveEndMatches, 70);
-        EXPECT_EQ(s.EffStrand, 1);
+        EXPECT_EQ(s.SensitivityStrand, 1);
         EXPECT_EQ(unknown, c.unknown);
     }
     // A file that holds none of the settings would silently run on the defaults.
@@ -346,8 +346,8 @@ TEST(SettingOverrides, KeysNameTheValueAndItsGroup) {
     EXPECT_EQ(ApplySettingOverride(s, "Summary=1"), "");
     EXPECT_EQ(ApplySettingOverride(s, "Input Filename=a=b.txt"), "");
     EXPECT_EQ(s.SpecProbePos, 40);
-    EXPECT_EQ(s.EffProbePos, 50);
-    EXPECT_EQ(s.EffStrand, 0);
+    EXPECT_EQ(s.SensitivityProbePos, 50);
+    EXPECT_EQ(s.SensitivityStrand, 0);
     EXPECT_EQ(s.SpecStrand, 1);
     EXPECT_EQ(s.BlastDataLib, "db/COL");
     EXPECT_TRUE(s.Summary);

@@ -109,7 +109,7 @@ TEST(SettingsTable, TheReadmeGlossaryHoldsTheLinesTheTableMakes) {
 TEST(SettingsTable, GlossaryLinesMergeASharedTermAndIntroduceEachRule) {
     const std::string lines = SettingsGlossaryLines();
     EXPECT_NE(lines.find("| strands | `Specificity/Strand`, `Efficiency/Strand` | Strand Value | "
-                         "`SpecStrand`, `EffStrand` |\n"),
+                         "`SpecStrand`, `SensitivityStrand` |\n"),
               std::string::npos)
         << lines;
     EXPECT_NE(lines.find("| cluster | `BLAST/Cluster`, `BLAST/Cluster Options` | Cluster, "
