@@ -28,6 +28,34 @@ bool ReadArray(DatabaseIndexCursor& cursor, std::vector<uint32_t>& out, size_t s
     return true;
 }
 
+// What an alias file (.nal) of the database at base says: the volumes it lists, each as a
+// path (a relative one taken beside the alias), and whether it restricts them to some of
+// their sequences (an OID, GI, sequence id or taxonomy list).
+struct Alias {
+    std::vector<std::string> volumes;
+    bool restricted = false;
+};
+
+Alias ReadAlias(const std::string& base, const std::string& bytes) {
+    Alias alias;
+    std::istringstream in(bytes);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string key, name;
+        words >> key;
+        if (key == "DBLIST") {
+            while (words >> name) {
+                alias.volumes.push_back(name[0] == '/' ? name : DirectoryOf(base) + name);
+            }
+        } else if (key == "OIDLIST" || key == "GILIST" || key == "SEQIDLIST" ||
+                   key == "TAXIDLIST") {
+            alias.restricted = true;
+        }
+    }
+    return alias;
+}
+
 }  // namespace
 
 bool DatabaseIndex::Parse(const std::string& bytes, Extent extent, DatabaseIndex& index) {
@@ -87,22 +115,12 @@ std::vector<DatabaseVolume> DatabaseVolume::Open(const std::string& database) {
     // beside the volumes of an older database, for a moment, while it replaces them).
     for (const std::string& base : DatabaseCandidates(database)) {
         if (ReadDatabaseFile(base + ".nal", bytes)) {
-            std::istringstream in(bytes);
-            std::string line;
-            while (std::getline(in, line)) {
-                std::istringstream words(line);
-                std::string key, name;
-                words >> key;
-                if (key == "DBLIST") {
-                    while (words >> name) {
-                        names.push_back(name[0] == '/' ? name : DirectoryOf(base) + name);
-                    }
-                } else if (key == "OIDLIST" || key == "GILIST" || key == "SEQIDLIST" ||
-                           key == "TAXIDLIST") {
-                    throw std::runtime_error("database " + database +
-                                             " restricts its sequences; not supported");
-                }
+            const Alias alias = ReadAlias(base, bytes);
+            if (alias.restricted) {
+                throw std::runtime_error("database " + database +
+                                         " restricts its sequences; not supported");
             }
+            names = alias.volumes;
             break;
         }
         if (ReadDatabaseFile(base + ".nin", bytes)) {
@@ -136,24 +154,10 @@ std::string DatabaseVolume::OneVolume(const std::string& database) {
             if (ReadDatabaseFile(base + ".nin", bytes)) return database;
             continue;
         }
-        std::vector<std::string> listed;
-        std::istringstream in(bytes);
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream words(line);
-            std::string key, name;
-            words >> key;
-            if (key == "DBLIST") {
-                while (words >> name) listed.push_back(name);
-            } else if (key == "OIDLIST" || key == "GILIST" || key == "SEQIDLIST" ||
-                       key == "TAXIDLIST") {
-                return database;
-            }
-        }
-        if (listed.size() != 1) return database;
-        const std::string volume =
-            listed.front()[0] == '/' ? listed.front() : DirectoryOf(base) + listed.front();
-        return ReadDatabaseFile(volume + ".nin", bytes) ? volume : database;
+        const Alias alias = ReadAlias(base, bytes);
+        if (alias.restricted || alias.volumes.size() != 1) return database;
+        return ReadDatabaseFile(alias.volumes.front() + ".nin", bytes) ? alias.volumes.front()
+                                                                        : database;
     }
     return database;
 }

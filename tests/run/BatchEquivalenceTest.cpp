@@ -27,8 +27,9 @@ struct RunResult {
 
 // Windows of 50 bases at a quarter, a half and three quarters of every seventh gene of the
 // database: over a thousand probes that pass and fail for all the usual reasons.
-std::string TiledTable() {
-    const std::string dump = kWorkspace + "/tiled-genes.txt";
+// The genes are dumped into `folder`.
+std::string TiledTable(const std::string& folder) {
+    const std::string dump = folder + "/tiled-genes.txt";
     const std::string command =
         "blastdbcmd -db '" + kWorkspace + "/db/N315' -entry all -outfmt '%t|%s' > '" + dump + "'";
     if (std::system(command.c_str()) != 0) return "";
@@ -107,13 +108,20 @@ TEST_F(BatchEquivalenceTest, TheExampleTable) {
     }
 }
 
+// Split by the hit summary, so that each half, at one probe per search, stays well inside a
+// test's time on a small machine.
 TEST_F(BatchEquivalenceTest, AThousandProbesTiledOverTheGenes) {
-    const std::string table = TiledTable();
+    const std::string table = TiledTable(root);
     ASSERT_GT(std::count(table.begin(), table.end(), '\n'), 1000);
     WriteTable(table);
-    for (bool summary : {false, true}) {
-        for (bool getAll : {false, true}) ExpectSameResults(summary, getAll);
-    }
+    for (bool getAll : {false, true}) ExpectSameResults(false, getAll);
+}
+
+TEST_F(BatchEquivalenceTest, AThousandProbesTiledOverTheGenesWithTheHitSummary) {
+    const std::string table = TiledTable(root);
+    ASSERT_GT(std::count(table.begin(), table.end(), '\n'), 1000);
+    WriteTable(table);
+    for (bool getAll : {false, true}) ExpectSameResults(true, getAll);
 }
 
 }  // namespace
