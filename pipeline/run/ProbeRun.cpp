@@ -427,7 +427,7 @@ void ProbeRun::RunSearches(RunEnd& end) {
                 for (const auto& job : jobs_) {
                     if (job->Finished()) return true;
                 }
-                return state_.Running && state_.ActiveWorkers < MaxJobs() && AnySearchable();
+                return state_.Running && state_.ActiveWorkers < MaxJobs() && Searchable() > 0;
             });
         }
         PassOnEvents();

@@ -175,7 +175,6 @@ private:
     static JobProbe CurrentProbe(Gene& gene);
     // The probes of the line that may be searched now.
     int32_t Searchable() const;
-    bool AnySearchable() const { return Searchable() > 0; }
     // The probes whose search is certain at the start.
     void QueueFirstSearches();
     // Fills the free job slots with searches of the probes that may be searched now.

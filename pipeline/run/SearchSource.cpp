@@ -2,6 +2,7 @@
 
 #include "pipeline/judging/ReportSplitter.h"
 #include "pipeline/run/KeptReports.h"
+#include "pipeline/search/BlastSearch.h"
 #include "pipeline/search/ClusterSearch.h"
 #include "pipeline/table/ProbeRecord.h"
 #include "settings/RunSettings.h"

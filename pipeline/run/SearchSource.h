@@ -16,8 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "pipeline/search/BlastSearch.h"
-
 namespace pembrask {
 
 struct ProbeRecord;
