@@ -58,7 +58,15 @@ QLabel* NewLabel(const char* name, const QString& caption, QWidget* page) {
 
 // The number fields take leading blanks, as a number typed after a stray space is still the
 // number the user meant; anything else that is not a whole 32-bit integer is refused.
-bool ParseField(const QString& text, int32_t& value) {
+bool ParseField(const QString& text, const SettingInfo& info, int32_t& value) {
+    // A field whose 0 has a name takes the name, or nothing, for 0.
+    const QString trimmed = text.trimmed();
+    if (info.dialog.zeroMeans &&
+        (trimmed.isEmpty() ||
+         trimmed.compare(QString::fromLatin1(info.dialog.zeroMeans), Qt::CaseInsensitive) == 0)) {
+        value = 0;
+        return true;
+    }
     std::string bytes = PathBytes(text);
     const size_t first = bytes.find_first_not_of(" \t");
     if (first == std::string::npos) return false;
@@ -316,9 +324,17 @@ void ParametersDialog::AddField(const SettingInfo& info, QWidget* page, const Sh
         case SettingWidget::Percentage:
             widget = NewNumberField(place.name, page);
             break;
-        case SettingWidget::Count:
-            widget = NewNumberField(place.name, page, 100000);
+        case SettingWidget::Count: {
+            QLineEdit* edit = NewNumberField(place.name, page, 100000);
+            if (place.zeroMeans) {
+                const QString name = QString::fromLatin1(place.zeroMeans);
+                edit->setPlaceholderText(name);
+                edit->setFixedWidth(
+                    qMax(edit->width(), edit->fontMetrics().horizontalAdvance(name) + 12));
+            }
+            widget = edit;
             break;
+        }
         case SettingWidget::Check:
             widget = new QCheckBox(text, page);
             widget->setObjectName(QString::fromLatin1(place.name));
@@ -456,9 +472,13 @@ void ParametersDialog::FillFields() {
     for (const Field& field : fields_) {
         const SettingInfo& info = *field.info;
         if (auto* edit = qobject_cast<QLineEdit*>(field.widget)) {
-            edit->setText(info.kind == SettingKind::Integer
-                              ? QString::number(settings_.*info.integer)
-                              : PathText(settings_.*info.text));
+            if (info.kind != SettingKind::Integer) {
+                edit->setText(PathText(settings_.*info.text));
+            } else if (settings_.*info.integer == 0 && info.dialog.zeroMeans) {
+                edit->clear();  // its placeholder names the 0
+            } else {
+                edit->setText(QString::number(settings_.*info.integer));
+            }
         } else if (auto* check = qobject_cast<QCheckBox*>(field.widget)) {
             check->setChecked(settings_.*info.flag);
         } else if (auto* radios = qobject_cast<RadioGroup*>(field.widget)) {
@@ -494,7 +514,7 @@ bool ParametersDialog::CheckNumberFields() {
         const SettingInfo& info = *field.info;
         const std::string text = PathBytes(edit->text());
         int32_t value = 0;
-        if (!ParseField(edit->text(), value)) {
+        if (!ParseField(edit->text(), info, value)) {
             Refuse(edit, "'" + text + "' is not a valid integer value");
             return false;
         }
@@ -525,7 +545,7 @@ void ParametersDialog::AcceptEdits() {
         const SettingInfo& info = *field.info;
         if (auto* edit = qobject_cast<QLineEdit*>(field.widget)) {
             if (info.kind == SettingKind::Integer) {
-                ParseField(edit->text(), settings_.*info.integer);
+                ParseField(edit->text(), info, settings_.*info.integer);
             } else {
                 settings_.*info.text = PathBytes(edit->text());
             }

@@ -233,14 +233,18 @@ const std::vector<SettingInfo>& SettingsTable() {
                   "off, a probe under the wrong gene can pass.")
             .ShapesResults(),
         // One probe per blastall call is the original search; more probes share one start-up.
-        Integer(kBlast, "Probes per Search", FIELD(ProbesPerSearch), 500, 1, 100000)
+        // 0 leaves the size of each search to the run.
+        Integer(kBlast, "Probes per Search", FIELD(ProbesPerSearch), 0, 0, 100000)
             .Caption("Probes per Search")
             .Term("search size")
             .Dialog(Page::Blast, 4, Widget::Count, "Edit15", "Label14")
-            .Help("How many probes one BLAST search carries. Above 1, every probe whose search "
-                  "is certain is searched ahead, and each gene's probes are judged in their "
-                  "order.\n1 searches and shows each probe on its own, in passes: the same "
-                  "verdicts, far slower."),
+            .ZeroMeans("Automatic")
+            .Help("How many probes one BLAST search carries. Automatic (empty, or 0) lets the "
+                  "run size each search from the probes waiting, the searches free, the "
+                  "database's size and what a search costs to start; a number is the most a "
+                  "search carries. Above 1, every probe whose search is certain is searched "
+                  "ahead, and each gene's probes are judged in their order.\n1 searches and "
+                  "shows each probe on its own, in passes: the same verdicts, far slower."),
         Integer(kBlast, "Concurrent Searches", FIELD(ConcurrentSearches), 3, 1, 1000)
             .Caption("Concurrent Searches")
             .Term("searches at once")
@@ -371,7 +375,10 @@ bool IsAllowed(const SettingInfo& info, const std::string& text) {
 
 std::string AllowedValues(const SettingInfo& info) {
     if (info.kind == SettingKind::Integer) {
-        return "from " + std::to_string(info.minimum) + " to " + std::to_string(info.maximum);
+        std::string allowed =
+            "from " + std::to_string(info.minimum) + " to " + std::to_string(info.maximum);
+        if (info.dialog.zeroMeans) allowed += std::string("; 0 is ") + info.dialog.zeroMeans;
+        return allowed;
     }
     std::string allowed;
     for (size_t i = 0; i < info.choices.size(); ++i) {

@@ -48,7 +48,8 @@ struct RunSettings {
     // sensitivity rule judges) is on another gene than its own; told only for the genes the
     // database's titles name
     bool FirstHitMustBeGene = false;
-    int32_t ProbesPerSearch = 0;     // "Probes per Search": probes one blastall call carries
+    // "Probes per Search": the most probes one blastall call carries; 0 lets the run choose
+    int32_t ProbesPerSearch = 0;
     int32_t ConcurrentSearches = 0;  // "Concurrent Searches": searches alive at once
     std::string Cluster;             // "Cluster": "" this machine, "slurm" SLURM jobs
     std::string ClusterOptions;      // "Cluster Options": extra words for the scheduler
@@ -89,6 +90,9 @@ struct SettingDialogPlace {
     const char* browse = "";  // its browse button's ("SpeedButton1"), for a file or database
     // What the widget or its label shows when it is not the caption ("Strand Value").
     const char* title = nullptr;
+    // A number field whose 0 has a name ("Automatic"): the field is then empty and shows the
+    // name greyed, and takes the name or nothing for 0.
+    const char* zeroMeans = nullptr;
     // The words of a radio group's buttons (its values from the minimum up) or of a drop-down
     // list's items (the choices in order).
     std::vector<std::string> items;
@@ -166,6 +170,10 @@ struct SettingInfo {
     SettingInfo& Shown(const char* title, std::vector<std::string> items = {}) {
         dialog.title = title;
         dialog.items = std::move(items);
+        return *this;
+    }
+    SettingInfo& ZeroMeans(const char* name) {
+        dialog.zeroMeans = name;
         return *this;
     }
     SettingInfo& Items(std::vector<std::string> items) {

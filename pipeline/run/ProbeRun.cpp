@@ -14,6 +14,7 @@
 #include "pipeline/run/SettingSweep.h"
 #include "pipeline/run/RunChecks.h"
 #include "pipeline/run/SearchJob.h"
+#include "pipeline/run/SearchSizing.h"
 #include "pipeline/run/SearchSource.h"
 #include "pipeline/search/ClusterSearch.h"
 #include "pipeline/table/ProbeRecord.h"
@@ -115,6 +116,10 @@ RunEnd ProbeRun::Run() {
         ReadDatabaseGenes();
         database_ = std::make_unique<DatabaseFiles>(SearchedDatabase(settings_));
         databaseIdentity_ = database_->Identity();
+        sizing_ = std::make_unique<SearchSizing>(
+            settings_.ProbesPerSearch, MaxJobs(),
+            SearchCost::OfDatabase(SearchCost::DatabaseLetters(SearchedDatabase(settings_)),
+                                   settings_.Cluster == "slurm"));
         if (!options_.judgeFrom.empty()) {
             SecureKeptReports();
             keptSource_ = MakeKeptReportSource(*keptReports_);
@@ -303,23 +308,6 @@ int32_t ProbeRun::MaxJobs() const {
 
 bool ProbeRun::SearchesAhead() const {
     return settings_.ProbesPerSearch != 1 || keptSource_ != nullptr;
-}
-
-int32_t ProbeRun::SearchSize(int32_t waiting, int32_t most, int32_t slots, bool othersRunning) {
-    most = std::max<int32_t>(1, most);
-    slots = std::max<int32_t>(1, slots);
-    // Searches of up to "Probes per Search" probes; when fewer wait than would fill every
-    // slot, a share of them, so that the last searches end about together.
-    int32_t share = std::clamp<int32_t>((waiting + slots - 1) / slots, 1, most);
-    if (!othersRunning) return share;
-    // While other searches run, slots free one at a time: a third, then a third of the rest
-    // and so on would end a table in a trail of ever smaller searches, each paying a blastn
-    // start and a database scan of its own. Then no search takes less than a fifth of a full
-    // one, nor leaves less than that behind.
-    const int32_t least = std::max<int32_t>(1, most / 5);
-    share = std::max(share, least);
-    if (waiting - share < least) share = waiting <= most ? waiting : waiting - least;
-    return std::max<int32_t>(1, std::min(share, waiting));
 }
 
 int32_t ProbeRun::LoopOf(const Gene& gene) {
@@ -511,10 +499,10 @@ void ProbeRun::RunSearches(RunEnd& end) {
 void ProbeRun::StartSearches() {
     int32_t searchable = Searchable();
     if (searchable == 0) return;
-    // One size for the round of searches that fills the free slots.
-    const int32_t size =
-        SearchSize(searchable, settings_.ProbesPerSearch, MaxJobs(), state_.ActiveWorkers > 0);
-    while (state_.Running && state_.ActiveWorkers < MaxJobs() && searchable > 0) {
+    const std::vector<int32_t> sizes =
+        sizing_->Round(searchable, MaxJobs() - state_.ActiveWorkers, state_.ActiveWorkers > 0);
+    for (const int32_t size : sizes) {
+        if (!state_.Running) break;
         std::vector<JobProbe> probes;
         while (static_cast<int32_t>(probes.size()) < size && searchable > 0) {
             --searchable;

@@ -50,6 +50,7 @@
 namespace pembrask {
 
 class DatabaseFiles;
+class SearchSizing;
 class KeptReports;
 class SearchJob;
 class SearchSource;
@@ -137,9 +138,6 @@ public:
     int32_t QueuedGenes() const;
     // Of those, the genes that have an accepted probe already ("Find All Possible Probes" on).
     int32_t QueuedPassedGenes() const;
-    // The probes each search of a round that fills the free slots takes when `waiting` wait,
-    // with up to `most` probes per search and `slots` searches alive at once.
-    static int32_t SearchSize(int32_t waiting, int32_t most, int32_t slots, bool othersRunning);
     // Judging again: the probes that had no kept report (or one that could not be read), with
     // why, in table order. They stay "Not tested", and the run ends incomplete.
     std::vector<std::pair<const ProbeRecord*, std::string>> ProbesWithoutKeptReport();
@@ -228,6 +226,8 @@ private:
     // only while it is still that.
     std::unique_ptr<DatabaseFiles> database_;
     std::string databaseIdentity_;
+    // How many probes each search takes; made when the database is known.
+    std::unique_ptr<SearchSizing> sizing_;
 
     std::vector<std::unique_ptr<SearchJob>> jobs_;  // in the order they were started
     // All on the controlling thread. The probes to search, by the loop they are expected in;

@@ -93,7 +93,7 @@ void ParametersDialogTest::firstStartShowsTheDefaults() {
         {widget_names::SettingField(&RS::ProbePosMismatches), "0"},
         {widget_names::SettingField(&RS::BlastLocation), "BLAST/blastall"},
         {widget_names::SettingField(&RS::BlastDataLib), "db/N315"},
-        {widget_names::SettingField(&RS::ProbesPerSearch), "500"},
+        {widget_names::SettingField(&RS::ProbesPerSearch), ""},
         {widget_names::SettingField(&RS::ConcurrentSearches), "3"},
         {widget_names::SettingField(&RS::ClusterOptions), ""}};
     for (const auto& [name, text] : texts) {
@@ -323,11 +323,11 @@ void ParametersDialogTest::badNumberIsRefusedWithNothingAssigned_data() {
         << QStringLiteral(
                "'-1' is not a valid \"Total Mismatches\" on the Efficiency tab: it must "
                "be from 0 to 100.");
-    QTest::addRow("probes per search 0")
-        << ObjectName(widget_names::SettingField(&RS::ProbesPerSearch)) << QStringLiteral("0")
+    QTest::addRow("probes per search -1")
+        << ObjectName(widget_names::SettingField(&RS::ProbesPerSearch)) << QStringLiteral("-1")
         << QStringLiteral(
-               "'0' is not a valid \"Probes per Search\" on the BLAST tab: it must "
-               "be from 1 to 100000.");
+               "'-1' is not a valid \"Probes per Search\" on the BLAST tab: it must "
+               "be from 0 to 100000; 0 is Automatic.");
     QTest::addRow("concurrent searches 1001")
         << ObjectName(widget_names::SettingField(&RS::ConcurrentSearches)) << QStringLiteral("1001")
         << QStringLiteral(
@@ -624,10 +624,11 @@ void ParametersDialogTest::howSearchesRunIsLoadedAndSaved() {
     QCOMPARE(options->text(), QStringLiteral("--partition=short --mem=2G"));
     QVERIFY(options->isEnabled());
 
-    // Back to the default probes per search on this machine; the scheduler's options wait,
-    // kept.
+    // Back to the default probes per search, typed as the field names it, on this machine;
+    // the scheduler's options wait, kept.
+    QCOMPARE(perSearch->placeholderText(), QStringLiteral("Automatic"));
     dialog->show();
-    perSearch->setText(QStringLiteral("500"));
+    perSearch->setText(QStringLiteral(" automatic "));
     concurrent->setText(QStringLiteral("2"));
     cluster->setCurrentIndex(cluster->findText(QStringLiteral("This machine")));
     QVERIFY(!options->isEnabled());
@@ -639,7 +640,7 @@ void ParametersDialogTest::howSearchesRunIsLoadedAndSaved() {
         {QStringLiteral("Software/Pembrask/BLAST/Cluster Options"),
          QStringLiteral("--partition=short --mem=2G")}};
     QCOMPARE(temp.Stored(), expected);
-    QCOMPARE(temp.settings.ProbesPerSearch, 500);
+    QCOMPARE(temp.settings.ProbesPerSearch, 0);
     QCOMPARE(temp.settings.Cluster, std::string());
 
     dialog->show();

@@ -1,13 +1,14 @@
-// How a run that searches ahead cuts the waiting probes into searches: full searches while
-// enough wait, then shares that let the last searches end together, without a trail of tiny
-// searches that each pay a blastn start and a database scan.
+// How a run that searches ahead cuts the waiting probes into searches: a full search sized
+// from what a search costs on the database, full searches while enough wait, then shares that
+// let the last searches end together, without a trail of tiny searches that each pay a blastn
+// start and a database scan.
 
 #include <gtest/gtest.h>
 
 #include <numeric>
 #include <vector>
 
-#include "pipeline/run/ProbeRun.h"
+#include "pipeline/run/SearchSizing.h"
 
 using namespace pembrask;
 
@@ -17,7 +18,7 @@ namespace {
 std::vector<int32_t> Trail(int32_t probes, int32_t most, int32_t slots) {
     std::vector<int32_t> sizes;
     while (probes > 0) {
-        const int32_t size = ProbeRun::SearchSize(probes, most, slots, true);
+        const int32_t size = SearchSizing::Share(probes, most, slots, true);
         sizes.push_back(size);
         probes -= size;
     }
@@ -74,8 +75,70 @@ TEST(SearchSizeTest, NoSearchBelowAFifthOfAFullOneWhileOthersRun) {
 TEST(SearchSizeTest, IdleSlotsShareASmallTableEvenly) {
     // Nothing runs yet: every free slot gets its share, however small, so that the searches
     // run side by side.
-    EXPECT_EQ(ProbeRun::SearchSize(12, 500, 3, false), 4);
-    EXPECT_EQ(ProbeRun::SearchSize(2, 500, 3, false), 1);
-    EXPECT_EQ(ProbeRun::SearchSize(10966, 500, 3, false), 500);
-    EXPECT_EQ(ProbeRun::SearchSize(1000, 500, 3, false), 334);
+    EXPECT_EQ(SearchSizing::Share(12, 500, 3, false), 4);
+    EXPECT_EQ(SearchSizing::Share(2, 500, 3, false), 1);
+    EXPECT_EQ(SearchSizing::Share(10966, 500, 3, false), 500);
+    EXPECT_EQ(SearchSizing::Share(1000, 500, 3, false), 334);
+}
+
+TEST(SearchSizeTest, AFullSearchGrowsWithItsFixedCostAndStaysUnderTheCap) {
+    const int64_t genes = 2'350'000, large = 101'000'000, genome = 3'000'000'000;
+    const SearchSizing onGenes(0, 3, SearchCost::OfDatabase(genes, false));
+    const SearchSizing onLarge(0, 3, SearchCost::OfDatabase(large, false));
+    const SearchSizing onGenome(0, 3, SearchCost::OfDatabase(genome, false));
+    for (const int64_t letters : {int64_t{0}, genes, large, genome}) {
+        SCOPED_TRACE(std::to_string(letters) + " letters");
+        const SearchCost cost = SearchCost::OfDatabase(letters, false);
+        const int32_t full = SearchSizing(0, 3, cost).Full();
+        // One blastn call's worth at most; below that, its fixed cost a tenth of the search
+        // at most, and at least the time it aims at.
+        EXPECT_LE(full, cost.perCall);
+        if (full < cost.perCall) {
+            EXPECT_LE(cost.fixed, SearchSizing::kFixedShare * full * cost.perProbe * 1.001);
+            EXPECT_GE(full * cost.perProbe, SearchSizing::kSearchSeconds * 0.999);
+        }
+        // The user's number caps it; 1 is the search of one probe.
+        EXPECT_EQ(SearchSizing(500, 3, cost).Full(), std::min(500, full));
+        EXPECT_EQ(SearchSizing(1, 3, cost).Full(), 1);
+        // Jobs on a cluster start slower: never smaller searches there.
+        EXPECT_GE(SearchSizing(0, 3, SearchCost::OfDatabase(letters, true)).Full(), full);
+    }
+    // Fewer probes make a search of a bigger database as long, but not so few that the scan
+    // of billions of letters outweighs them.
+    EXPECT_GT(onGenes.Full(), onLarge.Full());
+    EXPECT_GT(onGenome.Full() * SearchCost::OfDatabase(genome, false).perProbe,
+              onGenes.Full() * SearchCost::OfDatabase(genes, false).perProbe);
+}
+
+TEST(SearchSizeTest, TheFirstRoundStepsUpSoThatItsSearchesEndOneAfterAnother) {
+    SearchCost cost;
+    cost.fixed = 0.5;
+    cost.perProbe = 1.6e-3;
+    cost.perCall = 4000;
+    const SearchSizing sizing(3000, 3, cost);
+    ASSERT_EQ(sizing.Full(), 3000);
+    struct Case {
+        int32_t waiting, freeSlots;
+        bool othersRunning;
+        std::vector<int32_t> sizes;
+    };
+    const Case cases[] = {
+        // A run's start with more than one round to search: a third, two thirds, a whole.
+        {12000, 3, false, {1000, 2000, 3000}},
+        // All of it fits in one round: even shares, which end together.
+        {9000, 3, false, {3000, 3000, 3000}},
+        {112, 3, false, {38, 38, 36}},
+        {2, 3, false, {1, 1}},
+        // Slots freed while others run: one size for the round, as Share gives it.
+        {12000, 1, true, {3000}},
+        {1466, 2, true, {600, 866}},
+        {0, 3, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.waiting) + " waiting, " + std::to_string(c.freeSlots) +
+                     " free");
+        const std::vector<int32_t> sizes = sizing.Round(c.waiting, c.freeSlots, c.othersRunning);
+        EXPECT_EQ(sizes, c.sizes);
+        EXPECT_LE(std::accumulate(sizes.begin(), sizes.end(), 0), c.waiting);
+    }
 }

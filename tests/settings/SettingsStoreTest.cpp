@@ -78,7 +78,7 @@ TEST_F(SettingsStoreTest, EmptyStoreGivesTheDefaults) {
     EXPECT_EQ(s.BlastDataLib, "db/N315");
     EXPECT_TRUE(s.FindAllProbes);
     EXPECT_FALSE(s.DualProcessor);
-    EXPECT_EQ(s.ProbesPerSearch, 500);
+    EXPECT_EQ(s.ProbesPerSearch, 0);
     EXPECT_EQ(s.ConcurrentSearches, 3);
     EXPECT_EQ(s.Cluster, "");
     EXPECT_EQ(s.ClusterOptions, "");
@@ -301,17 +301,17 @@ TEST_F(SettingsStoreTest, AValueARunCannotUseIsReportedAndKeepsItsDefault) {
     // The limits themselves load; one step beyond is refused, and the load goes on.
     WriteIni(
         "[Software/Pembrask/BLAST]\n"
-        "Probes per Search=0\n"
+        "Probes per Search=-1\n"
         "Concurrent Searches=1001\n"
         "Cluster=pbs\n"
         "Cluster Options=--exclude=n1,n2\n");
     std::vector<std::string> errors;
     RunSettings s = Load(&errors);
     EXPECT_EQ(errors, (std::vector<std::string>{
-                          "'0' is not allowed for 'Probes per Search' (from 1 to 100000)",
+                          "'-1' is not allowed for 'Probes per Search' (from 0 to 100000; 0 is Automatic)",
                           "'1001' is not allowed for 'Concurrent Searches' (from 1 to 1000)",
                           "'pbs' is not allowed for 'Cluster' (empty or 'slurm')"}));
-    EXPECT_EQ(s.ProbesPerSearch, 500);
+    EXPECT_EQ(s.ProbesPerSearch, 0);
     EXPECT_EQ(s.ConcurrentSearches, 3);
     EXPECT_EQ(s.Cluster, "");
     // Typed by hand without quotes, the comma still joins one option.

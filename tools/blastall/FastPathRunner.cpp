@@ -13,6 +13,7 @@
 #include "FastPathReport.h"
 #include "LegacyReportWriter.h"
 #include "MemoryFile.h"
+#include "blastdb/BlastnMemory.h"
 #include "blastdb/DatabaseHeader.h"
 
 namespace blastall {
@@ -97,6 +98,10 @@ std::unique_ptr<FastPathRunner> FastPathRunner::Open(const std::string& blastn,
     pembrask::blastdb::DatabaseHeader::Describe(options.database, db);
     db.sequences = runner->sequences_->Count();
     db.letters = runner->sequences_->Letters();
+    if (runner->recordsPerCall_ == 0) {
+        runner->recordsPerCall_ = static_cast<size_t>(
+            pembrask::blastdb::ConcatenatedQueriesPerCall(runner->sequences_->Letters()));
+    }
     runner->statistics_ = std::make_unique<SearchStatistics>(options.reward, options.penalty,
                                                              db.letters, db.sequences);
     refusal.clear();
@@ -107,9 +112,9 @@ FastPathRunner::Tally FastPathRunner::Run(const std::vector<QueryRecord>& record
                                           std::ostream& report, const AloneHandler& onAlone) const {
     if (records.empty()) throw SearchError("the query file holds no sequence", 1);
     Tally tally;
-    for (size_t first = 0; first < records.size(); first += recordsPerCall_) {
-        RunShare(records, first, std::min(recordsPerCall_, records.size() - first), report, tally,
-                 onAlone);
+    const size_t group = std::max(recordsPerCall_, kRecordsPerGroup);
+    for (size_t first = 0; first < records.size(); first += group) {
+        RunGroup(records, first, std::min(group, records.size() - first), report, tally, onAlone);
     }
     return tally;
 }
@@ -126,7 +131,7 @@ void FastPathRunner::Eligibility(const QueryRecord& record, Query& q) const {
     }
 }
 
-void FastPathRunner::RunShare(const std::vector<QueryRecord>& records, size_t first, size_t count,
+void FastPathRunner::RunGroup(const std::vector<QueryRecord>& records, size_t first, size_t count,
                               std::ostream& report, Tally& tally,
                               const AloneHandler& onAlone) const {
     std::vector<Query> share(count);
@@ -134,7 +139,9 @@ void FastPathRunner::RunShare(const std::vector<QueryRecord>& records, size_t fi
         share[i].record = first + i;
         Eligibility(records[first + i], share[i]);
     }
-    SearchConcatenated(share);
+    for (size_t at = 0; at < count; at += recordsPerCall_) {
+        SearchConcatenated(share, at, std::min(recordsPerCall_, count - at));
+    }
 
     // The rest alone, each with the engine, parameters and counts its own search reported.
     std::vector<size_t> alone;
@@ -169,10 +176,11 @@ void FastPathRunner::RunShare(const std::vector<QueryRecord>& records, size_t fi
     }
 }
 
-void FastPathRunner::SearchConcatenated(std::vector<Query>& share) const {
+void FastPathRunner::SearchConcatenated(std::vector<Query>& share, size_t first,
+                                        size_t count) const {
     std::vector<size_t> searched;  // query n of the search is share[searched[n]]
     std::string text;
-    for (size_t i = 0; i < share.size(); ++i) {
+    for (size_t i = first; i < first + count; ++i) {
         if (share[i].alone) continue;
         text += ">" + TabularReader::QueryId(searched.size()) + "\n" + share[i].sequence + "\n";
         searched.push_back(i);

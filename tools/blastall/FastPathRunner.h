@@ -34,9 +34,10 @@ namespace blastall {
 // FastPathGuard decides beforehand whether the fast path applies to the search at all.
 class FastPathRunner {
 public:
-    // Records per concatenated search: blastn's memory grows with every query it has
-    // searched in a call (some 55 KB each), and the flagged ones go alone at the end of each.
-    static constexpr size_t kRecordsPerCall = 1000;
+    // Records of the file taken together: their concatenated searches first, then one blastn
+    // call for those of them searched alone, which saves a blastn start for each concatenated
+    // call; the group's results are held until its reports are written.
+    static constexpr size_t kRecordsPerGroup = 5000;
 
     struct Tally {
         size_t queries = 0;       // records
@@ -50,11 +51,13 @@ public:
 
     // Opens the database's files the fast path reads. Returns null and says why in `refusal`
     // when they cannot be read or name their sequences other than by ordinal id (a database
-    // made with -parse_seqids).
+    // made with -parse_seqids). A concatenated search takes up to `recordsPerCall` records;
+    // 0 takes as many as blastn searches in the memory it is given
+    // (blastdb::ConcatenatedQueriesPerCall).
     static std::unique_ptr<FastPathRunner> Open(const std::string& blastn,
                                                 const LegacyOptions& options,
                                                 std::string engineVersion, std::string& refusal,
-                                                size_t recordsPerCall = kRecordsPerCall);
+                                                size_t recordsPerCall = 0);
 
     // Throws SearchError as SearchRunner::Run does.
     Tally Run(const std::vector<QueryRecord>& records, std::ostream& report,
@@ -66,10 +69,11 @@ private:
 
     // One record of the share being searched.
     struct Query;
-    void RunShare(const std::vector<QueryRecord>& records, size_t first, size_t count,
+    void RunGroup(const std::vector<QueryRecord>& records, size_t first, size_t count,
                   std::ostream& report, Tally& tally, const AloneHandler& onAlone) const;
     void Eligibility(const QueryRecord& record, Query& q) const;
-    void SearchConcatenated(std::vector<Query>& share) const;
+    // Searches group[first, first + count) concatenated.
+    void SearchConcatenated(std::vector<Query>& group, size_t first, size_t count) const;
     void Assemble(Query& q, std::vector<TabularRow>& rows) const;
     void Check(Query& q) const;
 
