@@ -3,8 +3,9 @@
 program would (tab-separated, CR LF, header, gene in field 2, sequence in field 4), and the
 same probes as a FASTA file for one batched search. Tiled (the default): a probe every 150
 bases of each gene, as for a tiling or exon array. --design: three to five candidates per
-gene, spread along it, as a design program offers for an expression array.
-Usage: make_probes.py [--design] GENES.fasta COUNT TABLE PROBES.fasta"""
+gene, spread along it, as a design program offers for an expression array. --step N tiles a
+probe every N bases instead (20 gives some 100,000 probes along the N315 genes).
+Usage: make_probes.py [--design | --step N] GENES.fasta COUNT TABLE PROBES.fasta"""
 import sys
 
 
@@ -29,6 +30,11 @@ def main():
     design = "--design" in args
     if design:
         args.remove("--design")
+    step = 150
+    if "--step" in args:
+        at = args.index("--step")
+        step = int(args[at + 1])
+        del args[at:at + 2]
     fasta, count, table, probes = args[0], int(args[1]), args[2], args[3]
     rows = []
     for index, (name, seq) in enumerate(genes(fasta)):
@@ -39,7 +45,7 @@ def main():
                 continue
             starts = [40 + room * k // wanted for k in range(wanted)]
         else:
-            starts = range(40, len(seq) - 50, 150)
+            starts = range(40, len(seq) - 50, step)
         for i, start in enumerate(starts):
             rows.append((f"{name}_p{i + 1}", name, start + 1, seq[start:start + 50]))
     rows = rows[:count]
