@@ -81,13 +81,21 @@ protected:
         return result;
     }
 
-    void ExpectSameResults(bool summary, bool getAll) {
+    // One probe per search against each of `sizes` ("Probes per Search"; 0, the default, lets
+    // the run size its searches).
+    void ExpectSameResults(bool summary, bool getAll, std::vector<int32_t> sizes = {0}) {
         SCOPED_TRACE(std::string("Summary ") + (summary ? "on" : "off") + ", Get All Probes " +
                      (getAll ? "on" : "off"));
         settings.Summary = summary;
         settings.FindAllProbes = getAll;
         const RunResult one = RunWith(1);
-        const RunResult many = RunWith(500);
+        for (const int32_t size : sizes) {
+            SCOPED_TRACE("Probes per Search " + std::to_string(size));
+            ExpectSame(one, RunWith(size));
+        }
+    }
+
+    static void ExpectSame(const RunResult& one, const RunResult& many) {
         ASSERT_EQ(one.probes.size(), many.probes.size());
         for (size_t i = 0; i < one.probes.size(); ++i) EXPECT_EQ(one.probes[i], many.probes[i]);
         EXPECT_EQ(one.passed, many.passed);
@@ -96,15 +104,15 @@ protected:
         EXPECT_EQ(one.passes, many.passes);
         // The runs were not empty: some probes passed and some failed.
         EXPECT_NE(one.counts, "Passed: 0 Failed: 0");
-        std::printf("%s: %zu probes, %s, %d passes\n", summary ? "summary" : "plain",
-                    one.probes.size(), one.counts.c_str(), one.passes);
+        std::printf("%zu probes, %s, %d passes\n", one.probes.size(), one.counts.c_str(),
+                    one.passes);
     }
 };
 
 TEST_F(BatchEquivalenceTest, TheExampleTable) {
     settings.InputFilename = std::string(PEMBRASK_SOURCE_DIR) + "/examples/N315_Example.txt";
     for (bool summary : {false, true}) {
-        for (bool getAll : {false, true}) ExpectSameResults(summary, getAll);
+        for (bool getAll : {false, true}) ExpectSameResults(summary, getAll, {500, 0});
     }
 }
 
