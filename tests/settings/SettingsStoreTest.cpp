@@ -377,13 +377,17 @@ TEST(SettingOverrides, HowSearchesRun) {
     EXPECT_EQ(s.ConcurrentSearches, 1);
     EXPECT_EQ(s.Cluster, "slurm");
     EXPECT_EQ(s.ClusterOptions, "--partition=short --mem=2G");
+    // 0 leaves the size of the searches to the run.
+    EXPECT_EQ(ApplySettingOverride(s, "BLAST/Probes per Search=0"), "");
+    EXPECT_EQ(s.ProbesPerSearch, 0);
 
     const RunSettings before = s;
     const std::pair<const char*, const char*> refused[] = {
-        {"BLAST/Probes per Search=0",
-         "'0' is not allowed for 'BLAST/Probes per Search' (from 1 to 100000)"},
+        {"BLAST/Probes per Search=-1",
+         "'-1' is not allowed for 'BLAST/Probes per Search' (from 0 to 100000; 0 is Automatic)"},
         {"BLAST/Probes per Search=100001",
-         "'100001' is not allowed for 'BLAST/Probes per Search' (from 1 to 100000)"},
+         "'100001' is not allowed for 'BLAST/Probes per Search' (from 0 to 100000; 0 is "
+         "Automatic)"},
         {"BLAST/Concurrent Searches=1001",
          "'1001' is not allowed for 'BLAST/Concurrent Searches' (from 1 to 1000)"},
         {"BLAST/Concurrent Searches=-3",
