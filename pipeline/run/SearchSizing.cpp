@@ -17,9 +17,11 @@ namespace {
 //   searched alone) and each one's set-up; one query alone takes blastn 0.13 to 0.16 s;
 // - a probe costs 1.5 ms against 2.3 million letters and 2.7 to 3.2 ms against 101 million,
 //   and the layer and the run add some 0.3 ms of their own;
-// - blastn scans 101 million letters for a lone query in under 0.1 s.
+// - a call of a thousand queries costs some 0.4 s more than its queries against 101 million
+//   letters and 4 s against 505 million: the scan of the database with their lookup table
+//   (bench/fastpath/cost-curve, the floor at 1,000 and 10,000 probes).
 constexpr double kFixedSeconds = 0.5;
-constexpr double kFixedSecondsPerLetter = 1e-9;
+constexpr double kFixedSecondsPerLetter = 6e-9;
 constexpr double kProbeSeconds = 1.6e-3;
 constexpr double kProbeSecondsPerLetter = 1.5e-11;
 // A job on a cluster waits for the scheduler and starts blastall on a node.
