@@ -68,16 +68,18 @@ std::vector<int32_t> SearchSizing::Round(int32_t waiting, int32_t freeSlots,
     if (waiting <= 0 || freeSlots <= 0) return sizes;
     const int32_t share = Share(waiting, full_, slots_, othersRunning);
     // The first round of a run with more to come: every search of the round would end at
-    // once, and nothing would be recorded until then. Sizes in steps (with three slots a
-    // third, two thirds and a whole share) let the first end early and the others follow.
+    // once, and nothing would be recorded until then. The first searches are smaller (a
+    // ninth and a third of a whole one when three or more start), so that the first probes
+    // are recorded within seconds and the others follow one by one.
     const bool steps =
         !othersRunning && freeSlots > 1 && waiting > static_cast<int64_t>(share) * freeSlots;
+    const int32_t stepped = std::min<int32_t>(freeSlots, 3) - 1;  // searches below a whole one
     for (int32_t k = 0; k < freeSlots && waiting > 0; ++k) {
         // Beside running searches, each search of the round as if the one before had been
         // started alone, so that none leaves a small rest behind.
         int32_t size = othersRunning && k > 0 ? Share(waiting, full_, slots_, true) : share;
         if (steps) {
-            size = static_cast<int32_t>(static_cast<int64_t>(share) * (k + 1) / freeSlots);
+            for (int32_t step = k; step < stepped; ++step) size /= 3;
         }
         size = std::clamp<int32_t>(size, 1, waiting);
         sizes.push_back(size);

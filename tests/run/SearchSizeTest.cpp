@@ -123,8 +123,10 @@ TEST(SearchSizeTest, TheFirstRoundStepsUpSoThatItsSearchesEndOneAfterAnother) {
         std::vector<int32_t> sizes;
     };
     const Case cases[] = {
-        // A run's start with more than one round to search: a third, two thirds, a whole.
-        {12000, 3, false, {1000, 2000, 3000}},
+        // A run's start with more than one round to search: a ninth, a third, then whole ones.
+        {12000, 3, false, {333, 1000, 3000}},
+        {30000, 5, false, {333, 1000, 3000, 3000, 3000}},
+        {12000, 2, false, {1000, 3000}},
         // All of it fits in one round: even shares, which end together.
         {9000, 3, false, {3000, 3000, 3000}},
         {112, 3, false, {38, 38, 36}},
