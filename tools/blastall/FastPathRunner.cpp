@@ -134,18 +134,18 @@ void FastPathRunner::Eligibility(const QueryRecord& record, Query& q) const {
 void FastPathRunner::RunGroup(const std::vector<QueryRecord>& records, size_t first, size_t count,
                               std::ostream& report, Tally& tally,
                               const AloneHandler& onAlone) const {
-    std::vector<Query> share(count);
+    std::vector<Query> group(count);
     for (size_t i = 0; i < count; ++i) {
-        share[i].record = first + i;
-        Eligibility(records[first + i], share[i]);
+        group[i].record = first + i;
+        Eligibility(records[first + i], group[i]);
     }
     for (size_t at = 0; at < count; at += recordsPerCall_) {
-        SearchConcatenated(share, at, std::min(recordsPerCall_, count - at));
+        SearchConcatenated(group, at, std::min(recordsPerCall_, count - at));
     }
 
     // The rest alone, each with the engine, parameters and counts its own search reported.
     std::vector<size_t> alone;
-    for (Query& q : share) {
+    for (Query& q : group) {
         if (!q.alone) continue;
         alone.push_back(q.record);
         ++(q.flagged ? tally.flagged : tally.ineligible);
@@ -161,7 +161,7 @@ void FastPathRunner::RunGroup(const std::vector<QueryRecord>& records, size_t fi
                        });
 
     const LegacyReportWriter writer(options_.descriptions, options_.alignments);
-    for (Query& q : share) {
+    for (Query& q : group) {
         ++tally.queries;
         if (q.alone) {
             const auto& [context, result] = aloneResults.at(q.record);
@@ -176,19 +176,19 @@ void FastPathRunner::RunGroup(const std::vector<QueryRecord>& records, size_t fi
     }
 }
 
-void FastPathRunner::SearchConcatenated(std::vector<Query>& share, size_t first,
+void FastPathRunner::SearchConcatenated(std::vector<Query>& group, size_t first,
                                         size_t count) const {
-    std::vector<size_t> searched;  // query n of the search is share[searched[n]]
+    std::vector<size_t> searched;  // query n of the search is group[searched[n]]
     std::string text;
     for (size_t i = first; i < first + count; ++i) {
-        if (share[i].alone) continue;
-        text += ">" + TabularReader::QueryId(searched.size()) + "\n" + share[i].sequence + "\n";
+        if (group[i].alone) continue;
+        text += ">" + TabularReader::QueryId(searched.size()) + "\n" + group[i].sequence + "\n";
         searched.push_back(i);
     }
     // One query is searched alone anyway: the concatenated search of one is its own search,
     // but its report would have to be computed for nothing.
     if (searched.size() < 2) {
-        for (const size_t i : searched) share[i].SendAlone("it is the only query left", false);
+        for (const size_t i : searched) group[i].SendAlone("it is the only query left", false);
         return;
     }
     const MemoryFile queries("blastall-concatenated");
@@ -203,13 +203,13 @@ void FastPathRunner::SearchConcatenated(std::vector<Query>& share, size_t first,
         TabularReader::Read(in, [&](size_t n, std::vector<TabularRow>& rows) {
             if (n >= searched.size()) throw std::runtime_error("blastn named an unknown query");
             seen[n] = true;
-            Assemble(share[searched[n]], rows);
+            Assemble(group[searched[n]], rows);
         });
         for (size_t n = 0; n < searched.size(); ++n) {
-            Query& q = share[searched[n]];
+            Query& q = group[searched[n]];
             // Its neighbours in the search, which a quick extension may read into.
-            if (n > 0) q.forChecker.query.previous = share[searched[n - 1]].sequence;
-            if (n + 1 < searched.size()) q.forChecker.query.next = share[searched[n + 1]].sequence;
+            if (n > 0) q.forChecker.query.previous = group[searched[n - 1]].sequence;
+            if (n + 1 < searched.size()) q.forChecker.query.next = group[searched[n + 1]].sequence;
             if (!seen[n]) {
                 std::vector<TabularRow> none;
                 Assemble(q, none);
@@ -219,7 +219,7 @@ void FastPathRunner::SearchConcatenated(std::vector<Query>& share, size_t first,
     } catch (const std::runtime_error& e) {
         // Whatever went wrong here, the search alone gives every report.
         for (const size_t i : searched) {
-            share[i].SendAlone(std::string("the concatenated search failed: ") + e.what(), false);
+            group[i].SendAlone(std::string("the concatenated search failed: ") + e.what(), false);
         }
     }
 }

@@ -67,7 +67,7 @@ private:
     FastPathRunner(const std::string& blastn, const LegacyOptions& options,
                    std::string engineVersion, size_t recordsPerCall);
 
-    // One record of the share being searched.
+    // One record of the group being searched.
     struct Query;
     void RunGroup(const std::vector<QueryRecord>& records, size_t first, size_t count,
                   std::ostream& report, Tally& tally, const AloneHandler& onAlone) const;
