@@ -20,7 +20,7 @@ struct SearchCost {
     // another call.
     int32_t perCall = 0;
 
-    // Modelled on BLAST+ 2.12 with 50-mers against databases of 2.3 to 101 million letters
+    // Modelled on BLAST+ 2.12 with 50-mers against databases of 2.3 to 505 million letters
     // (bench/fastpath/README.md, "Search sizes"): both parts grow with the database's
     // letters; a search on a cluster also waits for its job to start.
     static SearchCost OfDatabase(int64_t letters, bool onCluster);
