@@ -57,8 +57,9 @@ private:
 
 // The masker alone over bases first..last of `sequence`, without dustmasker's cutting at runs
 // of N: intervals in whole-sequence positions, merged only among themselves. blastn's -dust
-// runs it over each whole query with a masker of its own, so a fresh DustNBits (as the
-// toolkit's source reads; not yet compared with blastn's own masking).
+// runs it over each whole query with a masker of its own, so a fresh DustNBits; the fast path
+// of tools/blastall replays blastn's query masking so (compared with what blastn reports in
+// tests/blastall, for queries of A, C, G and T).
 std::vector<DustInterval> SymmetricDust(std::string_view sequence, int32_t first, int32_t last,
                                         int level, int window, int linker, DustNBits& nBits);
 

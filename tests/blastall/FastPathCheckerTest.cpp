@@ -206,6 +206,21 @@ TEST(FastPathExtensionTest, TheSeparatorReadsAsTAndTurnsTheBaseBeforeItIntoT) {
     EXPECT_GT(checker.QuickExtension(query, Whole(through), 120, 0, 40, 11).score, 15);
 }
 
+// A base the filter masked reads as N, which blastn's matrix scores -2 against any base with
+// the legacy 1/-3 (the mean over the four bases it stands for), not as a mismatch.
+TEST(FastPathCheckTest, MaskedBasesScoreAsBlastnScoresN) {
+    const FastPathChecker checker(FastPathSearch{});
+    const std::string subject = SubjectWith(kQuery, 40, 120);
+    const int64_t n = static_cast<int64_t>(kQuery.size());
+    std::string masked = kQuery, mismatched = kQuery;
+    masked[20] = 'N';
+    mismatched[20] = Other(kQuery[20]);
+    EXPECT_EQ(checker.ExactExtension(kQuery, Whole(subject), 120, 0, 40, 11).score, n);
+    EXPECT_EQ(checker.ExactExtension(masked, Whole(subject), 120, 0, 40, 11).score, n - 1 - 2);
+    EXPECT_EQ(checker.ExactExtension(mismatched, Whole(subject), 120, 0, 40, 11).score,
+              n - 1 - 3);
+}
+
 // A subject of 400 bases holding `piece` at `at`, and the alignment blastn reports there.
 struct Constructed {
     Constructed(const std::string& piece, int64_t at)
@@ -318,10 +333,9 @@ TEST(FastPathCheckTest, SendsAloneWhatItCannotDecide) {
         bool giveWindows;
         bool alone;
     };
-    FastPathQuery masked = FiftyMer(kQuery);
-    masked.masked = true;
     FastPathQuery lowerCase = FiftyMer("acctgattcgagtcagttagccatgcaatgc");
-    FastPathQuery ambiguous = FiftyMer("ACCTGATTCGAGTCNGTTAGCCATGCAATGC");
+    // N is a base blastn masked; other codes of ambiguity the checker does not replay.
+    FastPathQuery ambiguous = FiftyMer("ACCTGATTCGAGTCRGTTAGCCATGCAATGC");
     std::string subjectN = clean;
     subjectN[150] = 'N';
     FastPathQuery noStatistics = FiftyMer(kQuery);
@@ -333,7 +347,6 @@ TEST(FastPathCheckTest, SendsAloneWhatItCannotDecide) {
     const std::vector<Case> cases = {
         {"no word stops at the buffer", FiftyMer(kQuery), cleanHsps, clean, true, false},
         {"no alignments at all", FiftyMer(kQuery), {}, clean, true, false},
-        {"filtered query", masked, cleanHsps, clean, true, true},
         // blastn words its message differently alone and concatenated.
         {"no statistics, no alignments", noStatistics, {}, clean, true, true},
         {"lower-case query", lowerCase, cleanHsps, clean, true, true},

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 
+#include "base/DustMask.h"
 #include "blastdb/DatabaseSequences.h"
 #include "genedb/TextFile.h"
 #include "process/ChildProcess.h"
@@ -105,6 +107,72 @@ std::vector<QueryResult> Blastn(std::vector<std::string> args, bool alone) {
     return BlastJsonReader::Read(r.out).queries;
 }
 
+// The low-complexity filter as the fast path replays it (the project's DUST, whole query,
+// a masker of its own), against the masking blastn -dust "20 64 1" reports for each query:
+// the example's probes and sequences made to hold runs, repeats with slips and two-letter
+// stretches at every place and length.
+TEST(FastPathEndToEnd, ReplayedMaskIsTheOneBlastnReports) {
+    std::vector<Probe> sequences = ExampleProbes();
+    std::mt19937 random(20261214);
+    auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    for (int i = 0; i < 2000; ++i) {
+        std::string s;
+        const int length = pick(12, i % 10 == 0 ? 400 : 80);
+        while (static_cast<int>(s.size()) < length) {
+            const int kind = pick(0, 3), stretch = pick(1, 40);
+            if (kind == 0) {  // ordinary sequence
+                for (int k = 0; k < stretch; ++k) s += "ACGT"[pick(0, 3)];
+            } else if (kind == 1) {  // a tandem repeat, now and then slipped
+                std::string unit;
+                for (int k = pick(1, 6); k > 0; --k) unit += "ACGT"[pick(0, 3)];
+                for (int k = 0; k < stretch; ++k) {
+                    s += pick(0, 19) == 0 ? "ACGT"[pick(0, 3)] : unit[k % unit.size()];
+                }
+            } else if (kind == 2) {  // two letters in any order
+                const char a = "ACGT"[pick(0, 3)], b = "ACGT"[pick(0, 3)];
+                for (int k = 0; k < stretch; ++k) s += pick(0, 1) ? a : b;
+            } else {  // one base
+                s += std::string(static_cast<size_t>(stretch), "ACGT"[pick(0, 3)]);
+            }
+        }
+        s.resize(static_cast<size_t>(length));
+        sequences.push_back({"made_" + std::to_string(i), s});
+    }
+    const fs::path in = fs::temp_directory_path() / ("pembrask-dust-" + std::to_string(getpid()));
+    std::ofstream(in) << Fasta(sequences);
+    // Few alignments to report: the masking is reported for every query all the same.
+    const std::vector<QueryResult> searched =
+        Blastn({"-task", "blastn", "-db",
+                std::string(PEMBRASK_BINARY_DIR) + "/test-workspace/db/N315", "-query",
+                in.string(), "-outfmt", "15", "-dust", "20 64 1", "-evalue", "1e-60",
+                "-max_target_seqs", "1"},
+               false);
+    fs::remove(in);
+    ASSERT_EQ(searched.size(), sequences.size());
+    size_t masked = 0;
+    for (size_t k = 0; k < sequences.size(); ++k) {
+        const std::string& s = sequences[k].sequence;
+        pembrask::DustNBits nBits;
+        std::vector<std::pair<int64_t, int64_t>> replayed;
+        for (const pembrask::DustInterval& i : pembrask::SymmetricDust(
+                 s, 0, static_cast<int32_t>(s.size()) - 1, 20, 64, 1, nBits)) {
+            replayed.emplace_back(i.first, i.last);
+        }
+        // A query masked from end to end is reported without its masking (the fast path
+        // sends such a one alone).
+        if (replayed.size() == 1 && replayed[0].first == 0 &&
+            replayed[0].second == static_cast<int64_t>(s.size()) - 1) {
+            EXPECT_TRUE(searched[k].masked.empty()) << sequences[k].name;
+            continue;
+        }
+        EXPECT_EQ(replayed, searched[k].masked) << sequences[k].name << " " << s;
+        if (!replayed.empty()) ++masked;
+    }
+    // The made sequences are neither all masked nor all left alone.
+    EXPECT_GT(masked, sequences.size() / 5);
+    EXPECT_LT(masked, sequences.size() * 4 / 5);
+}
+
 TEST(FastPathEndToEnd, FlagsEveryExampleProbeWhoseConcatenatedResultsDiffer) {
     const std::string db = std::string(PEMBRASK_BINARY_DIR) + "/test-workspace/db/N315";
     const fs::path dir =
@@ -181,8 +249,9 @@ protected:
         ASSERT_EQ(made.status, 0) << made.err;
 
         // The example's probes, 50-mers tiled along the genome's plus strand (a few of them
-        // of low complexity, which DUST masks), records the fast path leaves to the search
-        // alone (lower case, an ambiguous base, one DUST masks) and a short one.
+        // of low complexity, which DUST masks), probes DUST masks in part (searched
+        // concatenated with the filter replayed), records the fast path leaves to the search
+        // alone (lower case, an ambiguous base, one DUST masks whole) and a short one.
         std::string bases;
         std::istringstream lines(genome);
         for (std::string line; std::getline(lines, line);) {
@@ -192,6 +261,7 @@ protected:
         for (size_t at = 4000; at + 50 <= bases.size() && probes_->size() < 435; at += 9311) {
             probes_->push_back({"tile_" + std::to_string(at + 1), bases.substr(at, 50)});
         }
+        for (const Probe& p : MaskedInPart()) probes_->push_back(p);
         probes_->push_back({"lower case", "atgtcggaaaaagaaatttgggaaaaagtgcttgaaattgctcaagaaaa"});
         probes_->push_back({"ambiguous", "ATGTCGGAAAAAGAAATTTGGGAAANAGTGCTTGAAATTGCTCAAGAAAA"});
         probes_->push_back({"short", "ATGTCGGAAAAAGAA"});
@@ -203,12 +273,23 @@ protected:
         delete probes_;
     }
 
+    // Probes DUST masks in part: in the middle, at the start, at the end, twice.
+    static std::vector<Probe> MaskedInPart() {
+        return {
+            {"masked run", "ACGTTGCAAGGCTTACCGATAGCTAAAAAAAAAAAAAAAAAAAAATCGATGC"},
+            {"masked repeat", "GCTAGCATCGATCAGACACACACACACACACACACAGTCGATCGATGCA"},
+            {"masked start", "TTTTTTTTTTTTTTTTTTTTATGTCGGAAAAAGAAATTTGGGAAAAAGTG"},
+            {"masked end", "TCCAATCTGTCTTTTTTGACGTGTCTAATTGAGAGAGAGAGAGAGAGAGA"},
+            {"masked twice", "AAAAAAAAAAAAAAAAAAAAAGCTTGAAATTGCTCAAGCTCTCTCTCTCTCTCTCTCTC"},
+        };
+    }
+
     // blastall on `probes`, by the path the environment chooses; the report and the log line.
     static ProgramRun Blastall(const std::string& db, const std::vector<Probe>& probes,
                                std::vector<std::string> environment, std::string& report) {
         const fs::path in = *dir_ / "probes.in", out = *dir_ / "report.out";
         std::ofstream(in) << Fasta(probes);
-        environment.push_back("PEMBRASK_BLASTALL_LOG=1");
+        environment.push_back("PEMBRASK_BLASTALL_LOG=queries");
         const ProgramRun r = RunProgram(
             std::string(PEMBRASK_BINARY_DIR) + "/tools/blastall/blastall",
             {"-p", "blastn", "-d", db, "-i", in.string(), "-o", out.string()}, environment);
@@ -256,6 +337,16 @@ protected:
             EXPECT_GT(concatenated, probes.size() / 2);
             EXPECT_GT(flagged, 0u);
             EXPECT_GE(ineligible, 3u);
+            // The probes masked in part went into the concatenated search (the checker may
+            // still send one alone for a word match, as any other).
+            size_t maskedAlone = 0;
+            for (const Probe& p : MaskedInPart()) {
+                if (f.err.find("blastall: alone: " + p.name + ":") != std::string::npos) {
+                    ++maskedAlone;
+                }
+            }
+            EXPECT_LE(maskedAlone, 1u) << f.err;
+            EXPECT_EQ(f.err.find("DUST masks part"), std::string::npos) << f.err;
 
             const std::vector<std::string> a = Parts(exact), b = Parts(fast);
             ASSERT_EQ(a.size(), probes.size());

@@ -1,13 +1,11 @@
 // The statistics, bit scores and e-values the fast path computes for its reports, against
-// what blastn 2.12 reported in JSON for the same queries; and the screen for queries that DUST
-// could mask.
+// what blastn 2.12 reported in JSON for the same queries, masked ones included.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "tools/blastall/DustScreen.h"
 #include "tools/blastall/KarlinAltschul.h"
 #include "tools/blastall/SearchStatistics.h"
 
@@ -105,33 +103,31 @@ TEST(SearchStatisticsTest, StrandsDifferOnlyInBitsThatNoReportShows) {
 TEST(SearchStatisticsTest, OnlyPlainBasesAreComputed) {
     const SearchStatistics statistics(1, -3, 2350302, 2563);
     QueryStatistics q;
-    for (const char* query : {"ACGTNACGTACGTACGTACG", "acgtacgtacgtacgtacgt", "ACGT ACGT", ""}) {
+    for (const char* query :
+         {"ACGTRACGTACGTACGTACG", "acgtacgtacgtacgtacgt", "ACGT ACGT", "", "NNNNNNNNNNNNNNNNNNNN"}) {
         EXPECT_FALSE(statistics.ForQuery(query, q)) << query;
     }
 }
 
-TEST(DustScreenTest, FlagsWhatDustMasksAndLeavesOrdinaryProbes) {
-    struct Case {
-        const char* what;
-        std::string sequence;
-        bool mayMask;
-    };
-    const std::vector<Case> cases = {
-        // blastn -dust "20 64 1" masked this whole 50-mer (and then had no statistics for it).
-        {"masked tile", "AAAATCAAACAATCAAAACCAAAATAAAGGGCAACAAAAAGATAACAAAA", true},
-        {"run of one base", "ACGTTGCAAGGCTTACCGATAGCTAAAAAAAAAAAAAAAAAAAAATCGAT", true},
-        {"dinucleotide repeat", "GCTAGCATCGATCAGACACACACACACACACACACAGTCGATCGATGCA", true},
-        // Probes of the example table that blastn leaves unmasked.
-        {"example probe", "ATGTCGGAAAAAGAAATTTGGGAAAAAGTGCTTGAAATTGCTCAAGAAAA", false},
-        {"example probe 2", "TCCAATCTGTCTTTTTTGACGTGTCTAATTTGAATTTAGTAATTCTACCA", false},
-        {"too short for two triplets", "AAA", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(DustScreen::MayMask(c.sequence), c.mayMask) << c.what;
-    // A low-complexity stretch counts wherever it lies in a long query.
-    std::string longQuery;
-    for (int i = 0; i < 40; ++i) longQuery += "ACGTTGCAAGGCTTACCGATAGC"[i % 23];
-    EXPECT_FALSE(DustScreen::MayMask(longQuery));
-    EXPECT_TRUE(DustScreen::MayMask(longQuery + std::string(20, 'T') + longQuery));
+TEST(SearchStatisticsTest, AMaskedQueryHasTheValuesOfItsUnmaskedBases) {
+    // blastn -dust "20 64 1" masked bases 24 to 44 of this 52-mer (query_masking), and reported
+    // with the legacy options against the example's database of 4,569 sequences:
+    const std::string query = "ACGTTGCAAGGCTTACCGATAGCTAAAAAAAAAAAAAAAAAAAAATCGATGC";
+    std::string searched = query;
+    searched.replace(24, 21, std::string(21, 'N'));
+    const SearchStatistics statistics(1, -3, 2817179, 4569);
+    QueryStatistics masked, plain;
+    ASSERT_TRUE(statistics.ForQuery(searched, masked));
+    EXPECT_EQ(masked.lengthAdjustment, 13);
+    EXPECT_EQ(masked.effectiveSpace, 107553498);
+    EXPECT_EQ(Printed(masked.plus.lambda), "1.37406312246009");
+    double bits = 0, e = 0;
+    ASSERT_TRUE(SearchStatistics::ReportedScores(masked, 13, bits, e));
+    EXPECT_EQ(bits, 26.2635);
+    EXPECT_EQ(e, 1.33514);
+    // The masked letters still count in the length.
+    ASSERT_TRUE(statistics.ForQuery(query, plain));
+    EXPECT_EQ(plain.effectiveSpace, masked.effectiveSpace);
 }
 
 }  // namespace

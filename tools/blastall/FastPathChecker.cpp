@@ -47,7 +47,7 @@ std::vector<uint8_t> QueryBuffer(const std::string& sequence, bool maskedAsN = f
 }
 
 std::vector<uint8_t> CheckedBuffer(const std::string& sequence) {
-    std::vector<uint8_t> buffer = QueryBuffer(sequence);
+    std::vector<uint8_t> buffer = QueryBuffer(sequence, true);
     if (buffer.empty()) throw std::invalid_argument("query letters other than A, C, G, T");
     return buffer;
 }
@@ -134,6 +134,10 @@ FastPathChecker::FastPathChecker(const FastPathSearch& search) : search_(search)
         }
         scoreTable_[i] = score;
     }
+    // blastn's score of N against a base (BlastScoreBlkNuclMatrixCreate): the mean over the
+    // four bases N stands for, rounded to the nearest integer, halves away from zero.
+    const double mean = (3.0 * search.penalty + search.reward) / 4.0;
+    maskedScore_ = static_cast<int>(mean + (mean >= 0 ? 0.5 : -0.5));
 }
 
 FastPathChecker::QueryCutoffs FastPathChecker::Cutoffs(const FastPathQuery& query) const {
@@ -298,6 +302,7 @@ FastPathChecker::Extension FastPathChecker::Exact(const std::vector<uint8_t>& q,
             return 0;
         }
         if (q[qi] == kSentinel) return -(1 << 30);
+        if (q[qi] == kMaskedBase) return maskedScore_;
         return q[qi] == BlastnaCode(window.bases[si - window.start]) ? search_.reward
                                                                      : search_.penalty;
     };
@@ -414,8 +419,7 @@ FastPathVerdict FastPathChecker::Check(const FastPathQuery& query,
                                        const std::vector<FastPathHsp>& hsps,
                                        const std::vector<SubjectWindow>& windows) const {
     auto alone = [](std::string why) { return FastPathVerdict{true, std::move(why), {}}; };
-    if (query.masked) return alone("blastn filtered part of the query");
-    const std::vector<uint8_t> buffer = QueryBuffer(query.sequence);
+    const std::vector<uint8_t> buffer = QueryBuffer(query.sequence, true);
     if (buffer.empty()) return alone("the query holds letters other than upper-case A, C, G and T");
     // A query blastn could not compute statistics for (one filtered from end to end, say)
     // gets a differently worded message in the two kinds of search.
@@ -452,10 +456,14 @@ FastPathVerdict FastPathChecker::Check(const FastPathQuery& query,
         return key;
     };
     const auto bufferBase = [&](int64_t i) { return buffer[i]; };
+    // Masked bases are left out of blastn's lookup table, and match no subject base.
     WordIndex words;
     for (const int64_t start : {int64_t{0}, n + 1}) {
-        for (int64_t qOff = start; qOff + word <= start + n; ++qOff) {
-            words.Add(keyAt(bufferBase, qOff), qOff);
+        int64_t lastMasked = start - 1;
+        for (int64_t i = start; i < start + n; ++i) {
+            if (buffer[i] == kMaskedBase) lastMasked = i;
+            const int64_t qOff = i - word + 1;
+            if (qOff >= start && lastMasked < qOff) words.Add(keyAt(bufferBase, qOff), qOff);
         }
     }
     words.Seal();

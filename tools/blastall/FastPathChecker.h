@@ -23,8 +23,7 @@ struct FastPathSearch {
 // statistics are per query context in both kinds of search (blast_setup.c computes effective
 // lengths context by context), so the concatenated report's values are the query's own.
 struct FastPathQuery {
-    std::string sequence;       // the plus strand as searched
-    bool masked = false;        // blastn reported filtered (e.g. DUST) ranges for it
+    std::string sequence;       // the plus strand as searched: N where blastn masked a base
     double effectiveSpace = 0;  // "eff_space"
     double lambda = 0;          // the gapped Karlin-Altschul parameters reported for it
     double kappa = 0;
@@ -171,6 +170,7 @@ private:
     FastPathSearch search_;
     SearchConstants constants_;
     int scoreTable_[256];
+    int maskedScore_ = 0;  // of a masked base (N) against any base, in the exact extension
 };
 
 }  // namespace blastall

@@ -7,7 +7,11 @@ namespace blastall {
 FastPathReport::Query FastPathReport::Read(const QueryResult& result, const std::string& sequence) {
     Query q;
     q.query.sequence = sequence;
-    q.query.masked = !result.masked.empty();
+    for (const auto& [from, to] : result.masked) {
+        for (int64_t i = from; i <= to && i < static_cast<int64_t>(sequence.size()); ++i) {
+            q.query.sequence[static_cast<size_t>(i)] = 'N';
+        }
+    }
     q.query.effectiveSpace = result.effectiveSpace;
     q.query.lambda = result.lambda;
     q.query.kappa = result.kappa;

@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "BlastnCall.h"
-#include "DustScreen.h"
 #include "FastPathGuard.h"
 #include "FastPathReport.h"
 #include "LegacyReportWriter.h"
 #include "MemoryFile.h"
+#include "base/DustMask.h"
 #include "blastdb/BlastnMemory.h"
 #include "blastdb/DatabaseHeader.h"
 
@@ -25,6 +25,9 @@ struct FastPathRunner::Query {
     bool trimmed = false;  // an alignment the neighbour made taken out
     std::string why;
     std::string sequence;
+    // As blastn searches it: N where its low-complexity filter masks a base.
+    std::string searched;
+    std::vector<std::pair<int64_t, int64_t>> masked;  // 0-based, inclusive
     QueryStatistics statistics;
     QueryResult result;
     FastPathReport::Query forChecker;
@@ -123,10 +126,27 @@ void FastPathRunner::Eligibility(const QueryRecord& record, Query& q) const {
     if (!PlainSequence(record, q.sequence)) {
         return q.SendAlone("it holds letters other than upper-case A, C, G and T", false);
     }
-    if (options_.Dust() && DustScreen::MayMask(q.sequence)) {
-        return q.SendAlone("DUST could mask part of it", false);
+    q.searched = q.sequence;
+    if (options_.Dust()) {
+        // The filter replayed: the query is searched with those bases masked, and its report
+        // shows them as blastn's own does.
+        // blastn runs the filter over each whole query with a masker of its own.
+        pembrask::DustNBits nBits;
+        const int32_t last = static_cast<int32_t>(q.sequence.size()) - 1;
+        for (const pembrask::DustInterval& i :
+             pembrask::SymmetricDust(q.sequence, 0, last, pembrask::kDustLevel,
+                                     pembrask::kDustWindow, pembrask::kDustLinker, nBits)) {
+            q.masked.emplace_back(i.first, i.last);
+            std::fill(q.searched.begin() + i.first, q.searched.begin() + i.last + 1, 'N');
+        }
+        if (!q.masked.empty() && options_.MasksSeedsOnly()) {
+            return q.SendAlone("DUST masks part of it for the seeds only", false);
+        }
+        if (q.searched.find_first_not_of('N') == std::string::npos) {
+            return q.SendAlone("DUST masks all of it", false);
+        }
     }
-    if (!statistics_->ForQuery(q.sequence, q.statistics)) {
+    if (!statistics_->ForQuery(q.searched, q.statistics)) {
         return q.SendAlone("its strands' statistics could be reported differently", false);
     }
 }
@@ -208,8 +228,8 @@ void FastPathRunner::SearchConcatenated(std::vector<Query>& group, size_t first,
         for (size_t n = 0; n < searched.size(); ++n) {
             Query& q = group[searched[n]];
             // Its neighbours in the search, which a quick extension may read into.
-            if (n > 0) q.forChecker.query.previous = group[searched[n - 1]].sequence;
-            if (n + 1 < searched.size()) q.forChecker.query.next = group[searched[n + 1]].sequence;
+            if (n > 0) q.forChecker.query.previous = group[searched[n - 1]].searched;
+            if (n + 1 < searched.size()) q.forChecker.query.next = group[searched[n + 1]].searched;
             if (!seen[n]) {
                 std::vector<TabularRow> none;
                 Assemble(q, none);
@@ -228,6 +248,7 @@ void FastPathRunner::Assemble(Query& q, std::vector<TabularRow>& rows) const {
     QueryResult& r = q.result;
     const QueryStatistics& s = q.statistics;
     r.length = static_cast<int64_t>(q.sequence.size());
+    r.masked = q.masked;
     r.hspLengthAdjustment = s.lengthAdjustment;
     r.effectiveSpace = static_cast<double>(s.effectiveSpace);
     r.lambda = s.plus.lambda;
@@ -235,7 +256,7 @@ void FastPathRunner::Assemble(Query& q, std::vector<TabularRow>& rows) const {
     r.entropy = s.plus.entropy;
 
     FastPathReport::Query& c = q.forChecker;
-    c.query.sequence = q.sequence;
+    c.query.sequence = q.searched;
     c.query.effectiveSpace = r.effectiveSpace;
     c.query.lambda = s.plus.lambda;
     c.query.kappa = s.plus.kappa;

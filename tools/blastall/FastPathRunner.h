@@ -29,7 +29,9 @@ namespace blastall {
 // scores and e-values computed as BLAST+ computes them (SearchStatistics), titles and ordinal
 // ids from the database's headers (DatabaseDeflines). A query goes to the search alone when
 // FastPathChecker flags it, and without trying when it holds anything but A, C, G and T, when
-// DUST could mask part of it (DustScreen), or when a value of its report cannot be decided.
+// DUST masks all of it (a query masked in part is searched concatenated: the filter is
+// replayed, base/DustMask, and its masked bases read as blastn reads them), or when a value of
+// its report cannot be decided.
 // Alignments the checker shows to be its neighbour's doing alone are taken out of its report.
 // FastPathGuard decides beforehand whether the fast path applies to the search at all.
 class FastPathRunner {

@@ -160,6 +160,11 @@ bool LegacyOptions::Dust() const {
     return ParseFilter(filter).dust;
 }
 
+bool LegacyOptions::MasksSeedsOnly() const {
+    const Filter f = ParseFilter(filter);
+    return f.dust && f.seedsOnly;
+}
+
 int LegacyOptions::EffectiveGapOpen() const {
     return gapOpen >= 0 ? gapOpen : (reward == 1 && penalty == -3 ? 5 : -1);
 }

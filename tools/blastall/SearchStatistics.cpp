@@ -110,6 +110,8 @@ bool SearchStatistics::ForQuery(const std::string& sequence, QueryStatistics& ou
             case 'T':
                 ++counts[3];
                 break;
+            case 'N':  // masked: part of the length, not of the composition
+                break;
             default:
                 return false;
         }

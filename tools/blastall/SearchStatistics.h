@@ -34,9 +34,11 @@ public:
           databaseLetters_(databaseLetters),
           databaseSequences_(databaseSequences) {}
 
-    // False unless `sequence` is upper-case A, C, G and T only and both strands give the same
-    // length adjustment, effective search space and printed Karlin-Altschul values (three
-    // digits, as the report's footer shows them).
+    // False unless `sequence` is upper-case A, C, G and T only, with N where the filter masked
+    // a base, and both strands give the same length adjustment, effective search space and
+    // printed Karlin-Altschul values (three digits, as the report's footer shows them). blastn
+    // computes the values from the masked query: a masked base counts in its length and not in
+    // its composition (blast_stat.c leaves N out of it); with every base masked there are none.
     bool ForQuery(const std::string& sequence, QueryStatistics& out) const;
 
     // The bit score and e-value of an alignment of this raw score as blastn's JSON report
