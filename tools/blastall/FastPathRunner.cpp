@@ -128,9 +128,9 @@ void FastPathRunner::Eligibility(const QueryRecord& record, Query& q) const {
     }
     q.searched = q.sequence;
     if (options_.Dust()) {
-        // The filter replayed: the query is searched with those bases masked, and its report
-        // shows them as blastn's own does.
-        // blastn runs the filter over each whole query with a masker of its own.
+        // The filter replayed as blastn runs it, over each whole query with a masker of its
+        // own: the checker and the statistics see the query as blastn searches it, and the
+        // report shows the masked letters as the query's own search does.
         pembrask::DustNBits nBits;
         const int32_t last = static_cast<int32_t>(q.sequence.size()) - 1;
         for (const pembrask::DustInterval& i :
