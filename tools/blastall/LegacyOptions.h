@@ -36,7 +36,8 @@ struct LegacyOptions {
 
     // Whether the filter masks low-complexity stretches with DUST (T, D, m D).
     bool Dust() const;
-    // Whether DUST's stretches are kept out of the seeds only, the letters searched (m D).
+    // Whether DUST's stretches are only kept out of the seeds, while the search still reads
+    // their letters (m D).
     bool MasksSeedsOnly() const;
     // The gap costs blastn searches with; -1 where BLAST+ picks them itself.
     int EffectiveGapOpen() const;
