@@ -20,6 +20,8 @@ using pembrask::SearchSizing;
 
 namespace {
 
+bool kEstimateLeft = true;
+
 struct Search {
     int32_t size;
     double work;  // seconds of one core still to do
@@ -32,12 +34,16 @@ void Simulate(const SearchSizing& sizing, const SearchCost& cost, int32_t probes
     std::vector<Search> running;
     std::vector<std::pair<int32_t, double>> ended;  // size, end
     std::vector<int32_t> started;
-    double now = 0;
+    double now = 0, idle = 0;
     int32_t waiting = probes;
     while (waiting > 0 || !running.empty()) {
         if (waiting > 0 && static_cast<int32_t>(running.size()) < slots) {
-            for (const int32_t size : sizing.Round(
-                     waiting, slots - static_cast<int32_t>(running.size()), !running.empty())) {
+            // What the searches alive have still to do, in probes, as a run estimates it.
+            double left = 0;
+            for (const Search& s : running) left += s.work / cost.perProbe;
+            for (const int32_t size :
+                 sizing.Round(waiting, slots - static_cast<int32_t>(running.size()),
+                              !running.empty(), kEstimateLeft ? static_cast<int32_t>(left) : 0)) {
                 running.push_back({size, cost.fixed + size * cost.perProbe});
                 started.push_back(size);
                 waiting -= size;
@@ -52,6 +58,7 @@ void Simulate(const SearchSizing& sizing, const SearchCost& cost, int32_t probes
                                            });
         const double step = next->work / speed;
         now += step;
+        idle += step * std::max(0.0, static_cast<double>(cores) - static_cast<double>(running.size()));
         for (Search& s : running) s.work -= step * speed;
         ended.emplace_back(next->size, now);
         running.erase(next);
@@ -77,8 +84,8 @@ void Simulate(const SearchSizing& sizing, const SearchCost& cost, int32_t probes
         last = end;
     }
     if (ended.size() <= 20) std::printf("\n    ends (s):%s", ends.c_str());
-    std::printf("\n    all done %.1f s; longest wait for a search to end %.1f s\n", last,
-                longestGap);
+    std::printf("\n    all done %.1f s; longest wait for a search to end %.1f s; cores idle %.1f s\n",
+                last, longestGap, idle);
 }
 
 std::vector<long long> Numbers(int argc, char** argv, int& i) {
@@ -99,6 +106,8 @@ int main(int argc, char** argv) {
             slots = std::atoi(argv[++i]);
         } else if (!std::strcmp(argv[i], "--cores") && i + 1 < argc) {
             cores = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--no-left")) {
+            kEstimateLeft = false;
         } else if (!std::strcmp(argv[i], "--probes")) {
             probes = Numbers(argc, argv, i);
         } else if (!std::strcmp(argv[i], "--letters")) {

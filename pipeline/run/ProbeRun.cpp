@@ -368,6 +368,9 @@ void ProbeRun::QueueFirstSearches() {
 
 void ProbeRun::RunSearches(RunEnd& end) {
     state_.ActiveWorkers = 0;
+    state_.Searching = 0;
+    searchedSeconds_ = 0;
+    searchedProbes_ = 0;
     toSearch_.clear();
     waitingCount_ = 0;
     judged_.clear();
@@ -415,7 +418,7 @@ void ProbeRun::RunSearches(RunEnd& end) {
                 for (const auto& job : jobs_) {
                     if (job->Finished()) return true;
                 }
-                return state_.Running && state_.ActiveWorkers < MaxJobs() && Searchable() > 0;
+                return state_.Running && state_.Searching < MaxJobs() && Searchable() > 0;
             });
         }
         PassOnEvents();
@@ -500,7 +503,7 @@ void ProbeRun::StartSearches() {
     int32_t searchable = Searchable();
     if (searchable == 0) return;
     const std::vector<int32_t> sizes =
-        sizing_->Round(searchable, MaxJobs() - state_.ActiveWorkers, state_.ActiveWorkers > 0);
+        sizing_->Round(searchable, MaxJobs() - state_.Searching, state_.Searching > 0, ProbesLeftAlive());
     for (const int32_t size : sizes) {
         if (!state_.Running) break;
         std::vector<JobProbe> probes;
@@ -534,11 +537,13 @@ void ProbeRun::Dispatch(std::vector<JobProbe> probes) {
                     keptSource_ ? nullptr : database_.get(), databaseIdentity_},
         probes);
     ++state_.ActiveWorkers;
+    ++state_.Searching;
     try {
         job->Start();
     } catch (const std::system_error& e) {
         // No thread, no job: its probes count a search without a report.
         --state_.ActiveWorkers;
+        --state_.Searching;
         const std::string why = std::string("a worker thread could not be started: ") + e.what();
         for (const JobProbe& probe : probes) NoteNoReport(probe, why);
         return;
@@ -567,7 +572,30 @@ void ProbeRun::PassOnEvents() {
     }
 }
 
+int32_t ProbeRun::ProbesLeftAlive() const {
+    const auto now = std::chrono::steady_clock::now();
+    double left = 0;
+    for (const auto& job : jobs_) {
+        if (job->Searched()) continue;
+        const double size = job->Size();
+        if (searchedProbes_ == 0) {
+            // Nothing ended yet to tell the pace by: half done, say.
+            left += size / 2;
+            continue;
+        }
+        // The pace of the run's searches so far, beside one another as they ran.
+        const double elapsed = std::chrono::duration<double>(now - job->Started()).count();
+        left += std::clamp(size - elapsed * searchedProbes_ / searchedSeconds_, 0.0, size);
+    }
+    return static_cast<int32_t>(std::min<double>(left, INT32_MAX));
+}
+
 std::string ProbeRun::TakeResults(SearchJob& job) {
+    if (job.Searched() && job.SearchSeconds() > 0 && !job.Results().empty() &&
+        job.Results().front().result != SearchResult::Cancelled) {
+        searchedSeconds_ += job.SearchSeconds();
+        searchedProbes_ += job.Size();
+    }
     bool reported = false;
     for (JobResult& result : job.Results()) {
         ProbeRecord* record = result.probe.record;

@@ -173,6 +173,9 @@ private:
     static JobProbe CurrentProbe(Gene& gene);
     // The probes of the line that may be searched now.
     int32_t Searchable() const;
+    // About how many probes the searches alive have still to search, by the pace of those
+    // that ended.
+    int32_t ProbesLeftAlive() const;
     // The probes whose search is certain at the start.
     void QueueFirstSearches();
     // Fills the free job slots with searches of the probes that may be searched now.
@@ -230,6 +233,9 @@ private:
     std::unique_ptr<SearchSizing> sizing_;
 
     std::vector<std::unique_ptr<SearchJob>> jobs_;  // in the order they were started
+    // The searches that ended so far: their time from start to end, and their probes.
+    double searchedSeconds_ = 0;
+    int64_t searchedProbes_ = 0;
     // All on the controlling thread. The probes to search, by the loop they are expected in;
     // the judged outcomes that wait for their turn; the queued genes by the loop of their
     // current probe; the genes whose current probe is judged, by that loop.

@@ -35,7 +35,11 @@ struct JobEvent {
 
 struct RunState {
     std::atomic<bool> Running{false};
+    // Jobs alive (searching or judging what their search brought back).
     std::atomic<int32_t> ActiveWorkers{0};
+    // Jobs whose search is alive: the slots of "Concurrent Searches" taken. A job frees its
+    // slot when its search ends, so that the next search starts while it judges.
+    std::atomic<int32_t> Searching{0};
     std::atomic<pembrask::ChildPriority> ChildPriority{pembrask::ChildPriority::SameNice};
     // Raised by a stop that ends the searches alive at once.
     std::atomic<bool> CancelSearches{false};
@@ -50,6 +54,14 @@ struct RunState {
         {
             std::lock_guard<std::mutex> guard(waitLock);
             --ActiveWorkers;
+        }
+        wake.notify_all();
+    }
+    // A job's search has ended (or never began): its slot is free.
+    void SearchEnded() {
+        {
+            std::lock_guard<std::mutex> guard(waitLock);
+            --Searching;
         }
         wake.notify_all();
     }

@@ -26,6 +26,7 @@ SearchJob::~SearchJob() {
 }
 
 void SearchJob::Start() {
+    started_ = std::chrono::steady_clock::now();
     thread_ = std::thread([this] { Execute(); });
 }
 
@@ -33,11 +34,21 @@ void SearchJob::Join() {
     if (thread_.joinable()) thread_.join();
 }
 
+void SearchJob::EndSearch() {
+    // Once, when the search ends or the body fails before that.
+    if (searched_) return;
+    searchSeconds_ =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    searched_ = true;
+    services_.state.SearchEnded();
+}
+
 void SearchJob::Execute() {
     RunState& state = services_.state;
     struct EndHook {
         SearchJob& job;
         ~EndHook() {
+            job.EndSearch();
             job.finished_ = true;
             job.services_.state.JobEnded();
         }
@@ -55,6 +66,7 @@ void SearchJob::Execute() {
             services_.state.Post(JobEvent{JobEvent::Stalled, this, notice});
         };
         const SearchReports reports = services_.source.Search(request);
+        EndSearch();
         if (services_.database && !reports.whole.empty() &&
             services_.database->Identity() != services_.databaseIdentity) {
             // Made again while the run searched it: this report may be of either database, and

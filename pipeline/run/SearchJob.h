@@ -7,6 +7,7 @@
 // the run's state.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,10 +59,18 @@ public:
     SearchJob& operator=(const SearchJob&) = delete;
     ~SearchJob();
 
-    // Runs the job on a new thread. The caller has raised ActiveWorkers; the job's end
-    // lowers it again, also when the body fails. Throws std::system_error when no thread
-    // can be started (nothing has happened then).
+    // Runs the job on a new thread. The caller has raised ActiveWorkers and Searching; the
+    // end of the job's search lowers Searching, the job's end ActiveWorkers, also when the
+    // body fails. Throws std::system_error when no thread can be started (nothing has
+    // happened then).
     void Start();
+    // The probes it searches.
+    int32_t Size() const { return static_cast<int32_t>(results_.size()); }
+    // When Start was called.
+    std::chrono::steady_clock::time_point Started() const { return started_; }
+    // True once its search has ended; then SearchSeconds says how long it took.
+    bool Searched() const { return searched_; }
+    double SearchSeconds() const { return searchSeconds_; }
     // True once the job has ended and its thread may be joined at once.
     bool Finished() const { return finished_; }
     void Join();
@@ -75,12 +84,17 @@ public:
 
 private:
     void Execute();
+    // Frees the job's slot of "Concurrent Searches".
+    void EndSearch();
 
     JobServices services_;
     std::vector<JobResult> results_;
     std::string missingReason_;
     std::string fatalError_;
     std::thread thread_;
+    std::chrono::steady_clock::time_point started_;
+    double searchSeconds_ = 0;  // written before searched_ is raised
+    std::atomic<bool> searched_{false};
     std::atomic<bool> finished_{false};
 };
 

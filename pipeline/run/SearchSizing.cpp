@@ -62,11 +62,11 @@ SearchSizing::SearchSizing(int32_t cap, int32_t slots, SearchCost cost)
     full_ = static_cast<int32_t>(std::clamp(std::ceil(full), 1.0, 1e9));
 }
 
-std::vector<int32_t> SearchSizing::Round(int32_t waiting, int32_t freeSlots,
-                                         bool othersRunning) const {
+std::vector<int32_t> SearchSizing::Round(int32_t waiting, int32_t freeSlots, bool othersRunning,
+                                         int32_t othersLeft) const {
     std::vector<int32_t> sizes;
     if (waiting <= 0 || freeSlots <= 0) return sizes;
-    const int32_t share = Share(waiting, full_, slots_, othersRunning);
+    const int32_t share = Share(waiting, full_, slots_, othersRunning, othersLeft);
     // The first round of a run with more to come: every search of the round would end at
     // once, and nothing would be recorded until then. The first searches are smaller (a
     // ninth and a third of a whole one when three or more start), so that the first probes
@@ -77,7 +77,8 @@ std::vector<int32_t> SearchSizing::Round(int32_t waiting, int32_t freeSlots,
     for (int32_t k = 0; k < freeSlots && waiting > 0; ++k) {
         // Beside running searches, each search of the round as if the one before had been
         // started alone, so that none leaves a small rest behind.
-        int32_t size = othersRunning && k > 0 ? Share(waiting, full_, slots_, true) : share;
+        int32_t size =
+            othersRunning && k > 0 ? Share(waiting, full_, slots_, true, othersLeft) : share;
         if (steps) {
             for (int32_t step = k; step < stepped; ++step) size /= 3;
         }
@@ -88,12 +89,18 @@ std::vector<int32_t> SearchSizing::Round(int32_t waiting, int32_t freeSlots,
     return sizes;
 }
 
-int32_t SearchSizing::Share(int32_t waiting, int32_t most, int32_t slots, bool othersRunning) {
+int32_t SearchSizing::Share(int32_t waiting, int32_t most, int32_t slots, bool othersRunning,
+                            int32_t othersLeft) {
     most = std::max<int32_t>(1, most);
     slots = std::max<int32_t>(1, slots);
     // Searches of up to `most` probes; when fewer wait than would fill every slot, a share of
-    // them, so that the last searches end about together.
-    int32_t share = std::clamp<int32_t>((waiting + slots - 1) / slots, 1, most);
+    // them, so that the last searches end about together. The probes the searches alive have
+    // still to search count in: a search started beside them should end with them, not leave
+    // a rest to be searched alone after they have ended.
+    const int64_t toShare =
+        static_cast<int64_t>(waiting) + (othersRunning ? std::max<int32_t>(0, othersLeft) : 0);
+    int32_t share = static_cast<int32_t>(
+        std::clamp<int64_t>((toShare + slots - 1) / slots, 1, most));
     if (!othersRunning) return share;
     // While other searches run, slots free one at a time: a third, then a third of the rest
     // and so on would end a table in a trail of ever smaller searches, each paying a blastn

@@ -44,12 +44,16 @@ public:
     int32_t Full() const { return full_; }
 
     // The sizes of the searches that fill `freeSlots` when `waiting` probes may be searched
-    // now; fewer when fewer probes wait.
-    std::vector<int32_t> Round(int32_t waiting, int32_t freeSlots, bool othersRunning) const;
+    // now; fewer when fewer probes wait. `othersLeft`: about how many probes the searches
+    // alive have still to search (0 when none run or nothing is known of them).
+    std::vector<int32_t> Round(int32_t waiting, int32_t freeSlots, bool othersRunning,
+                               int32_t othersLeft = 0) const;
 
     // The probes each search of a round takes when `waiting` wait, with up to `most` probes
-    // per search and `slots` searches alive at once.
-    static int32_t Share(int32_t waiting, int32_t most, int32_t slots, bool othersRunning);
+    // per search, `slots` searches alive at once and `othersLeft` probes still to search in
+    // those alive.
+    static int32_t Share(int32_t waiting, int32_t most, int32_t slots, bool othersRunning,
+                         int32_t othersLeft = 0);
 
 private:
     int32_t slots_;

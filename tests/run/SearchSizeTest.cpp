@@ -72,6 +72,21 @@ TEST(SearchSizeTest, NoSearchBelowAFifthOfAFullOneWhileOthersRun) {
     }
 }
 
+TEST(SearchSizeTest, ASearchBesideOthersSharesWhatTheyHaveLeftTooSoThatNoneEndsAlone) {
+    // The end of the design table on the gene database (full searches of 2,842): one slot
+    // frees with 1,559 probes waiting while two searches still have some 670 to go. Counting
+    // only the waiting probes took 568 and left 991 for a search that ran alone on one core
+    // after all the others had ended.
+    EXPECT_EQ(SearchSizing::Share(1559, 2842, 3, true, 0), 568);
+    EXPECT_EQ(SearchSizing::Share(1559, 2842, 3, true, 670), 743);
+    // Others with much left: the waiting probes go together, in one search that ends with them.
+    EXPECT_EQ(SearchSizing::Share(1000, 2842, 3, true, 5000), 1000);
+    // Never more than a full search, whatever the others have left.
+    EXPECT_EQ(SearchSizing::Share(9000, 2842, 3, true, 20000), 2842);
+    // What searches alive have left does not count when none is alive.
+    EXPECT_EQ(SearchSizing::Share(1559, 2842, 3, false, 670), 520);
+}
+
 TEST(SearchSizeTest, IdleSlotsShareASmallTableEvenly) {
     // Nothing runs yet: every free slot gets its share, however small, so that the searches
     // run side by side.
