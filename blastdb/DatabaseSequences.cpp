@@ -1,6 +1,8 @@
 #include "blastdb/DatabaseSequences.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -65,13 +67,24 @@ std::string DatabaseSequences::Bases(int64_t oid, int64_t from, int64_t to) {
     to = std::min(n, to);
     if (from >= to) return {};
     const Volume& v = VolumeOf(oid);
-    static const char kLetters[] = "ACGT";
-    std::string out;
-    out.reserve(static_cast<size_t>(to - from));
-    for (int64_t p = from; p < to; ++p) {
-        const unsigned char byte = v.Byte(v.index.sequenceStart[oid] + static_cast<size_t>(p / 4));
-        out.push_back(kLetters[(byte >> (6 - 2 * (p % 4))) & 3]);
-    }
+    const size_t first = v.index.sequenceStart[oid];
+    // Length read the byte that holds the sequence's last base: every byte up to it is there.
+    (void)v.Byte(first + static_cast<size_t>((to - 1) / 4));
+    const unsigned char* packed = v.packed.Data() + first;
+    // Four bases a byte, the first in the high bits: a byte's letters from one table.
+    static const auto kQuads = [] {
+        std::array<std::array<char, 4>, 256> quads{};
+        for (int byte = 0; byte < 256; ++byte) {
+            for (int k = 0; k < 4; ++k) quads[byte][k] = "ACGT"[(byte >> (6 - 2 * k)) & 3];
+        }
+        return quads;
+    }();
+    std::string out(static_cast<size_t>(to - from), '\0');
+    char* o = out.data();
+    int64_t p = from;
+    for (; p < to && p % 4 != 0; ++p) *o++ = kQuads[packed[p / 4]][p % 4];
+    for (; p + 4 <= to; p += 4, o += 4) std::memcpy(o, kQuads[packed[p / 4]].data(), 4);
+    for (; p < to; ++p) *o++ = kQuads[packed[p / 4]][p % 4];
     return out;
 }
 

@@ -75,8 +75,11 @@ std::vector<uint8_t> ConcatenatedBuffer(const std::vector<uint8_t>& own,
     return out;
 }
 
-bool AllBases(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return BlastnaCode(c) >= 0; });
+// Only A, C, G and T (a loop the compiler can run many letters at a time).
+bool PlainBases(const std::string& s) {
+    bool plain = true;
+    for (const char c : s) plain &= c == 'A' || c == 'C' || c == 'G' || c == 'T';
+    return plain;
 }
 
 // A word of up to 32 bases as an integer, two bits a base.
@@ -500,20 +503,27 @@ FastPathVerdict FastPathChecker::Check(const FastPathQuery& query,
 
     const int64_t reach = ReplayReach(n, search_.wordSize);
     std::set<size_t> extra;
+    // Whether each window holds only A, C, G and T, found when a stretch first needs it
+    // (several stretches of one subject may share a window): 0 not yet known, 1 yes, 2 no.
+    std::vector<uint8_t> plainWindow(windows.size());
     for (const Stretch& st : merged) {
         const SeedRegion& region = st.region;
         const int64_t needFrom = std::max<int64_t>(0, region.start - reach);
         const int64_t needTo = std::min(st.subjectLength, region.end + reach);
-        const SubjectWindow* w = nullptr;
-        for (const SubjectWindow& c : windows) {
-            if (c.subject == st.subject && c.start <= needFrom &&
-                c.start + static_cast<int64_t>(c.bases.size()) >= needTo) {
-                w = &c;
+        size_t at = windows.size();
+        for (size_t c = 0; c < windows.size(); ++c) {
+            if (windows[c].subject == st.subject && windows[c].start <= needFrom &&
+                windows[c].start + static_cast<int64_t>(windows[c].bases.size()) >= needTo) {
+                at = c;
                 break;
             }
         }
-        if (!w) return alone("no bases of subject " + st.subject + " around an alignment");
-        if (!AllBases(w->bases)) {
+        if (at == windows.size()) {
+            return alone("no bases of subject " + st.subject + " around an alignment");
+        }
+        const SubjectWindow* w = &windows[at];
+        if (plainWindow[at] == 0) plainWindow[at] = w->plain || PlainBases(w->bases) ? 1 : 2;
+        if (plainWindow[at] == 2) {
             return alone("subject " + st.subject +
                          " holds letters other than A, C, G and T "
                          "near an alignment");

@@ -58,6 +58,9 @@ struct SubjectWindow {
     std::string subject;
     int64_t start = 0;
     std::string bases;
+    // Known to hold only A, C, G and T (read from the two-bit bases of the database), so the
+    // checker need not look.
+    bool plain = false;
 };
 
 struct FastPathVerdict {

@@ -54,7 +54,7 @@ FastPathVerdict FastPathReport::Check(const FastPathChecker& checker, const Quer
     std::vector<SubjectWindow> windows;
     for (const SubjectRange& r : checker.NeededBases(query.query, query.hsps)) {
         windows.push_back(
-            {r.subject, r.start, database.Bases(std::stoll(r.subject), r.start, r.end)});
+            {r.subject, r.start, database.Bases(std::stoll(r.subject), r.start, r.end), true});
     }
     return checker.Check(query.query, query.hsps, windows);
 }

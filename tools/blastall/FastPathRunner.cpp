@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 #include "BlastnCall.h"
@@ -262,9 +263,23 @@ void FastPathRunner::Assemble(Query& q, std::vector<TabularRow>& rows) const {
     c.query.kappa = s.plus.kappa;
 
     std::set<std::pair<std::string, int64_t>> subjects;
+    // A query's alignments share few raw scores: each score's reported values once.
+    struct Reported {
+        bool same;
+        double bits, evalue;
+    };
+    std::unordered_map<int64_t, Reported> byScore;
     for (TabularRow& row : rows) {
         Hsp& h = row.hsp;
-        if (!SearchStatistics::ReportedScores(s, h.score, h.bitScore, h.evalue)) {
+        auto known = byScore.find(h.score);
+        if (known == byScore.end()) {
+            Reported v{};
+            v.same = SearchStatistics::ReportedScores(s, h.score, v.bits, v.evalue);
+            known = byScore.emplace(h.score, v).first;
+        }
+        h.bitScore = known->second.bits;
+        h.evalue = known->second.evalue;
+        if (!known->second.same) {
             return q.SendAlone("its strands' e-values could differ in the report", true);
         }
         const bool newHit = r.hits.empty() ||

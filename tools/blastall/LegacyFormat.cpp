@@ -186,34 +186,55 @@ void MaskQuery(Hsp& h, const std::vector<std::pair<int64_t, int64_t>>& masked) {
 std::string AlignmentBlocks(const Hsp& h) {
     const int width = NumberWidth(h);
     const size_t column = static_cast<size_t>(width) + 8;
-    auto number = [width](int64_t n) {
-        return PadRight(std::to_string(n), static_cast<size_t>(width));
+    auto appendNumber = [width](std::string& out, int64_t n) {
+        const std::string digits = std::to_string(n);
+        out += digits;
+        if (digits.size() < static_cast<size_t>(width)) {
+            out.append(static_cast<size_t>(width) - digits.size(), ' ');
+        }
     };
 
     const int64_t step = h.minusStrand ? -1 : 1;
     int64_t q = h.queryFrom, s = h.hitFrom;
     const int64_t total = static_cast<int64_t>(h.querySeq.size());
     std::string out;
+    // Five lines a block of up to 60 columns, each with its margin and numbers.
+    out.reserve(static_cast<size_t>((total / kBlockColumns + 1) * (4 * (column + kBlockColumns + 12) + 1)));
+    std::string qText, sText, match;
     for (int64_t at = 0; at < total; at += kBlockColumns) {
-        const int64_t cols = std::min(kBlockColumns, total - at);
-        std::string qText, sText, match;
+        const auto cols = static_cast<size_t>(std::min(kBlockColumns, total - at));
+        qText.resize(cols);
+        sText.resize(cols);
+        match.resize(cols);
         int64_t qResidues = 0, sResidues = 0;
-        for (int64_t c = at; c < at + cols; ++c) {
-            const char qc = Lower(h.querySeq[static_cast<size_t>(c)]);
-            const char sc = Lower(h.hitSeq[static_cast<size_t>(c)]);
+        for (size_t c = 0; c < cols; ++c) {
+            const char qc = Lower(h.querySeq[static_cast<size_t>(at) + c]);
+            const char sc = Lower(h.hitSeq[static_cast<size_t>(at) + c]);
             qResidues += qc != '-';
             sResidues += sc != '-';
-            qText += qc;
-            sText += sc;
-            match += (qc != '-' && qc == sc) ? '|' : ' ';
+            qText[c] = qc;
+            sText[c] = sc;
+            match[c] = (qc != '-' && qc == sc) ? '|' : ' ';
         }
         const int64_t qEnd = q + qResidues - 1;
         const int64_t sEnd = s + step * (sResidues - 1);
-        out += std::string(column + static_cast<size_t>(cols), ' ') + "\n";
-        out += "Query: " + number(q) + " " + qText + " " + std::to_string(qEnd) + "\n";
-        out += std::string(column, ' ') + match + "\n";
-        out += "Sbjct: " + number(s) + " " + sText + " " + std::to_string(sEnd) + "\n";
-        out += "\n";
+        out.append(column + cols, ' ');
+        out += "\nQuery: ";
+        appendNumber(out, q);
+        out += ' ';
+        out += qText;
+        out += ' ';
+        out += std::to_string(qEnd);
+        out += '\n';
+        out.append(column, ' ');
+        out += match;
+        out += "\nSbjct: ";
+        appendNumber(out, s);
+        out += ' ';
+        out += sText;
+        out += ' ';
+        out += std::to_string(sEnd);
+        out += "\n\n";
         q = qEnd + 1;
         s = sEnd + step;
     }

@@ -1,6 +1,8 @@
 #include "LegacyReportWriter.h"
 
 #include <cstdio>
+#include <map>
+#include <tuple>
 
 #include "LegacyFormat.h"
 
@@ -76,17 +78,35 @@ std::string LegacyReportWriter::Hits(const QueryResult& query) const {
         }
         out += "\n";
     }
+    // A query's alignments share few scores: each score line is formatted once.
+    std::map<std::tuple<int64_t, double, double>, std::string> scoreLines;
+    Hsp masked;
     for (size_t i = 0; i < query.hits.size() && i < static_cast<size_t>(alignments_); ++i) {
         const Hit& hit = query.hits[i];
         out += JoinLines(legacy::DefinitionLines(hit, legacy::NumberWidth(hit.hsps.front())));
         out += "          Length = " + std::to_string(hit.length) + "\n\n";
         for (size_t k = 0; k < hit.hsps.size(); ++k) {
-            Hsp h = hit.hsps[k];
-            legacy::MaskQuery(h, query.masked);
+            const Hsp* h = &hit.hsps[k];
+            if (!query.masked.empty()) {
+                masked = *h;
+                legacy::MaskQuery(masked, query.masked);
+                h = &masked;
+            }
             if (k > 0) out += "\n";
-            out += legacy::ScoreLine(h) + "\n" + legacy::IdentitiesLine(h) + "\n" +
-                   legacy::StrandLine(h) + "\n\n";
-            out += legacy::AlignmentBlocks(h) + "\n";
+            auto line = scoreLines.find({h->score, h->bitScore, h->evalue});
+            if (line == scoreLines.end()) {
+                line = scoreLines.emplace(std::make_tuple(h->score, h->bitScore, h->evalue),
+                                          legacy::ScoreLine(*h))
+                           .first;
+            }
+            out += line->second;
+            out += '\n';
+            out += legacy::IdentitiesLine(*h);
+            out += '\n';
+            out += legacy::StrandLine(*h);
+            out += "\n\n";
+            out += legacy::AlignmentBlocks(*h);
+            out += '\n';
         }
     }
     return out;
