@@ -1,10 +1,11 @@
 // Prints how a run with "Probes per Search" Automatic sizes its searches: for databases of
 // several sizes, what a search costs, the size of a full search, and the searches a table
-// gets when every probe may be searched at once, with when each ends. The ends come from the
-// same cost model, "Concurrent Searches" sharing the machine's cores evenly; the measured
-// runs are in bench/fastpath/README.md.
+// gets when every probe may be searched at once, with when each ends and how long cores stood
+// idle. The ends come from the same cost model, "Concurrent Searches" sharing the machine's
+// cores evenly; the measured runs are in bench/fastpath/README.md. A run tells its searches
+// what the searches alive have still to search; --no-left leaves that out, as runs did before.
 //
-// usage: search_sizes [--slots N] [--cores N] [--probes N ...] [--letters N ...]
+// usage: search_sizes [--slots N] [--cores N] [--no-left] [--probes N ...] [--letters N ...]
 
 #include <algorithm>
 #include <cstdio>
@@ -20,7 +21,8 @@ using pembrask::SearchSizing;
 
 namespace {
 
-bool kEstimateLeft = true;
+// Whether the searches are told what the searches alive have left (--no-left: not).
+bool estimateLeft = true;
 
 struct Search {
     int32_t size;
@@ -43,7 +45,7 @@ void Simulate(const SearchSizing& sizing, const SearchCost& cost, int32_t probes
             for (const Search& s : running) left += s.work / cost.perProbe;
             for (const int32_t size :
                  sizing.Round(waiting, slots - static_cast<int32_t>(running.size()),
-                              !running.empty(), kEstimateLeft ? static_cast<int32_t>(left) : 0)) {
+                              !running.empty(), estimateLeft ? static_cast<int32_t>(left) : 0)) {
                 running.push_back({size, cost.fixed + size * cost.perProbe});
                 started.push_back(size);
                 waiting -= size;
@@ -107,14 +109,14 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--cores") && i + 1 < argc) {
             cores = std::atoi(argv[++i]);
         } else if (!std::strcmp(argv[i], "--no-left")) {
-            kEstimateLeft = false;
+            estimateLeft = false;
         } else if (!std::strcmp(argv[i], "--probes")) {
             probes = Numbers(argc, argv, i);
         } else if (!std::strcmp(argv[i], "--letters")) {
             letters = Numbers(argc, argv, i);
         } else {
             std::fprintf(stderr,
-                         "usage: search_sizes [--slots N] [--cores N] [--probes N ...] "
+                         "usage: search_sizes [--slots N] [--cores N] [--no-left] [--probes N ...] "
                          "[--letters N ...]\n");
             return 2;
         }
