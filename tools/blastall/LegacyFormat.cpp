@@ -186,12 +186,21 @@ void MaskQuery(Hsp& h, const std::vector<std::pair<int64_t, int64_t>>& masked) {
 std::string AlignmentBlocks(const Hsp& h) {
     const int width = NumberWidth(h);
     const size_t column = static_cast<size_t>(width) + 8;
-    auto appendNumber = [width](std::string& out, int64_t n) {
-        const std::string digits = std::to_string(n);
+    // "Query: 1    acgt... 50": the label, the first position padded to the width, the
+    // letters and the last position.
+    auto appendSequenceLine = [width](std::string& out, const char* label, int64_t from,
+                                      const std::string& letters, int64_t to) {
+        out += label;
+        const std::string digits = std::to_string(from);
         out += digits;
         if (digits.size() < static_cast<size_t>(width)) {
             out.append(static_cast<size_t>(width) - digits.size(), ' ');
         }
+        out += ' ';
+        out += letters;
+        out += ' ';
+        out += std::to_string(to);
+        out += '\n';
     };
 
     const int64_t step = h.minusStrand ? -1 : 1;
@@ -199,7 +208,8 @@ std::string AlignmentBlocks(const Hsp& h) {
     const int64_t total = static_cast<int64_t>(h.querySeq.size());
     std::string out;
     // Five lines a block of up to 60 columns, each with its margin and numbers.
-    out.reserve(static_cast<size_t>((total / kBlockColumns + 1) * (4 * (column + kBlockColumns + 12) + 1)));
+    out.reserve(static_cast<size_t>((total / kBlockColumns + 1) *
+                                    (4 * (column + kBlockColumns + 12) + 1)));
     std::string qText, sText, match;
     for (int64_t at = 0; at < total; at += kBlockColumns) {
         const auto cols = static_cast<size_t>(std::min(kBlockColumns, total - at));
@@ -219,22 +229,13 @@ std::string AlignmentBlocks(const Hsp& h) {
         const int64_t qEnd = q + qResidues - 1;
         const int64_t sEnd = s + step * (sResidues - 1);
         out.append(column + cols, ' ');
-        out += "\nQuery: ";
-        appendNumber(out, q);
-        out += ' ';
-        out += qText;
-        out += ' ';
-        out += std::to_string(qEnd);
         out += '\n';
+        appendSequenceLine(out, "Query: ", q, qText, qEnd);
         out.append(column, ' ');
         out += match;
-        out += "\nSbjct: ";
-        appendNumber(out, s);
-        out += ' ';
-        out += sText;
-        out += ' ';
-        out += std::to_string(sEnd);
-        out += "\n\n";
+        out += '\n';
+        appendSequenceLine(out, "Sbjct: ", s, sText, sEnd);
+        out += '\n';
         q = qEnd + 1;
         s = sEnd + step;
     }
