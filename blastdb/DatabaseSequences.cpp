@@ -68,7 +68,7 @@ std::string DatabaseSequences::Bases(int64_t oid, int64_t from, int64_t to) {
     if (from >= to) return {};
     const Volume& v = VolumeOf(oid);
     const size_t first = v.index.sequenceStart[oid];
-    // Length read the byte that holds the sequence's last base: every byte up to it is there.
+    // The last byte read must lie in the file: a truncated one throws here.
     (void)v.Byte(first + static_cast<size_t>((to - 1) / 4));
     const unsigned char* packed = v.packed.Data() + first;
     // Four bases a byte, the first in the high bits: a byte's letters from one table.

@@ -60,7 +60,8 @@ void Simulate(const SearchSizing& sizing, const SearchCost& cost, int32_t probes
                                            });
         const double step = next->work / speed;
         now += step;
-        idle += step * std::max(0.0, static_cast<double>(cores) - static_cast<double>(running.size()));
+        const double busy = static_cast<double>(running.size());
+        idle += step * std::max(0.0, static_cast<double>(cores) - busy);
         for (Search& s : running) s.work -= step * speed;
         ended.emplace_back(next->size, now);
         running.erase(next);
@@ -86,7 +87,8 @@ void Simulate(const SearchSizing& sizing, const SearchCost& cost, int32_t probes
         last = end;
     }
     if (ended.size() <= 20) std::printf("\n    ends (s):%s", ends.c_str());
-    std::printf("\n    all done %.1f s; longest wait for a search to end %.1f s; cores idle %.1f s\n",
+    std::printf("\n    all done %.1f s; longest wait for a search to end %.1f s; "
+                "cores idle %.1f s\n",
                 last, longestGap, idle);
 }
 

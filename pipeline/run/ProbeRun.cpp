@@ -503,7 +503,8 @@ void ProbeRun::StartSearches() {
     int32_t searchable = Searchable();
     if (searchable == 0) return;
     const std::vector<int32_t> sizes =
-        sizing_->Round(searchable, MaxJobs() - state_.Searching, state_.Searching > 0, ProbesLeftAlive());
+        sizing_->Round(searchable, MaxJobs() - state_.Searching, state_.Searching > 0,
+                       ProbesLeftAlive());
     for (const int32_t size : sizes) {
         if (!state_.Running) break;
         std::vector<JobProbe> probes;

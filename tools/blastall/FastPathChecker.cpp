@@ -75,7 +75,7 @@ std::vector<uint8_t> ConcatenatedBuffer(const std::vector<uint8_t>& own,
     return out;
 }
 
-// Only A, C, G and T (a loop the compiler can run many letters at a time).
+// Only A, C, G and T.
 bool PlainBases(const std::string& s) {
     bool plain = true;
     for (const char c : s) plain &= c == 'A' || c == 'C' || c == 'G' || c == 'T';
